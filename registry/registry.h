@@ -1,0 +1,42 @@
+// The process-wide registry: its record (kept in host cell 24), the module
+// table and the schema table.
+#pragma once
+
+#include <cstdint>
+
+#include "registry/schema_record.h"
+#include "tavsd/sdtypes.h"
+
+namespace tavsd {
+
+// One module table slot: the shared module entry and the serial that ties the
+// schema records it supplied to it.
+struct SDModuleSlot {
+    SDModuleEntry entry;
+    uint64_t serial;
+};
+
+struct SDRegistry {
+    uint16_t refCount;
+    void* moduleBlock;
+    SDModuleSlot* modules;
+    uint32_t moduleCapacity;
+    uint32_t moduleCount;
+    void* schemaBlock;
+    SDSchemaRecord** schemas;  // table order; each record has a stable address
+    uint32_t schemaCapacity;
+    uint32_t schemaCount;
+    void* self;
+    uint64_t nextModuleSerial;
+};
+
+// The registry pointer of host cell 24, read afresh on every call; null when
+// no registry exists.
+SDRegistry* SDCurrentRegistry();
+
+// First record of the schema table whose uri equals `uri` exactly (unit by
+// unit up to the terminator), or null. Takes no lock: callers hold the
+// registry lock.
+SDSchemaRecord* SDFindSchemaByUri(SDRegistry* registry, const SDChar* uri);
+
+}  // namespace tavsd
