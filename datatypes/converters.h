@@ -55,4 +55,10 @@ SDResult SDFormatNotImplemented(const void* value, SDStringRef* out);
 // (units above 0xFF become 0xFF); never fails.
 double SDParseReal(const SDChar* text);
 
+// The same conversions on the piece [first, last) of a text, read as if the
+// piece ended in a terminator; the temporal parsers hand over their fields
+// this way instead of cutting copies.
+double SDParseRealSpan(const SDChar* first, const SDChar* last);
+SDResult SDParseInt32Span(const SDChar* first, const SDChar* last, int32_t* value);
+
 }  // namespace tavsd
