@@ -1,0 +1,104 @@
+// Decimal integers of every width: a strict single pass over the text with no
+// blanks, no "+" and no range check. Digits accumulate at the value's own
+// width, so that they wrap modulo 2^width; a leading "-" (signed kinds only)
+// negates at the terminator. On the first unit that is not a digit the
+// conversion stops with SDERR_BADCHAR and the value keeps what was
+// accumulated before it, without the sign.
+#include <type_traits>
+
+#include "datatypes/converters.h"
+#include "tavsd/tavsd.h"
+
+namespace tavsd {
+namespace {
+
+// Reads a zero-terminated text.
+struct TerminatedText {
+    const SDChar* position;
+    bool atEnd() const { return *position == 0; }
+};
+
+// Reads the piece [position, last) as if a terminator followed it; a zero
+// unit inside the piece ends it as it would end any text.
+struct TextSpan {
+    const SDChar* position;
+    const SDChar* last;
+    bool atEnd() const { return position == last || *position == 0; }
+};
+
+template <typename Value, typename Text>
+SDResult parseDecimal(Text text, Value* value) {
+    // Unsigned arithmetic of the same width: wrapping is defined, and the
+    // conversion back to a signed Value is two's complement (C++20).
+    using Accumulator = std::make_unsigned_t<Value>;
+    using Wide = std::conditional_t<(sizeof(Value) < sizeof(unsigned)), unsigned, Accumulator>;
+
+    bool negative = false;
+    if constexpr (std::is_signed_v<Value>) {
+        if (!text.atEnd() && *text.position == u'-') {
+            negative = true;
+            ++text.position;
+        }
+    }
+    Accumulator running = 0;
+    for (; !text.atEnd(); ++text.position) {
+        const unsigned digit = static_cast<unsigned>(*text.position) - u'0';
+        if (digit > 9) {
+            *value = static_cast<Value>(running);
+            return SDERR_BADCHAR;
+        }
+        running = static_cast<Accumulator>(static_cast<Wide>(running) * 10u + digit);
+    }
+    if (negative) running = static_cast<Accumulator>(0u - static_cast<Wide>(running));
+    *value = static_cast<Value>(running);
+    return SD_OK;
+}
+
+template <typename Value>
+SDResult parseDecimalText(const SDChar* text, void* value) {
+    return parseDecimal(TerminatedText{text}, static_cast<Value*>(value));
+}
+
+}  // namespace
+
+SDResult SDParseInt32(const SDChar* text, void* value) { return parseDecimalText<int32_t>(text, value); }
+SDResult SDParseInt16(const SDChar* text, void* value) { return parseDecimalText<int16_t>(text, value); }
+SDResult SDParseInt8(const SDChar* text, void* value) { return parseDecimalText<int8_t>(text, value); }
+SDResult SDParseUInt32(const SDChar* text, void* value) { return parseDecimalText<uint32_t>(text, value); }
+SDResult SDParseUInt16(const SDChar* text, void* value) { return parseDecimalText<uint16_t>(text, value); }
+SDResult SDParseUInt8(const SDChar* text, void* value) { return parseDecimalText<uint8_t>(text, value); }
+SDResult SDParseUInt64(const SDChar* text, void* value) { return parseDecimalText<uint64_t>(text, value); }
+
+SDResult SDParseInt32Span(const SDChar* first, const SDChar* last, int32_t* value) {
+    return parseDecimal(TextSpan{first, last}, value);
+}
+
+}  // namespace tavsd
+
+extern "C" {
+
+SDAPI SDResult SDLongFromString(const SDChar* text, int32_t* value) { return tavsd::SDParseInt32(text, value); }
+SDAPI SDResult SDIntegerFromString(const SDChar* text, int32_t* value) { return tavsd::SDParseInt32(text, value); }
+SDAPI SDResult SDIntFromString(const SDChar* text, int32_t* value) { return tavsd::SDParseInt32(text, value); }
+SDAPI SDResult SDShortFromString(const SDChar* text, int16_t* value) { return tavsd::SDParseInt16(text, value); }
+SDAPI SDResult SDByteFromString(const SDChar* text, int8_t* value) { return tavsd::SDParseInt8(text, value); }
+SDAPI SDResult SDUnsignedLongFromString(const SDChar* text, uint32_t* value) {
+    return tavsd::SDParseUInt32(text, value);
+}
+SDAPI SDResult SDUnsignedIntFromString(const SDChar* text, uint32_t* value) {
+    return tavsd::SDParseUInt32(text, value);
+}
+SDAPI SDResult SDUnsignedShortFromString(const SDChar* text, uint16_t* value) {
+    return tavsd::SDParseUInt16(text, value);
+}
+SDAPI SDResult SDUnsignedByteFromString(const SDChar* text, uint8_t* value) {
+    return tavsd::SDParseUInt8(text, value);
+}
+SDAPI SDResult SDNonNegativeIntegerFromString(const SDChar* text, uint64_t* value) {
+    return tavsd::SDParseUInt64(text, value);
+}
+SDAPI SDResult SDPositiveIntegerFromString(const SDChar* text, uint64_t* value) {
+    return tavsd::SDParseUInt64(text, value);
+}
+
+}  // extern "C"
