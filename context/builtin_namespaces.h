@@ -1,0 +1,31 @@
+// The two namespaces every context knows without any provider: the XML
+// namespace (number 2, prefix "xml", attributes lang and space) and the XML
+// Schema instance namespace (number 4, prefix "xsi"). They never enter the
+// registry and are not searched by URI: a context reaches them only through
+// the entries that creation gives them.
+#pragma once
+
+#include "registry/schema_record.h"
+#include "tavsd/sdtypes.h"
+
+namespace tavsd {
+
+// The XML namespace, the XML Schema instance namespace and a terminator whose
+// namespace number is 0. Permanent records: never counted, never freed.
+extern const SDSchemaRecord SDBuiltinNamespaces[3];
+
+// The first built-in record whose number is `number`, or null; the search
+// stops at the terminator.
+const SDSchemaRecord* SDFindBuiltinNamespace(uint16_t number);
+
+// getNameFromId of the XML namespace: 0x7C000001 is "lang", 0x7C000002 is
+// "space"; any other id stores null and answers SDERR_NOTFOUND.
+SDResult SDXmlGetNameFromId(SDId id, const SDStringRef** name);
+
+// getAttributeIdFromName of the XML namespace, on any element: "lang" gives
+// 0x7C008001 and "space" 0x7C008002 (ids that already carry index 2). Any
+// other name answers SDERR_NOTFOUND with the id untouched; a null id pointer
+// stores nothing.
+SDResult SDXmlGetAttributeIdFromName(SDId element, const SDChar* name, SDId* id);
+
+}  // namespace tavsd

@@ -1,0 +1,84 @@
+// A client's context: its namespace table, which turns the namespace index
+// of an SDId into a schema, and an index of that table by namespace URI.
+//
+// Entry i refers to a schema record (a registry record, on which the entry
+// holds a reference, or a permanent built-in record) or is null. Entry 0 is
+// always empty; entries 1 to 64 are fixed at creation by namespace number;
+// later entries are appended by SDGetNamespaceId. A record that leaves the
+// registry stays in the table but answers as an empty entry.
+//
+// One context is used by one thread at a time; nothing here takes a lock.
+#pragma once
+
+#include <cstdint>
+
+#include "registry/schema_record.h"
+#include "tavsd/sdtypes.h"
+
+namespace tavsd {
+
+// Highest count a table reaches: indexes 0 to 4094 are handed out.
+inline constexpr uint32_t SDMaxNamespaceEntries = 4095;
+// Entries 0 to 64 are chosen by namespace number at creation.
+inline constexpr uint32_t SDWellKnownEntries = 65;
+
+// One slot of the URI index: the hash of the entry's URI and the entry's
+// index; index 0 (always an empty entry) marks a free slot.
+struct SDUriSlot {
+    uint32_t hash;
+    uint32_t index;
+};
+
+}  // namespace tavsd
+
+// The table block holds `capacity` entries followed by 2 * `capacity` URI
+// slots, so the index grows with the table and a failed growth leaves both
+// as they were.
+struct SDContext {
+    void* tableBlock;
+    const tavsd::SDSchemaRecord** entries;
+    uint32_t capacity;
+    uint32_t count;
+    void* ownBlock;
+    tavsd::SDUriSlot* uriSlots;
+    uint32_t uriSlotMask;  // slot count - 1; the slot count is a power of two
+};
+
+namespace tavsd {
+
+// Appends `record` (null for an empty entry) at index count. On success the
+// entry holds its own reference on a registry record and the new index is
+// stored through `index` when it is not null. SDERR_TABLEFULL when 4095
+// entries are in use, SDERR_NOMEMORY when the table cannot grow; the table
+// is unchanged on either. The caller keeps `record` alive during the call.
+SDResult SDAppendNamespace(SDContext* context, const SDSchemaRecord* record, uint16_t* index);
+
+// Grows the table to hold `capacity` entries (more than it holds now);
+// false when the heap refuses, the table unchanged.
+bool SDGrowNamespaceTable(SDContext* context, uint32_t capacity);
+
+// Index of the first live entry whose URI equals `uri` exactly, or 0 when
+// none does.
+uint32_t SDFindNamespaceEntry(const SDContext* context, const SDChar* uri);
+
+// Releases the entries' references, the table block and the record.
+void SDDestroyContext(SDContext* context);
+
+// The work of SDCreate: under the registry lock and its guard. SD_OK only with
+// a complete context stored through `out`; on any failure `out` is untouched
+// and nothing stays allocated.
+SDResult SDCreateContext(SDContext** out);
+
+// The work of SDGetNamespaceId: the context's own entries first (through the
+// URI index), then, under the registry lock, the registry's table, whose
+// first match is appended.
+SDResult SDNamespaceIdOf(SDContext* context, const SDChar* uri, uint16_t* index);
+
+// The schema that index `index` names in the context: null for an index at
+// or beyond the count, an empty entry or a withdrawn record.
+inline const SDSchemaInfo* SDContextSchema(const SDContext* context, uint32_t index) {
+    if (index >= context->count) return nullptr;
+    return SDLiveSchema(context->entries[index]);
+}
+
+}  // namespace tavsd

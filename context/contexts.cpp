@@ -1,0 +1,110 @@
+// Creation and destruction of contexts, and the namespace index of a URI.
+#include <atomic>
+
+#include "context/builtin_namespaces.h"
+#include "context/context.h"
+#include "registry/locking.h"
+#include "registry/registry.h"
+#include "tavsd/tavhost.h"
+#include "tavsd/tavsd.h"
+
+namespace tavsd {
+namespace {
+
+// A new context holds 65 entries; this room takes them and the first
+// appends of SDGetNamespaceId without a growth.
+constexpr uint32_t SDFirstTableCapacity = 128;
+
+// Fills entries 0 to 64 of a new context: for each number the first
+// registry record of that number in table order, else the built-in one,
+// else nothing. One pass over the registry's table. Runs under the lock.
+void SDFillWellKnownEntries(SDContext* context, const SDRegistry* registry) {
+    const SDSchemaRecord* chosen[SDWellKnownEntries] = {};
+    for (uint32_t i = 0; i < registry->schemaCount; ++i) {
+        const SDSchemaRecord* record = registry->schemas[i];
+        const uint16_t number = record->info.namespaceNumber;
+        if (number != 0 && number < SDWellKnownEntries && chosen[number] == nullptr &&
+            SDLiveSchema(record) != nullptr) {
+            chosen[number] = record;
+        }
+    }
+    for (uint16_t number = 1; number < SDWellKnownEntries; ++number) {
+        if (chosen[number] == nullptr) chosen[number] = SDFindBuiltinNamespace(number);
+    }
+    // The room was reserved, so none of these appends can fail.
+    for (const SDSchemaRecord* record : chosen) SDAppendNamespace(context, record, nullptr);
+}
+
+}  // namespace
+
+SDResult SDCreateContext(SDContext** out) {
+    // Lives outside the guard: a context that a fault interrupted is released
+    // after the unlock.
+    SDContext* pending = nullptr;
+    const SDResult result = SDLockedOperation(SD_OK, [&](SDResult& status) {
+        SDRegistry* registry = SDCurrentRegistry();
+        if (registry == nullptr || registry->refCount == 0) {
+            status = SDERR_NOTINITIALISED;
+            return;
+        }
+        auto* context = static_cast<SDContext*>(HostHeapAlloc(sizeof(SDContext)));
+        if (context == nullptr) {
+            status = SDERR_NOMEMORY;
+            return;
+        }
+        *context = SDContext{nullptr, nullptr, 0, 0, context, nullptr, 0};
+        pending = context;
+        // A fault from here on leaves this code: only a complete context
+        // reaches the caller with SD_OK.
+        status = SDERR_NOTINITIALISED;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (!SDGrowNamespaceTable(context, SDFirstTableCapacity)) {
+            status = SDERR_NOMEMORY;
+            return;
+        }
+        SDFillWellKnownEntries(context, registry);
+        *out = context;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        status = SD_OK;
+        pending = nullptr;
+    });
+    if (pending != nullptr) SDDestroyContext(pending);
+    return result;
+}
+
+SDResult SDNamespaceIdOf(SDContext* context, const SDChar* uri, uint16_t* index) {
+    const uint32_t held = SDFindNamespaceEntry(context, uri);
+    if (held != 0) {
+        if (index != nullptr) *index = static_cast<uint16_t>(held);
+        return SD_OK;
+    }
+    // The registry is searched, and the found record taken hold of, under the
+    // registry lock, so that no registration, deregistration or teardown on
+    // another thread moves or frees it meanwhile.
+    return SDLockedOperation(SDERR_NOTFOUND, [&](SDResult& status) {
+        SDRegistry* registry = SDCurrentRegistry();
+        if (registry == nullptr) return;
+        const SDSchemaRecord* record = SDFindSchemaByUri(registry, uri);
+        if (record == nullptr) return;
+        status = SDAppendNamespace(context, record, index);
+    });
+}
+
+}  // namespace tavsd
+
+extern "C" {
+
+SDAPI SDResult SDCreate(SDContext** context) {
+    return tavsd::SDCreateContext(context);
+}
+
+SDAPI SDResult SDDestroy(SDContext* context) {
+    if (context != nullptr) tavsd::SDDestroyContext(context);
+    return SD_OK;
+}
+
+SDAPI SDResult SDGetNamespaceId(SDContext* context, const SDChar* uri, uint16_t* index) {
+    return tavsd::SDNamespaceIdOf(context, uri, index);
+}
+
+}  // extern "C"

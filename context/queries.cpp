@@ -1,0 +1,146 @@
+// The nine queries on the schemas of a context. Each picks the schema at a
+// namespace index (given, or taken from an id) and either reads a field of
+// its record or forwards to one of its callbacks. An index the context does
+// not hold, an empty or withdrawn entry, and a missing callback all answer
+// SDERR_NOTFOUND with the outputs untouched.
+#include <cstring>
+
+#include "context/context.h"
+#include "tavsd/tavsd.h"
+
+namespace tavsd {
+namespace {
+
+const SDSchemaInfo* SDSchemaOfId(const SDContext* context, SDId id) {
+    return SDContextSchema(context, SD_ID_NAMESPACE(id));
+}
+
+// The capacity must exceed the length, which is reported without the
+// terminator; exactly `length` units and one zero are written.
+SDResult SDCopySchemaText(const SDChar* text, uint16_t length, SDChar* buffer, uint32_t* capacity) {
+    if (*capacity <= length) {
+        *capacity = length;
+        return SDERR_BUFFERTOOSMALL;
+    }
+    if (buffer != nullptr) {
+        std::memcpy(buffer, text, length * sizeof(SDChar));
+        buffer[length] = 0;
+    }
+    *capacity = length;
+    return SD_OK;
+}
+
+SDResult SDQueryElementCount(const SDContext* context, uint16_t ns, uint32_t* count) {
+    const SDSchemaInfo* schema = SDContextSchema(context, ns);
+    if (schema == nullptr) {
+        *count = 0;
+        return SDERR_NOTFOUND;
+    }
+    *count = schema->elementCount;
+    return SD_OK;
+}
+
+SDResult SDQueryNodeInfo(const SDContext* context, SDId id, void* nodeInfo) {
+    const SDSchemaInfo* schema = SDSchemaOfId(context, id);
+    if (schema == nullptr || schema->getNodeInfo == nullptr) return SDERR_NOTFOUND;
+    return schema->getNodeInfo(SD_ID_MASKED(id), nodeInfo);
+}
+
+SDResult SDQueryNodeFactory(const SDContext* context, uint16_t ns, void** first, void** second) {
+    const SDSchemaInfo* schema = SDContextSchema(context, ns);
+    if (schema == nullptr || schema->nodeFactory[0] == nullptr || schema->nodeFactory[1] == nullptr) {
+        return SDERR_NOTFOUND;
+    }
+    if (first != nullptr) *first = schema->nodeFactory[0];
+    if (second != nullptr) *second = schema->nodeFactory[1];
+    return SD_OK;
+}
+
+SDResult SDQueryNamespaceUri(const SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity) {
+    const SDSchemaInfo* schema = SDContextSchema(context, ns);
+    if (schema == nullptr) return SDERR_NOTFOUND;
+    return SDCopySchemaText(schema->uri, schema->uriLength, buffer, capacity);
+}
+
+SDResult SDQueryNamespaceDtd(const SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity) {
+    const SDSchemaInfo* schema = SDContextSchema(context, ns);
+    if (schema == nullptr) return SDERR_NOTFOUND;
+    return SDCopySchemaText(schema->dtd, schema->dtdLength, buffer, capacity);
+}
+
+SDResult SDQueryNamespacePrefix(const SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity) {
+    const SDSchemaInfo* schema = SDContextSchema(context, ns);
+    if (schema == nullptr) return SDERR_NOTFOUND;
+    return SDCopySchemaText(schema->prefix, schema->prefixLength, buffer, capacity);
+}
+
+SDResult SDQueryNameFromId(const SDContext* context, SDId id, const SDStringRef** name) {
+    const SDSchemaInfo* schema = SDSchemaOfId(context, id);
+    if (schema == nullptr || schema->getNameFromId == nullptr) return SDERR_NOTFOUND;
+    return schema->getNameFromId(SD_ID_MASKED(id), name);
+}
+
+// The namespace index is ORed into the schema's id as it stands: a schema
+// may return ids that already carry the index every context gives it.
+SDResult SDQueryElementIdFromName(const SDContext* context, uint16_t ns, const SDChar* name, SDId* id) {
+    const SDSchemaInfo* schema = SDContextSchema(context, ns);
+    if (schema == nullptr || schema->getElementIdFromName == nullptr) return SDERR_NOTFOUND;
+    const SDResult result = schema->getElementIdFromName(name, id);
+    if (result == SD_OK && id != nullptr) *id |= static_cast<SDId>(ns) << 14;
+    return result;
+}
+
+// The schema is the one at the attribute's index, whatever namespace the
+// element belongs to.
+SDResult SDQueryAttributeIdFromName(const SDContext* context, uint16_t ns, SDId element, const SDChar* name,
+                                    SDId* id) {
+    const SDSchemaInfo* schema = SDContextSchema(context, ns);
+    if (schema == nullptr || schema->getAttributeIdFromName == nullptr) return SDERR_NOTFOUND;
+    const SDResult result = schema->getAttributeIdFromName(SD_ID_MASKED(element), name, id);
+    if (result == SD_OK && id != nullptr) *id |= static_cast<SDId>(ns) << 14;
+    return result;
+}
+
+}  // namespace
+}  // namespace tavsd
+
+extern "C" {
+
+SDAPI SDResult SDGetElementCount(SDContext* context, uint16_t ns, uint32_t* count) {
+    return tavsd::SDQueryElementCount(context, ns, count);
+}
+
+SDAPI SDResult SDGetNodeInfo(SDContext* context, SDId id, void* nodeInfo) {
+    return tavsd::SDQueryNodeInfo(context, id, nodeInfo);
+}
+
+SDAPI SDResult SDGetNodeFactory(SDContext* context, uint16_t ns, void** first, void** second) {
+    return tavsd::SDQueryNodeFactory(context, ns, first, second);
+}
+
+SDAPI SDResult SDGetNamespaceUri(SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity) {
+    return tavsd::SDQueryNamespaceUri(context, ns, buffer, capacity);
+}
+
+SDAPI SDResult SDGetNamespaceDTD(SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity) {
+    return tavsd::SDQueryNamespaceDtd(context, ns, buffer, capacity);
+}
+
+SDAPI SDResult SDGetNamespacePrefix(SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity) {
+    return tavsd::SDQueryNamespacePrefix(context, ns, buffer, capacity);
+}
+
+SDAPI SDResult SDGetNameFromId(SDContext* context, SDId id, const SDStringRef** name) {
+    return tavsd::SDQueryNameFromId(context, id, name);
+}
+
+SDAPI SDResult SDGetElementIdFromName(SDContext* context, uint16_t ns, const SDChar* name, SDId* id) {
+    return tavsd::SDQueryElementIdFromName(context, ns, name, id);
+}
+
+SDAPI SDResult SDGetAttributeIdFromName(SDContext* context, uint16_t ns, SDId element, const SDChar* name,
+                                        SDId* id) {
+    return tavsd::SDQueryAttributeIdFromName(context, ns, element, name, id);
+}
+
+}  // extern "C"
