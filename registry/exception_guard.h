@@ -4,13 +4,27 @@
 // A guarded body runs with a recovery point of its own thread. A hardware
 // fault raised by that thread inside the body (SIGSEGV, SIGBUS, SIGFPE,
 // SIGILL) or a C++ exception escaping the body ends it; the fault's code goes
-// to SNTranslateException and SDRunGuarded returns false. Guards nest and
-// work on many threads at once. A fault outside every guard, or a signal sent
-// by kill or raise, goes to the handler that was installed before (or the
-// default action), as if tavsd were not loaded.
+// to SNTranslateException after the body has been left (never inside the
+// signal handler) and SDRunGuarded returns false. Guards nest (the innermost
+// takes the fault) and work on many threads at once.
+//
+// A fault outside every guard, or a signal sent by kill or raise, goes to the
+// handler that was installed before the first guard ran (with its mask and
+// flags), or takes the default action, as if tavsd were not loaded. The
+// first guard installs the handlers for the process; each thread's first
+// guard gives it an alternate signal stack unless it has one, so that a stack
+// overflow is caught too. Thread cancellation (abi::__forced_unwind) passes
+// through.
+//
+// After a fault the guard restores what the jump skipped: the floating-point
+// control words (rounding mode, exception masks), errno as the body left it,
+// and the C++ catch blocks that the body was in.
 //
 // Limits: the frames a fault skips run no destructors and keep whatever locks
-// they held; a fault inside malloc can leave the heap unusable.
+// they held; a fault inside malloc can leave the heap unusable; an exception
+// that was unwinding when the fault came is not freed; a handler installed
+// after the first guard that does not chain to the one before takes the
+// faults first.
 #pragma once
 
 namespace tavsd {

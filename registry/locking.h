@@ -4,13 +4,16 @@
 // result variable as the body left it.
 #pragma once
 
+#include <atomic>
+
 #include "registry/exception_guard.h"
 #include "tavsd/sdtypes.h"
 
 namespace tavsd {
 
-// Handle of the "Data.SchemaAccess" lock, written by every SDInit.
-extern void* SDLockHandle;
+// Handle of the "Data.SchemaAccess" lock, written by every SDInit before it
+// locks; concurrent SDInit calls write it while other operations read it.
+extern std::atomic<void*> SDLockHandle;
 
 // Calls the lock table's lock (or unlock) entry with SDLockHandle when the
 // entry is present.

@@ -10,7 +10,14 @@
  * Configuration (read with secure_getenv on every call, so a set-user-id
  * program ignores it):
  *   TAVSD_INSTALL_DIR       install directory reported by SNGetTechDir
+ *                           (default: the folder tavsd/providers/ in the
+ *                           folder that holds libtavhost.so; a relative
+ *                           setting is taken from the current directory)
  *   TAVSD_PROVIDER_PATTERN  text of string resource 0x10095 (default libsd*.so)
+ * An empty variable counts as unset.
+ *
+ * Paths are UTF-16 here and UTF-8 on the file system; a path that is not
+ * valid UTF-16 (a lone surrogate) fails the operation.
  */
 #ifndef TAVSD_TAVHOST_H
 #define TAVSD_TAVHOST_H
@@ -50,19 +57,33 @@ typedef struct SYSLockTable {
     void (*unlock)(void* lock);
 } SYSLockTable;
 
+/* The default entries, for a test that wants them back after overwriting. */
+HOSTAPI void HostDefaultLockTable(SYSLockTable* table);
+/* Test seam: handles of the named lock given out by create and not yet given
+ * up by destroy (0 for a name never created). A null handle names no lock:
+ * the default lock, unlock and destroy do nothing with it. */
+HOSTAPI uint32_t HostLockHandles(const char* name);
+
 /* ---- Install directory, string resources, libraries ---------------------- */
 
 #define HOST_STRING_PROVIDER_PATTERN 0x10095u
 
-/* The install directory, always ending with '/', cut to size - 1 units. */
+/* The install directory as an absolute path ending with '/'. 0 on success;
+ * when it does not fit in size units with its terminator, or cannot be told,
+ * an empty text and a nonzero result (a shortened path names another
+ * folder). */
 HOSTAPI int32_t SNGetTechDir(SDChar* buffer, uint32_t size);
-/* 8-bit text of a string resource, cut to size - 1 bytes. */
+/* 8-bit (UTF-8) text of a string resource. 0 on success; an unknown id or a
+ * text that does not fit in size bytes with its terminator gives an empty
+ * text and a nonzero result. */
 HOSTAPI int32_t UTGetString(uint32_t id, char* buffer, uint32_t size, uint32_t flags);
 /* dlopen(RTLD_NOW | RTLD_LOCAL) of a UTF-16 path; null on failure. */
 HOSTAPI void* UTLoadLibraryNP(const SDChar* path, uint32_t flags);
 HOSTAPI int32_t UTFreeLibraryNP(void* library);
+/* Null when absent, and for a null library. */
 HOSTAPI void* SNGetProcAddress(void* library, const char* name);
-/* The loader's message for the last failed UTLoadLibraryNP on this thread. */
+/* The loader's message for the latest UTLoadLibraryNP on this thread: empty
+ * after a success; valid until the thread's next UTLoadLibraryNP. *//* Null for a path that is empty or not valid UTF-16. */
 HOSTAPI const char* HostLastLoadError(void);
 
 /* ---- Exception translation ------------------------------------------------- */
@@ -80,6 +101,9 @@ HOSTAPI uint64_t HostTranslatedExceptionCount(uint32_t* lastCode);
 
 /* ---- UTF-16 text helpers (no size passes: the caller guarantees the room) -- */
 
+/* 8-bit text is UTF-8; a byte that begins no well-formed sequence becomes
+ * U+FFFD. The destination needs as many units as the source has bytes, plus
+ * the terminator. */
 HOSTAPI int32_t SPBytesToString(SDChar* destination, const char* source);
 HOSTAPI int32_t SPStringCopy(SDChar* destination, const SDChar* source);
 HOSTAPI int32_t SPStringConcat(SDChar* destination, const SDChar* source);
@@ -106,18 +130,22 @@ typedef struct HostFindData {
 } HostFindData;
 
 /* pattern: a directory ending with '/' followed by a shell glob of file
- * names. Matching names come in ascending byte order; HOST_INVALID_SEARCH
- * when nothing matches or the directory cannot be read. */
+ * names (fnmatch, '*' matching no leading dot). Matching names come in
+ * ascending byte order; a name that is not valid UTF-8 is passed over.
+ * HOST_INVALID_SEARCH when nothing matches, the directory cannot be read, or
+ * the pattern names no directory (the current one is never searched). */
 HOSTAPI void* HostFindFirstFile(const SDChar* pattern, HostFindData* data);
 /* 1 with the next name, 0 when none is left. */
 HOSTAPI int32_t HostFindNextFile(void* search, HostFindData* data);
 HOSTAPI int32_t HostFindClose(void* search);
 
-/* Units written, 0 on failure. */
+/* Units written before the terminator; 0 (and an empty text) on failure,
+ * also when the directory does not fit in size units with its terminator. */
 HOSTAPI uint32_t HostGetCurrentDirectory(uint32_t size, SDChar* buffer);
 /* 1 on success, 0 on failure. */
 HOSTAPI int32_t HostSetCurrentDirectory(const SDChar* directory);
-/* 1 when the file exists and can be opened (then closed again), else 0. */
+/* 1 when the name opens (no read access asked, then closed again) and is a
+ * regular file, else 0: a directory or a FIFO is never a library. */
 HOSTAPI int32_t HostFileOpenTest(const SDChar* path);
 
 #ifdef __cplusplus

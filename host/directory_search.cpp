@@ -1,0 +1,109 @@
+// Directory search: the names of one directory that match a shell glob, in
+// ascending byte order so that every file system gives the same order. The
+// names are read whole when the search starts. A name that is not valid
+// UTF-8 cannot be told at the UTF-16 interface and is passed over.
+//
+// Matching is fnmatch's, in a UTF-8 character type whatever the process
+// locale, so that '?' takes one character of a name, not one byte.
+#include <dirent.h>
+#include <fnmatch.h>
+#include <locale.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "tavsd/tavhost.h"
+#include "text_encoding.h"
+
+namespace {
+
+struct Search {
+    std::vector<std::string> names;
+    size_t next = 0;
+};
+
+bool Deliver(Search& search, HostFindData* data) {
+    while (search.next < search.names.size()) {
+        const std::string& name = search.names[search.next++];
+        if (tavhost::Utf8ToUtf16(name.data(), name.size(), data->fileName, HOST_PATH_ROOM) >= 0) return true;
+    }
+    return false;
+}
+
+// Set for the searching thread only, while it matches. Kept for the process.
+locale_t MatchingLocale() {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return utf8;
+}
+
+class MatchingLocaleScope {
+public:
+    MatchingLocaleScope() : previous_(MatchingLocale() != nullptr ? uselocale(MatchingLocale()) : nullptr) {}
+    ~MatchingLocaleScope() {
+        if (previous_ != nullptr) uselocale(previous_);
+    }
+
+private:
+    locale_t previous_;
+};
+
+// The matching names of `directory`, sorted; false when it cannot be read.
+bool MatchingNames(const std::string& directory, const std::string& glob, std::vector<std::string>& names) {
+    std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(directory.c_str()), closedir);
+    if (stream == nullptr) return false;
+    MatchingLocaleScope matching;
+    while (const dirent* entry = readdir(stream.get())) {
+        const char* name = entry->d_name;
+        if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+        // As a shell does: '*' and '?' match no leading dot.
+        if (fnmatch(glob.c_str(), name, FNM_PATHNAME | FNM_PERIOD) != 0) continue;
+        uint32_t point;
+        bool valid = true;
+        size_t length = strlen(name);
+        for (size_t i = 0; i < length && valid;) {
+            size_t taken = tavhost::DecodeUtf8(reinterpret_cast<const unsigned char*>(name) + i, length - i, point);
+            valid = taken != 0;
+            i += taken;
+        }
+        if (valid) names.emplace_back(name, length);
+    }
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+HOSTAPI void* HostFindFirstFile(const SDChar* pattern, HostFindData* data) {
+    try {
+        std::string text;
+        if (!tavhost::Utf16ToUtf8(pattern, text)) return HOST_INVALID_SEARCH;
+        size_t slash = text.rfind('/');
+        // Only a directory that is named is searched, never the current one.
+        if (slash == std::string::npos) return HOST_INVALID_SEARCH;
+        auto search = std::make_unique<Search>();
+        if (!MatchingNames(text.substr(0, slash + 1), text.substr(slash + 1), search->names)) return HOST_INVALID_SEARCH;
+        if (!Deliver(*search, data)) return HOST_INVALID_SEARCH;
+        return search.release();
+    } catch (const std::bad_alloc&) {
+        return HOST_INVALID_SEARCH;
+    }
+}
+
+HOSTAPI int32_t HostFindNextFile(void* search, HostFindData* data) {
+    if (search == HOST_INVALID_SEARCH) return 0;
+    return Deliver(*static_cast<Search*>(search), data) ? 1 : 0;
+}
+
+HOSTAPI int32_t HostFindClose(void* search) {
+    if (search == HOST_INVALID_SEARCH) return 0;
+    delete static_cast<Search*>(search);
+    return 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,62 @@
+// Library loading over the dynamic loader. Each library is opened with every
+// symbol bound at once (a provider with a missing symbol fails here, not at
+// its first call) and with its symbols kept to itself, so that providers
+// exporting the same entry-point names do not see each other's.
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tavsd/tavhost.h"
+#include "text_encoding.h"
+
+namespace {
+
+// The message of the latest UTLoadLibraryNP on this thread; empty after a
+// success.
+thread_local char lastLoadError[1024];
+
+void RememberLoadError(const char* message) {
+    snprintf(lastLoadError, sizeof lastLoadError, "%s", message != nullptr ? message : "unknown loader error");
+}
+
+}  // namespace
+
+extern "C" {
+
+HOSTAPI void* UTLoadLibraryNP(const SDChar* path, uint32_t /*flags*/) {
+    std::string name;
+    if (!tavhost::Utf16ToUtf8(path, name)) {
+        RememberLoadError("the library path is not valid UTF-16");
+        return nullptr;
+    }
+    if (name.empty()) {
+        // dlopen would hand back the main program for an empty name.
+        RememberLoadError("the library path is empty");
+        return nullptr;
+    }
+    dlerror();
+    void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        RememberLoadError(dlerror());
+    } else {
+        lastLoadError[0] = 0;
+    }
+    return library;
+}
+
+HOSTAPI int32_t UTFreeLibraryNP(void* library) {
+    if (library == nullptr) return -1;
+    return dlclose(library) == 0 ? 0 : -1;
+}
+
+// A null library would make dlsym search the whole process.
+HOSTAPI void* SNGetProcAddress(void* library, const char* name) {
+    if (library == nullptr || name == nullptr) return nullptr;
+    return dlsym(library, name);
+}
+
+HOSTAPI const char* HostLastLoadError(void) { return lastLoadError; }
+
+}  // extern "C"

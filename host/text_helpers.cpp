@@ -1,0 +1,47 @@
+// UTF-16 text copying. No size passes: the caller guarantees the room.
+#include <cstring>
+
+#include "tavsd/tavhost.h"
+#include "text_encoding.h"
+
+extern "C" {
+
+// 8-bit text is UTF-8, so that a pattern widened here and narrowed again for
+// the file system comes back as the same bytes. A byte that does not begin a
+// well-formed sequence becomes U+FFFD. No text grows, so the destination
+// needs no more units than the source has bytes, and one terminator.
+HOSTAPI int32_t SPBytesToString(SDChar* destination, const char* source) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(source);
+    size_t length = strlen(source);
+    size_t out = 0;
+    for (size_t i = 0; i < length;) {
+        uint32_t point = 0;
+        size_t taken = tavhost::DecodeUtf8(bytes + i, length - i, point);
+        if (taken == 0) {
+            destination[out++] = 0xFFFD;
+            i += 1;
+        } else if (point >= 0x10000) {
+            destination[out++] = static_cast<SDChar>(0xD800 + ((point - 0x10000) >> 10));
+            destination[out++] = static_cast<SDChar>(0xDC00 + ((point - 0x10000) & 0x3FF));
+            i += taken;
+        } else {
+            destination[out++] = static_cast<SDChar>(point);
+            i += taken;
+        }
+    }
+    destination[out] = 0;
+    return 0;
+}
+
+HOSTAPI int32_t SPStringCopy(SDChar* destination, const SDChar* source) {
+    size_t i = 0;
+    for (; source[i] != 0; ++i) destination[i] = source[i];
+    destination[i] = 0;
+    return 0;
+}
+
+HOSTAPI int32_t SPStringConcat(SDChar* destination, const SDChar* source) {
+    return SPStringCopy(destination + tavhost::Utf16Length(destination), source);
+}
+
+}  // extern "C"

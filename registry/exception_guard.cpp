@@ -1,0 +1,307 @@
+// The exception guard on Linux: a per-thread stack of recovery points and one
+// set of fault handlers for the process.
+//
+// The handlers are installed by the first guard and stay. A fault raised by
+// the thread's own instruction (si_code > 0) while the thread is inside a
+// guard jumps back to the innermost recovery point; everything else goes to
+// the handler that was installed before, as the kernel would have called it.
+// The handlers run with SA_NODEFER and an empty mask, so the jump leaves the
+// thread's signal mask as it was and need not save it (sigsetjmp(env, 0)
+// costs no system call).
+#include "registry/exception_guard.h"
+
+#include <cxxabi.h>
+#include <pthread.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cfenv>
+#include <cstdint>
+#include <mutex>
+
+#include "tavsd/tavhost.h"
+
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define TAVSD_HAVE_VALGRIND 1
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVSD_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVSD_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef TAVSD_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace tavsd {
+namespace {
+
+struct FaultKind {
+    int signal;
+    uint32_t code;
+};
+
+constexpr FaultKind FaultKinds[] = {
+    {SIGSEGV, HOST_EXCEPTION_ACCESS_VIOLATION},
+    {SIGBUS, HOST_EXCEPTION_IN_PAGE_ERROR},
+    {SIGILL, HOST_EXCEPTION_ILLEGAL_INSTRUCTION},
+    {SIGFPE, HOST_EXCEPTION_FLOAT_FAULT},
+};
+
+uint32_t FaultCode(int signal, int signalCode) {
+    if (signal == SIGFPE && signalCode == FPE_INTDIV) return HOST_EXCEPTION_INT_DIVIDE_BY_ZERO;
+    for (const FaultKind& kind : FaultKinds)
+        if (kind.signal == signal) return kind.code;
+    return HOST_EXCEPTION_ACCESS_VIOLATION;
+}
+
+struct RecoveryFrame {
+    sigjmp_buf resume;
+    RecoveryFrame* outer;
+    volatile uint32_t code;
+    volatile int faultErrno;
+};
+
+// Read by the fault handler: initial-exec, so that reaching it never goes
+// through the dynamic TLS resolver, which may allocate.
+__attribute__((tls_model("initial-exec"))) thread_local RecoveryFrame* innermostFrame = nullptr;
+
+struct sigaction previousActions[NSIG];
+std::once_flag handlersInstalled;
+
+// ---- Forwarding what the guard does not take ---------------------------------
+
+void TakeDefaultAction(int signal, bool raisedByFault) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    // A fault repeats when the instruction runs again; a sent signal must be
+    // sent again. It is not blocked here (SA_NODEFER), so it arrives at once.
+    if (!raisedByFault) raise(signal);
+}
+
+void ForwardToPrevious(int signal, siginfo_t* info, void* context) {
+    bool raisedByFault = info != nullptr && info->si_code > 0;
+    struct sigaction previous = previousActions[signal];
+    if (previous.sa_handler == SIG_DFL) return TakeDefaultAction(signal, raisedByFault);
+    if (previous.sa_handler == SIG_IGN) {
+        // The kernel does not let a fault be ignored: it would repeat forever.
+        if (raisedByFault) TakeDefaultAction(signal, raisedByFault);
+        return;
+    }
+    if (previous.sa_flags & SA_RESETHAND) {
+        previousActions[signal].sa_handler = SIG_DFL;
+        previousActions[signal].sa_flags = 0;
+    }
+    // The mask the kernel would have set for that handler.
+    sigset_t mask = previous.sa_mask;
+    if (!(previous.sa_flags & SA_NODEFER)) sigaddset(&mask, signal);
+    sigset_t saved;
+    pthread_sigmask(SIG_BLOCK, &mask, &saved);
+    if (previous.sa_flags & SA_SIGINFO) {
+        previous.sa_sigaction(signal, info, context);
+    } else {
+        previous.sa_handler(signal);
+    }
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
+void OnFault(int signal, siginfo_t* info, void* context) {
+    RecoveryFrame* frame = innermostFrame;
+    if (frame != nullptr && info != nullptr && info->si_code > 0) {
+        frame->faultErrno = errno;
+        frame->code = FaultCode(signal, info->si_code);
+        siglongjmp(frame->resume, 1);
+    }
+    ForwardToPrevious(signal, info, context);
+}
+
+void InstallHandlers() {
+    struct sigaction action {};
+    action.sa_sigaction = OnFault;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (const FaultKind& kind : FaultKinds) {
+        // Saved before ours is in place, so a fault on another thread never
+        // meets an empty slot.
+        sigaction(kind.signal, nullptr, &previousActions[kind.signal]);
+        sigaction(kind.signal, &action, nullptr);
+    }
+}
+
+// ---- Alternate signal stack, so that a stack overflow can be caught ---------
+
+class AlternateStack {
+public:
+    ~AlternateStack() {
+        if (base_ == nullptr) return;
+        stack_t current{};
+        if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == Usable()) {
+            stack_t off{};
+            off.ss_flags = SS_DISABLE;
+            sigaltstack(&off, nullptr);
+        }
+#ifdef TAVSD_HAVE_VALGRIND
+        VALGRIND_STACK_DEREGISTER(valgrindId_);
+#endif
+        munmap(base_, size_);
+    }
+
+    // Gives the thread a stack unless it has one (sanitizers install their
+    // own); once per thread.
+    void Ensure() {
+        if (checked_) return;
+        checked_ = true;
+        stack_t current{};
+        if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
+        size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        size_t usable = std::max<size_t>(64 * 1024, 4 * static_cast<size_t>(sysconf(_SC_SIGSTKSZ)));
+        usable = (usable + page - 1) / page * page;
+        void* base = mmap(nullptr, usable + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        if (base == MAP_FAILED) return;
+        mprotect(base, page, PROT_NONE);  // guard page below the stack
+        base_ = base;
+        size_ = usable + page;
+        page_ = page;
+        stack_t stack{};
+        stack.ss_sp = Usable();
+        stack.ss_size = usable;
+        if (sigaltstack(&stack, nullptr) != 0) {
+            munmap(base_, size_);
+            base_ = nullptr;
+            return;
+        }
+#ifdef TAVSD_HAVE_VALGRIND
+        valgrindId_ = VALGRIND_STACK_REGISTER(Usable(), static_cast<char*>(base_) + size_);
+#endif
+    }
+
+private:
+    void* Usable() const { return static_cast<char*>(base_) + page_; }
+
+    void* base_ = nullptr;
+    size_t size_ = 0;
+    size_t page_ = 0;
+    bool checked_ = false;
+#ifdef TAVSD_HAVE_VALGRIND
+    unsigned valgrindId_ = 0;
+#endif
+};
+
+thread_local AlternateStack alternateStack;
+
+// ---- State that the jump skips restoring ---------------------------------
+
+// The x87 and SSE control words: the kernel gives a handler default ones, and
+// leaving it by a jump keeps them, which would silently change the thread's
+// rounding mode and exception masks.
+struct FloatingPointControl {
+#if defined(__x86_64__) || defined(__i386__)
+    uint32_t mxcsr;
+    uint16_t x87;
+#else
+    fenv_t environment;
+#endif
+};
+
+inline void SaveFloatingPointControl(FloatingPointControl& control) {
+#if defined(__x86_64__) || defined(__i386__)
+    __asm__ volatile("stmxcsr %0" : "=m"(control.mxcsr));
+    __asm__ volatile("fnstcw %0" : "=m"(control.x87));
+#else
+    fegetenv(&control.environment);
+#endif
+}
+
+inline void RestoreFloatingPointControl(const FloatingPointControl& control) {
+#if defined(__x86_64__) || defined(__i386__)
+    __asm__ volatile("fnclex");
+    __asm__ volatile("fldcw %0" : : "m"(control.x87));
+    __asm__ volatile("ldmxcsr %0" : : "m"(control.mxcsr));
+#else
+    fesetenv(&control.environment);
+#endif
+}
+
+// The C++ ABI's per-thread exception state (its first two fields are fixed by
+// the ABI).
+struct ExceptionGlobals {
+    void* caughtExceptions;
+    unsigned int uncaughtExceptions;
+};
+
+ExceptionGlobals* ThreadExceptions() { return reinterpret_cast<ExceptionGlobals*>(abi::__cxa_get_globals()); }
+
+struct ExceptionState {
+    void* caught;
+    unsigned int uncaught;
+};
+
+// Ends the catch blocks that the body entered and the jump left, so that
+// their exceptions are freed, and forgets exceptions that were unwinding.
+void RestoreExceptionState(const ExceptionState& entry) {
+    ExceptionGlobals* globals = ThreadExceptions();
+    for (int i = 0; i < 4096 && globals->caughtExceptions != entry.caught && globals->caughtExceptions != nullptr; ++i)
+        abi::__cxa_end_catch();
+    globals->uncaughtExceptions = entry.uncaught;
+}
+
+}  // namespace
+
+bool SDRunGuarded(void (*body)(void*), void* argument) {
+    std::call_once(handlersInstalled, InstallHandlers);
+    alternateStack.Ensure();
+
+    RecoveryFrame frame;
+    frame.outer = innermostFrame;
+    frame.code = 0;
+    frame.faultErrno = 0;
+    FloatingPointControl control;
+    SaveFloatingPointControl(control);
+    ExceptionGlobals* globals = ThreadExceptions();
+    const ExceptionState exceptions{globals->caughtExceptions, globals->uncaughtExceptions};
+
+    if (sigsetjmp(frame.resume, 0) != 0) {
+        innermostFrame = frame.outer;
+#ifdef TAVSD_ADDRESS_SANITIZER
+        // The skipped frames' stack poisoning; done here, on the thread's own
+        // stack, since the jump's own clean-up ran on the signal stack.
+        __asan_handle_no_return();
+#endif
+        RestoreFloatingPointControl(control);
+        RestoreExceptionState(exceptions);
+        int faultErrno = frame.faultErrno;
+        SNTranslateException(frame.code);
+        errno = faultErrno;
+        return false;
+    }
+
+    innermostFrame = &frame;
+    uint32_t thrown = 0;
+    try {
+        body(argument);
+    } catch (abi::__forced_unwind&) {
+        // Thread cancellation must go on unwinding.
+        innermostFrame = frame.outer;
+        throw;
+    } catch (...) {
+        thrown = HOST_EXCEPTION_CPP;
+    }
+    innermostFrame = frame.outer;
+    if (thrown == 0) return true;
+    int savedErrno = errno;
+    SNTranslateException(thrown);
+    errno = savedErrno;
+    return false;
+}
+
+}  // namespace tavsd
