@@ -1,13 +1,204 @@
+// The real-number conversion shared by the float, double and seconds
+// parsers. Its result is what strtod gives in the "C" locale on the text
+// narrowed to 8 bits (a unit above 0xFF becomes the byte 0xFF, which ends a
+// number like any other byte strtod does not take), whatever the process
+// locale and however long the text. One pass over the UTF-16 units gathers
+// the sign, up to 19 significant digits and the exponent; Clinger's path or
+// the Eisel-Lemire step decide nearly every short decimal, and the rest
+// (ties too close to call, more than 19 digits that the first 19 do not
+// settle, subnormals, hexadecimal forms) goes to the exact path. Nothing
+// allocates.
+#include <bit>
+#include <limits>
+
 #include "datatypes/converters.h"
 #include "datatypes/real_parser_exact.h"
+#include "datatypes/real_parser_fast.h"
 #include "tavsd/tavsd.h"
 
 namespace tavsd {
+namespace real_parser {
+namespace {
 
-double SDParseReal(const SDChar* text) { return real_parser::exactConversion(text, nullptr); }
+// A zero-terminated text.
+struct TerminatedText {
+    static SDChar at(const SDChar* p) { return *p; }
+};
+
+// The piece [.., last) of a text, read as if a terminator followed it.
+struct TextSpan {
+    const SDChar* last;
+    SDChar at(const SDChar* p) const { return p == last ? SDChar{0} : *p; }
+};
+
+constexpr int mantissaDigits = 19;  // at most 10^19 - 1, below 2^64
+// Exponents beyond this are saturated: the value is then zero or infinite
+// whatever the digits (a text would need 10^15 digits to bring it back).
+constexpr int64_t exponentLimit = 1'000'000'000'000'000;
+
+bool isSpace(SDChar unit) { return unit == u' ' || (unit >= u'\t' && unit <= u'\r'); }
+unsigned decimalDigit(SDChar unit) { return static_cast<unsigned>(unit) - u'0'; }  // > 9: none
+bool isHexDigit(SDChar unit) {
+    return decimalDigit(unit) <= 9 || static_cast<unsigned>((unit | 0x20) - u'a') < 6;
+}
+bool isLetter(SDChar unit, char16_t lower) { return (unit | 0x20) == lower; }
+bool isSequenceUnit(SDChar unit) {
+    return decimalDigit(unit) <= 9 || static_cast<unsigned>((unit | 0x20) - u'a') < 26 || unit == u'_';
+}
+
+double signed0(bool negative) { return negative ? -0.0 : 0.0; }
+double signedInfinity(bool negative) {
+    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+}
+
+// Reads an optional exponent [eEpP][+-]?digits after the mantissa; returns
+// its value (saturated) and moves p past it, or leaves p where it was.
+template <typename Text>
+int64_t readExponent(const Text& text, const SDChar*& p) {
+    const SDChar* q = p + 1;
+    bool negative = false;
+    if (text.at(q) == u'-' || text.at(q) == u'+') {
+        negative = text.at(q) == u'-';
+        ++q;
+    }
+    if (decimalDigit(text.at(q)) > 9) return 0;
+    int64_t exponent = 0;
+    for (unsigned digit; (digit = decimalDigit(text.at(q))) <= 9; ++q) {
+        if (exponent < exponentLimit) exponent = exponent * 10 + digit;
+    }
+    p = q;
+    return negative ? -exponent : exponent;
+}
+
+template <typename Text>
+double parseHexadecimal(const Text& text, bool negative, const SDChar* p) {
+    const SDChar* const first = p;
+    bool anyDigit = false;
+    while (isHexDigit(text.at(p))) {
+        ++p;
+        anyDigit = true;
+    }
+    if (text.at(p) == u'.') {
+        const SDChar* const point = p++;
+        while (isHexDigit(text.at(p))) {
+            ++p;
+            anyDigit = true;
+        }
+        if (!anyDigit) p = point;
+    }
+    if (!anyDigit) return signed0(negative);  // "0x" alone reads as the 0
+    const SDChar* const last = p;
+    const int64_t exponent = isLetter(text.at(p), u'p') ? readExponent(text, p) : 0;
+    return exactHexadecimal(negative, first, last, exponent);
+}
+
+template <typename Text>
+double parseNamedValue(const Text& text, bool negative, const SDChar* p) {
+    if (isLetter(text.at(p), u'i')) {
+        if (isLetter(text.at(p + 1), u'n') && isLetter(text.at(p + 2), u'f')) return signedInfinity(negative);
+        return 0.0;
+    }
+    if (!isLetter(text.at(p + 1), u'a') || !isLetter(text.at(p + 2), u'n')) return 0.0;
+    p += 3;
+    if (text.at(p) == u'(') {
+        const SDChar* const first = ++p;
+        while (isSequenceUnit(text.at(p))) ++p;
+        if (text.at(p) == u')') return nanWithPayload(negative, first, p);
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return negative ? -nan : nan;
+}
+
+template <typename Text>
+double parseReal(const Text& text, const SDChar* p) {
+    while (isSpace(text.at(p))) ++p;
+    bool negative = false;
+    if (text.at(p) == u'-' || text.at(p) == u'+') {
+        negative = text.at(p) == u'-';
+        ++p;
+    }
+    const SDChar first = text.at(p);
+    if (decimalDigit(first) > 9 && first != u'.') {
+        if (isLetter(first, u'i') || isLetter(first, u'n')) return parseNamedValue(text, negative, p);
+        return 0.0;
+    }
+    if (first == u'0' && isLetter(text.at(p + 1), u'x')) return parseHexadecimal(text, negative, p + 2);
+
+    // Decimal: w holds the first 19 significant digits, the value is
+    // w * 10^exponent, and `truncated` tells whether a dropped digit was
+    // nonzero.
+    const SDChar* const mantissaFirst = p;
+    uint64_t w = 0;
+    int kept = 0;
+    int64_t exponent = 0;
+    bool truncated = false;
+    bool anyDigit = false;
+    while (text.at(p) == u'0') {
+        ++p;
+        anyDigit = true;
+    }
+    for (unsigned digit; (digit = decimalDigit(text.at(p))) <= 9; ++p) {
+        anyDigit = true;
+        if (kept < mantissaDigits) {
+            w = w * 10 + digit;
+            ++kept;
+        } else {
+            ++exponent;
+            truncated |= digit != 0;
+        }
+    }
+    if (text.at(p) == u'.') {
+        ++p;
+        if (kept == 0) {
+            while (text.at(p) == u'0') {
+                ++p;
+                --exponent;
+                anyDigit = true;
+            }
+        }
+        for (unsigned digit; (digit = decimalDigit(text.at(p))) <= 9; ++p) {
+            anyDigit = true;
+            if (kept < mantissaDigits) {
+                w = w * 10 + digit;
+                ++kept;
+                --exponent;
+            } else {
+                truncated |= digit != 0;
+            }
+        }
+    }
+    if (!anyDigit) return 0.0;  // a lone point: no number at all
+    const SDChar* const mantissaLast = p;
+    int64_t explicitExponent = 0;
+    if (isLetter(text.at(p), u'e')) explicitExponent = readExponent(text, p);
+    if (w == 0) return signed0(negative);
+    exponent += explicitExponent;
+
+    if (!truncated) {
+        double result;
+        if (clinger(w, exponent, result)) return negative ? -result : result;
+    }
+    // w * 10^exponent <= value < (w + 1) * 10^exponent, with w + 1 <= 10^19.
+    if (exponent < smallestPowerOfTen) return signed0(negative);
+    if (exponent > largestPowerOfTen) return signedInfinity(negative);
+    uint64_t bits;
+    if (eiselLemire(w, exponent, bits)) {
+        uint64_t upperBits;
+        if (!truncated || (eiselLemire(w + 1, exponent, upperBits) && upperBits == bits)) {
+            const double result = std::bit_cast<double>(bits);
+            return negative ? -result : result;
+        }
+    }
+    return exactDecimal(negative, mantissaFirst, mantissaLast, explicitExponent);
+}
+
+}  // namespace
+}  // namespace real_parser
+
+double SDParseReal(const SDChar* text) { return real_parser::parseReal(real_parser::TerminatedText{}, text); }
 
 double SDParseRealSpan(const SDChar* first, const SDChar* last) {
-    return real_parser::exactConversion(first, last);
+    return real_parser::parseReal(real_parser::TextSpan{last}, first);
 }
 
 SDResult SDParseDouble(const SDChar* text, void* value) {
