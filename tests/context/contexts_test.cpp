@@ -1,0 +1,229 @@
+// Contexts over real registrations: the entries of a new context, the
+// namespace index of a URI, a full table, failed allocations, and entries
+// whose records left the registry.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "context/context.h"
+#include "schema_fixture.h"
+
+namespace contexttest {
+namespace {
+
+constexpr std::u16string_view kXmlUri = u"http://www.w3.org/XML/1998/namespace";
+constexpr std::u16string_view kXsiUri = u"http://www.w3.org/2001/XMLSchema-instance";
+
+std::u16string numbered(const char16_t* stem, int n) {
+    std::u16string text = stem;
+    for (char c : std::to_string(n)) text += static_cast<char16_t>(c);
+    return text;
+}
+
+// `count` schemas with numbers from 1000 and URIs urn:n0, urn:n1, ...
+std::vector<SDSchemaInfo> manySchemas(int count) {
+    std::vector<SDSchemaInfo> schemas;
+    for (int i = 0; i < count; ++i) {
+        schemas.push_back(makeSchema(static_cast<uint16_t>(1000 + i), numbered(u"urn:n", i)));
+    }
+    return schemas;
+}
+
+using Contexts = RegistryTest;
+
+TEST_F(Contexts, NewContextHoldsTheBuiltinsAtTheirNumbers) {
+    Context context;
+    EXPECT_EQ(context->count, 65u);
+    EXPECT_EQ(context->capacity, 128u);
+    for (uint16_t ns = 0; ns <= 65; ++ns) {
+        SCOPED_TRACE(ns);
+        const std::u16string expected = ns == 2 ? std::u16string(kXmlUri)
+                                        : ns == 4 ? std::u16string(kXsiUri)
+                                                  : u"error 25";
+        EXPECT_EQ(uriAt(context, ns), expected);
+    }
+    EXPECT_EQ(namespaceIdOf(context, kXmlUri), 2);
+    EXPECT_EQ(namespaceIdOf(context, kXsiUri), 4);
+    EXPECT_EQ(context->count, 65u);
+}
+
+TEST_F(Contexts, RegisteredNumbersComeFirstInTableOrder) {
+    ASSERT_EQ(registerSlot(0, {makeSchema(2, u"urn:two"), makeSchema(7, u"urn:seven-a")}), SD_OK);
+    ASSERT_EQ(registerSlot(1, {makeSchema(7, u"urn:seven-b"), makeSchema(100, u"urn:hundred")}), SD_OK);
+    Context context;
+
+    EXPECT_EQ(uriAt(context, 2), u"urn:two");
+    EXPECT_EQ(uriAt(context, 4), kXsiUri);
+    EXPECT_EQ(uriAt(context, 7), u"urn:seven-a");
+    // The built-in record that number 2 displaced is not searched by URI.
+    EXPECT_EQ(namespaceIdOf(context, kXmlUri), -SDERR_NOTFOUND);
+    EXPECT_EQ(namespaceIdOf(context, u"urn:two"), 2);
+    EXPECT_EQ(namespaceIdOf(context, u"urn:seven-a"), 7);
+    EXPECT_EQ(namespaceIdOf(context, u"urn:seven-b"), 65);
+    EXPECT_EQ(namespaceIdOf(context, u"urn:hundred"), 66);
+    EXPECT_EQ(namespaceIdOf(context, u"urn:seven-b"), 65);
+    EXPECT_EQ(namespaceIdOf(context, u"urn:hundred"), 66);
+    EXPECT_EQ(context->count, 67u);
+    EXPECT_EQ(uriAt(context, 66), u"urn:hundred");
+}
+
+TEST_F(Contexts, UrisMatchExactly) {
+    ASSERT_EQ(registerSlot(0, {makeSchema(100, u"urn:Example")}), SD_OK);
+    Context context;
+    for (std::u16string_view uri : {u"urn:example", u"URN:Example", u"urn:Exampl", u"urn:Example ", u"urn:Example/",
+                                    u"", u"http://www.w3.org/XML/1998/Namespace", u"http://www.w3.org/XML/1998/"}) {
+        SCOPED_TRACE(narrow(uri));
+        const std::u16string text(uri);
+        uint16_t index = 999;
+        EXPECT_EQ(SDGetNamespaceId(context, text.c_str(), &index), SDERR_NOTFOUND);
+        EXPECT_EQ(index, 999);
+    }
+    EXPECT_EQ(context->count, 65u);
+    EXPECT_EQ(namespaceIdOf(context, u"urn:Example"), 65);
+    EXPECT_EQ(SDGetNamespaceId(context, u"urn:Example", nullptr), SD_OK);
+}
+
+TEST_F(Contexts, TableFillsAtIndex4094) {
+    ASSERT_EQ(registerSlot(0, manySchemas(4031)), SD_OK);
+    Context context;
+    for (int i = 0; i < 4030; ++i) {
+        ASSERT_EQ(namespaceIdOf(context, numbered(u"urn:n", i)), 65 + i) << i;
+    }
+    uint16_t index = 999;
+    EXPECT_EQ(SDGetNamespaceId(context, u"urn:n4030", &index), SDERR_TABLEFULL);
+    EXPECT_EQ(index, 999);
+    EXPECT_EQ(context->count, 4095u);
+    // What the table holds is still found.
+    EXPECT_EQ(namespaceIdOf(context, u"urn:n0"), 65);
+    EXPECT_EQ(namespaceIdOf(context, u"urn:n4029"), 4094);
+    EXPECT_EQ(namespaceIdOf(context, kXmlUri), 2);
+    EXPECT_EQ(uriAt(context, 4094), u"urn:n4029");
+}
+
+TEST_F(Contexts, CreateLeavesNothingBehindWhenAnAllocationFails) {
+    ASSERT_EQ(registerSlot(0, {makeSchema(7, u"urn:seven"), makeSchema(100, u"urn:hundred")}), SD_OK);
+    int failures = 0;
+    for (uint64_t nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        const int64_t blocks = HostHeapBlocksInUse();
+        SDContext* const untouched = reinterpret_cast<SDContext*>(0x5D);
+        SDContext* context = untouched;
+        HostHeapFailAt(nth);
+        const SDResult result = SDCreate(&context);
+        HostHeapFailAt(0);
+        if (result == SD_OK) {
+            EXPECT_EQ(context->count, 65u);
+            EXPECT_EQ(uriAt(context, 7), u"urn:seven");
+            EXPECT_EQ(namespaceIdOf(context, u"urn:hundred"), 65);
+            SDDestroy(context);
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(result, SDERR_NOMEMORY);
+        EXPECT_EQ(context, untouched);
+        EXPECT_EQ(HostHeapBlocksInUse(), blocks);
+        ASSERT_LT(nth, 100u);
+    }
+    EXPECT_GE(failures, 2);  // the record and its table
+}
+
+TEST_F(Contexts, FailedGrowthKeepsTheTable) {
+    ASSERT_EQ(registerSlot(0, manySchemas(64)), SD_OK);
+    Context context;
+    for (int i = 0; i < 63; ++i) ASSERT_EQ(namespaceIdOf(context, numbered(u"urn:n", i)), 65 + i);
+    ASSERT_EQ(context->count, context->capacity);
+    for (uint64_t nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        HostHeapFailAt(nth);
+        uint16_t index = 999;
+        const SDResult result = SDGetNamespaceId(context, u"urn:n63", &index);
+        HostHeapFailAt(0);
+        if (result == SD_OK) {
+            EXPECT_EQ(index, 128);
+            break;
+        }
+        EXPECT_EQ(result, SDERR_NOMEMORY);
+        EXPECT_EQ(index, 999);
+        EXPECT_EQ(context->count, 128u);
+        for (int i = 0; i < 63; i += 31) EXPECT_EQ(namespaceIdOf(context, numbered(u"urn:n", i)), 65 + i);
+        ASSERT_LT(nth, 100u);
+    }
+    EXPECT_EQ(context->capacity, 256u);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(namespaceIdOf(context, numbered(u"urn:n", i)), 65 + i);
+}
+
+TEST_F(Contexts, WithdrawnEntriesAnswerAsEmpty) {
+    ASSERT_EQ(registerSlot(0, {makeSchema(7, u"urn:seven")}), SD_OK);
+    ASSERT_EQ(registerSlot(1, {makeSchema(100, u"urn:hundred")}), SD_OK);
+    Context before;
+    ASSERT_EQ(namespaceIdOf(before, u"urn:hundred"), 65);
+    ASSERT_EQ(deregisterSlot(0), SD_OK);
+    ASSERT_EQ(deregisterSlot(1), SD_OK);
+
+    for (uint16_t ns : {7, 65}) {
+        SCOPED_TRACE(ns);
+        EXPECT_EQ(uriAt(before, ns), u"error 25");
+        uint32_t count = 99;
+        EXPECT_EQ(SDGetElementCount(before, ns, &count), SDERR_NOTFOUND);
+        EXPECT_EQ(count, 0u);
+        const SDStringRef* name = nullptr;
+        EXPECT_EQ(SDGetNameFromId(before, static_cast<SDId>(ns) << 14, &name), SDERR_NOTFOUND);
+        char value[8];
+        EXPECT_EQ(SDAttributeFromString(before, 58u << 26 | static_cast<SDId>(ns) << 14, u"x", value),
+                  SDERR_NOTFOUND);
+    }
+    EXPECT_EQ(namespaceIdOf(before, u"urn:seven"), -SDERR_NOTFOUND);
+    EXPECT_EQ(namespaceIdOf(before, u"urn:hundred"), -SDERR_NOTFOUND);
+
+    // The same number and URI registered again: the old entries stay empty,
+    // the URIs are appended anew, and new contexts see the new records.
+    ASSERT_EQ(registerSlot(0, {makeSchema(7, u"urn:seven")}), SD_OK);
+    ASSERT_EQ(registerSlot(1, {makeSchema(100, u"urn:hundred")}), SD_OK);
+    EXPECT_EQ(uriAt(before, 7), u"error 25");
+    EXPECT_EQ(namespaceIdOf(before, u"urn:seven"), 66);
+    EXPECT_EQ(namespaceIdOf(before, u"urn:hundred"), 67);
+    EXPECT_EQ(uriAt(before, 65), u"error 25");
+    Context after;
+    EXPECT_EQ(namespaceIdOf(after, u"urn:seven"), 7);
+    EXPECT_EQ(namespaceIdOf(after, u"urn:hundred"), 65);
+}
+
+TEST(ContextLifetime, CreateNeedsAnInitialisedRegistry) {
+    useEmptyInstallDir();
+    SDContext* const untouched = reinterpret_cast<SDContext*>(0x5D);
+    SDContext* context = untouched;
+    EXPECT_EQ(SDCreate(&context), SDERR_NOTINITIALISED);
+    EXPECT_EQ(context, untouched);
+    ASSERT_EQ(SDInit(), SD_OK);
+    ASSERT_EQ(SDDeInit(), SD_OK);
+    EXPECT_EQ(SDCreate(&context), SDERR_NOTINITIALISED);
+    EXPECT_EQ(context, untouched);
+    EXPECT_EQ(SDDestroy(nullptr), SD_OK);
+}
+
+TEST(ContextLifetime, ContextsOutliveTheLastDeInit) {
+    useEmptyInstallDir();
+    const int64_t blocks = HostHeapBlocksInUse();
+    ASSERT_EQ(SDInit(), SD_OK);
+    ASSERT_EQ(registerModule(0, {makeSchema(7, u"urn:seven"), makeSchema(100, u"urn:hundred")}), SD_OK);
+    SDContext* context = nullptr;
+    ASSERT_EQ(SDCreate(&context), SD_OK);
+    ASSERT_EQ(namespaceIdOf(context, u"urn:hundred"), 65);
+    ASSERT_EQ(SDDeInit(), SD_OK);
+
+    EXPECT_EQ(uriAt(context, 7), u"error 25");
+    EXPECT_EQ(uriAt(context, 65), u"error 25");
+    EXPECT_EQ(namespaceIdOf(context, u"urn:hundred"), -SDERR_NOTFOUND);
+    EXPECT_EQ(namespaceIdOf(context, u"urn:other"), -SDERR_NOTFOUND);
+    // The built-in entries keep answering.
+    EXPECT_EQ(namespaceIdOf(context, kXmlUri), 2);
+    const SDStringRef* name = nullptr;
+    EXPECT_EQ(SDGetNameFromId(context, 0x7C008001u, &name), SD_OK);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->length, 4u);
+    EXPECT_EQ(SDDestroy(context), SD_OK);
+    EXPECT_EQ(HostHeapBlocksInUse(), blocks);
+}
+
+}  // namespace
+}  // namespace contexttest

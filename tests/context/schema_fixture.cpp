@@ -1,0 +1,178 @@
+#include "schema_fixture.h"
+
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+namespace contexttest {
+
+thread_local RecordedCall lastCall;
+thread_local SDResult callbackResult = SD_OK;
+thread_local SDId returnedId = 0;
+
+namespace {
+
+std::vector<SDSchemaInfo> slotSchemas[kModuleSlots];
+
+template <int Slot>
+uint32_t slotCount() {
+    return static_cast<uint32_t>(slotSchemas[Slot].size());
+}
+
+template <int Slot>
+SDResult slotInfo(uint32_t index, SDSchemaInfo* info) {
+    if (index < slotSchemas[Slot].size()) *info = slotSchemas[Slot][index];
+    return SD_OK;
+}
+
+struct EntryPoints {
+    SDGetSchemaCountFn count;
+    SDGetSchemaInfoFn info;
+};
+
+template <int... Slots>
+constexpr std::array<EntryPoints, sizeof...(Slots)> entryPointsFor(std::integer_sequence<int, Slots...>) {
+    return {EntryPoints{slotCount<Slots>, slotInfo<Slots>}...};
+}
+
+constexpr auto slotEntryPoints = entryPointsFor(std::make_integer_sequence<int, kModuleSlots>{});
+
+SDResult recordNodeInfo(SDId id, void* nodeInfo) {
+    lastCall = {"getNodeInfo", id, nodeInfo, nullptr};
+    return callbackResult;
+}
+
+SDResult recordNameFromId(SDId id, const SDStringRef** name) {
+    lastCall = {"getNameFromId", id, name, nullptr};
+    return callbackResult;
+}
+
+SDResult recordElementIdFromName(const SDChar* name, SDId* id) {
+    lastCall = {"getElementIdFromName", 0, name, id};
+    if (id != nullptr) *id = returnedId;
+    return callbackResult;
+}
+
+SDResult recordAttributeIdFromName(SDId element, const SDChar* name, SDId* id) {
+    lastCall = {"getAttributeIdFromName", element, name, id};
+    if (id != nullptr) *id = returnedId;
+    return callbackResult;
+}
+
+SDResult recordFromString58(SDId id, const SDChar* text, void* value) {
+    lastCall = {"attributeFromString58", id, text, value};
+    return callbackResult;
+}
+
+SDResult recordFromString59(SDId id, const SDChar* text, void* value) {
+    lastCall = {"attributeFromString59", id, text, value};
+    return callbackResult;
+}
+
+SDResult recordToString58(SDId id, const void* value, SDStringRef* out) {
+    lastCall = {"attributeToString58", id, value, out};
+    return callbackResult;
+}
+
+SDResult recordToString59(SDId id, const void* value, SDStringRef* out) {
+    lastCall = {"attributeToString59", id, value, out};
+    return callbackResult;
+}
+
+template <size_t Size>
+uint16_t copyText(SDChar (&field)[Size], std::u16string_view text) {
+    text.copy(field, Size - 1);
+    return static_cast<uint16_t>(text.size());
+}
+
+}  // namespace
+
+void useEmptyInstallDir() {
+    static const std::string folder = [] {
+        std::string pattern = ::testing::TempDir() + "tavsd-context-XXXXXX";
+        const char* made = mkdtemp(pattern.data());
+        EXPECT_NE(made, nullptr);
+        return pattern + "/";
+    }();
+    setenv("TAVSD_INSTALL_DIR", folder.c_str(), 1);
+}
+
+SDSchemaInfo makeSchema(uint16_t number, std::u16string_view uri, std::u16string_view prefix,
+                        std::u16string_view dtd) {
+    SDSchemaInfo info{};
+    info.namespaceNumber = number;
+    info.uriLength = copyText(info.uri, uri);
+    info.dtdLength = copyText(info.dtd, dtd);
+    info.prefixLength = copyText(info.prefix, prefix);
+    info.getNodeInfo = recordNodeInfo;
+    info.nodeFactory[0] = reinterpret_cast<void*>(0x1111);
+    info.nodeFactory[1] = reinterpret_cast<void*>(0x2222);
+    info.getNameFromId = recordNameFromId;
+    info.getElementIdFromName = recordElementIdFromName;
+    info.getAttributeIdFromName = recordAttributeIdFromName;
+    info.attributeFromString58 = recordFromString58;
+    info.attributeFromString59 = recordFromString59;
+    info.attributeToString58 = recordToString58;
+    info.attributeToString59 = recordToString59;
+    info.elementCount = 12;
+    return info;
+}
+
+SDResult registerModule(int slot, std::vector<SDSchemaInfo> schemas) {
+    slotSchemas[slot] = std::move(schemas);
+    return SDRegisterModule(slotEntryPoints[slot].count, slotEntryPoints[slot].info);
+}
+
+SDResult deregisterModule(int slot) {
+    return SDDeRegisterModule(slotEntryPoints[slot].count, slotEntryPoints[slot].info);
+}
+
+void RegistryTest::SetUp() {
+    useEmptyInstallDir();
+    blocksBefore_ = HostHeapBlocksInUse();
+    ASSERT_EQ(SDInit(), SD_OK);
+}
+
+void RegistryTest::TearDown() {
+    for (int slot : registered_) deregisterModule(slot);
+    EXPECT_EQ(SDDeInit(), SD_OK);
+    EXPECT_EQ(HostHeapBlocksInUse(), blocksBefore_) << "host heap blocks left behind";
+}
+
+SDResult RegistryTest::registerSlot(int slot, std::vector<SDSchemaInfo> schemas) {
+    registered_.push_back(slot);
+    return registerModule(slot, std::move(schemas));
+}
+
+SDResult RegistryTest::deregisterSlot(int slot) {
+    std::erase(registered_, slot);
+    return deregisterModule(slot);
+}
+
+Context::Context() {
+    EXPECT_EQ(SDCreate(&context_), SD_OK);
+}
+
+std::u16string uriAt(SDContext* context, uint16_t ns) {
+    SDChar buffer[300];
+    uint32_t capacity = 300;
+    const SDResult result = SDGetNamespaceUri(context, ns, buffer, &capacity);
+    if (result != SD_OK) return u"error " + std::u16string(1, static_cast<char16_t>(u'0' + result / 10)) +
+                                    std::u16string(1, static_cast<char16_t>(u'0' + result % 10));
+    return std::u16string(buffer, capacity);
+}
+
+int namespaceIdOf(SDContext* context, std::u16string_view uri) {
+    const std::u16string text(uri);
+    uint16_t index = 0;
+    const SDResult result = SDGetNamespaceId(context, text.c_str(), &index);
+    return result == SD_OK ? index : -result;
+}
+
+std::string narrow(std::u16string_view text) {
+    std::string out;
+    for (char16_t unit : text) out += unit < 0x80 ? static_cast<char>(unit) : '?';
+    return out;
+}
+
+}  // namespace contexttest
