@@ -1,0 +1,107 @@
+// Internal operations of the date, time, dateTime and duration converters.
+//
+// The parsers work on positions in the caller's text, which they never
+// modify: a field is the piece [first, last) between two separators, handed
+// to the span forms of the integer and real conversions. The formatters
+// assemble 8-bit text in areas of their own and widen it into the caller's
+// buffer; nothing here allocates.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "tavsd/sdtypes.h"
+
+namespace tavsd {
+
+// ---- Character sets searched by the parsers ---------------------------------
+
+inline constexpr std::u16string_view kDurationDesignators = u"YMDTHS";
+inline constexpr std::u16string_view kClockSeparator = u":";
+inline constexpr std::u16string_view kDateSeparator = u"-";
+inline constexpr std::u16string_view kTimeZoneStart = u"Z+-";
+inline constexpr std::u16string_view kDateTimeSeparator = u"T";
+
+inline bool SDIsInSet(SDChar unit, std::u16string_view set) {
+    for (SDChar member : set) {
+        if (unit == member) return true;
+    }
+    return false;
+}
+
+// The first unit of the zero-terminated text that belongs to set, or the
+// position of the terminator when none does.
+inline const SDChar* SDFindFirstOf(const SDChar* text, std::u16string_view set) {
+    while (*text != 0 && !SDIsInSet(*text, set)) ++text;
+    return text;
+}
+
+// The same within the piece [first, last); last when no unit belongs to set.
+inline const SDChar* SDFindFirstOf(const SDChar* first, const SDChar* last, std::u16string_view set) {
+    while (first != last && !SDIsInSet(*first, set)) ++first;
+    return first;
+}
+
+// ---- Sub-parsers ---------------------------------------------------------------
+// Each clears its record first, checks only the presence of its separators,
+// and returns SDERR_BADCHAR when one is missing; otherwise the result of its
+// last field's conversion.
+
+// year "-" month "-" day in [first, last); a third "-" falls into the day.
+SDResult SDParseCalendarDate(const SDChar* first, const SDChar* last, SDCalendarDate* date);
+
+// hours ":" minutes ":" seconds in [first, last); the seconds never fail.
+SDResult SDParseClockTime(const SDChar* first, const SDChar* last, SDClockTime* time);
+
+// The zero-terminated timezone tail of a text: empty (absent), "Z" followed
+// by anything, or a sign unit followed by hours ":" minutes.
+SDResult SDParseTimeZone(const SDChar* text, SDTimeZone* zone);
+
+// ---- Formatting pieces --------------------------------------------------------
+// Each writes its text and a zero byte into dest when the text is shorter
+// than room and returns SD_OK; otherwise it writes nothing and returns
+// SDERR_BUFFERTOOSMALL. *length receives the text's length in both cases.
+// Output is that of snprintf in the "C" locale with the formats named.
+
+// The longest text of each piece, without its zero byte.
+inline constexpr std::size_t kDecimalTextMax = 11;        // "-2147483648"
+inline constexpr std::size_t kSecondsTextMax = 313;       // "%.2f" of -DBL_MAX
+inline constexpr std::size_t kCalendarDateTextMax = 35;   // three ten-digit fields with signs
+inline constexpr std::size_t kClockTimeTextMax = 24 + kSecondsTextMax;
+inline constexpr std::size_t kTimeZoneTextMax = 24;
+
+SDResult SDFormatDecimal(int32_t value, char* dest, std::size_t room, std::size_t* length);         // "%ld"
+SDResult SDFormatSeconds(double seconds, char* dest, std::size_t room, std::size_t* length);        // "%.2f"
+SDResult SDFormatCalendarDate(const SDCalendarDate& date, char* dest, std::size_t room, std::size_t* length);
+SDResult SDFormatClockTime(const SDClockTime& time, char* dest, std::size_t room, std::size_t* length);
+SDResult SDFormatTimeZone(const SDTimeZone& zone, char* dest, std::size_t room, std::size_t* length);
+
+// Unchecked writers behind the operations above: each writes its text at out
+// (no zero byte, room for the longest text assumed) and returns its end.
+char* SDWriteDecimal(int32_t value, std::size_t minWidth, char* out);  // "%0<minWidth>ld"
+char* SDWriteSeconds(double seconds, char* out);
+char* SDWriteCalendarDate(const SDCalendarDate& date, char* out);
+char* SDWriteClockTime(const SDClockTime& time, char* out);
+char* SDWriteTimeZone(const SDTimeZone& zone, char* out);
+
+// The checked form of a writer: the text goes to a scratch of kMax bytes
+// first, and to dest with its zero byte only when it is shorter than room.
+template <std::size_t kMax, typename Writer>
+SDResult SDFormatChecked(Writer write, char* dest, std::size_t room, std::size_t* length) {
+    char scratch[kMax];
+    const char* end = write(scratch);
+    const auto textLength = static_cast<std::size_t>(end - scratch);
+    *length = textLength;
+    if (textLength >= room) return SDERR_BUFFERTOOSMALL;
+    std::memcpy(dest, scratch, textLength);
+    dest[textLength] = '\0';
+    return SD_OK;
+}
+
+// Copies the assembled 8-bit text [first, last) into the caller's buffer as
+// UTF-16 when its capacity takes it; no terminator is written. Otherwise the
+// buffer is untouched and length reports the needed length.
+SDResult SDCopyOut(const char* first, const char* last, SDStringRef* out);
+
+}  // namespace tavsd
