@@ -3,11 +3,10 @@
 // narrowed to 8 bits (a unit above 0xFF becomes the byte 0xFF, which ends a
 // number like any other byte strtod does not take), whatever the process
 // locale and however long the text. One pass over the UTF-16 units gathers
-// the sign, up to 19 significant digits and the exponent; Clinger's path or
-// the Eisel-Lemire step decide nearly every short decimal, and the rest
-// (ties too close to call, more than 19 digits that the first 19 do not
-// settle, subnormals, hexadecimal forms) goes to the exact path. Nothing
-// allocates.
+// the sign, the digits and the exponent; Clinger's path or the Eisel-Lemire
+// step decide nearly every decimal, and the rest (ties too close to call,
+// more than 19 digits that the first 19 do not settle, subnormals,
+// hexadecimal forms) goes to the exact path. Nothing allocates.
 #include <bit>
 #include <limits>
 
@@ -44,6 +43,44 @@ bool isHexDigit(SDChar unit) {
 bool isLetter(SDChar unit, char16_t lower) { return (unit | 0x20) == lower; }
 bool isSequenceUnit(SDChar unit) {
     return decimalDigit(unit) <= 9 || static_cast<unsigned>((unit | 0x20) - u'a') < 26 || unit == u'_';
+}
+
+// The first 19 significant digits of a long mantissa (integer digits
+// [integerFirst, integerLast), fraction digits [fractionFirst,
+// fractionLast)), as digits * 10^exponent, and whether a later digit is
+// nonzero.
+struct Mantissa {
+    uint64_t digits = 0;
+    int64_t exponent = 0;
+    bool truncated = false;
+};
+
+inline Mantissa leadingDigits(const SDChar* integerFirst, const SDChar* integerLast, const SDChar* fractionFirst,
+                              const SDChar* fractionLast) {
+    Mantissa result;
+    int kept = 0;
+    bool significant = false;
+    const auto take = [&](const SDChar* first, const SDChar* last, bool fraction) {
+        for (const SDChar* p = first; p != last; ++p) {
+            const unsigned digit = static_cast<unsigned>(*p - u'0');
+            if (!significant && digit == 0) {
+                if (fraction) --result.exponent;
+                continue;
+            }
+            significant = true;
+            if (kept < mantissaDigits) {
+                result.digits = result.digits * 10 + digit;
+                ++kept;
+                if (fraction) --result.exponent;
+            } else {
+                if (!fraction) ++result.exponent;
+                result.truncated |= digit != 0;
+            }
+        }
+    };
+    take(integerFirst, integerLast, false);
+    take(fractionFirst, fractionLast, true);
+    return result;
 }
 
 double signed0(bool negative) { return negative ? -0.0 : 0.0; }
@@ -124,55 +161,34 @@ double parseReal(const Text& text, const SDChar* p) {
     }
     if (first == u'0' && isLetter(text.at(p + 1), u'x')) return parseHexadecimal(text, negative, p + 2);
 
-    // Decimal: w holds the first 19 significant digits, the value is
-    // w * 10^exponent, and `truncated` tells whether a dropped digit was
-    // nonzero.
+    // Decimal. The first loop takes every digit into w (which wraps when
+    // there are more than 19); the rare long mantissa is read again below.
     const SDChar* const mantissaFirst = p;
     uint64_t w = 0;
-    int kept = 0;
-    int64_t exponent = 0;
-    bool truncated = false;
-    bool anyDigit = false;
-    while (text.at(p) == u'0') {
-        ++p;
-        anyDigit = true;
-    }
-    for (unsigned digit; (digit = decimalDigit(text.at(p))) <= 9; ++p) {
-        anyDigit = true;
-        if (kept < mantissaDigits) {
-            w = w * 10 + digit;
-            ++kept;
-        } else {
-            ++exponent;
-            truncated |= digit != 0;
-        }
-    }
+    for (unsigned digit; (digit = decimalDigit(text.at(p))) <= 9; ++p) w = w * 10 + digit;
+    const SDChar* const integerLast = p;
+    const SDChar* fractionFirst = p;
     if (text.at(p) == u'.') {
-        ++p;
-        if (kept == 0) {
-            while (text.at(p) == u'0') {
-                ++p;
-                --exponent;
-                anyDigit = true;
-            }
-        }
-        for (unsigned digit; (digit = decimalDigit(text.at(p))) <= 9; ++p) {
-            anyDigit = true;
-            if (kept < mantissaDigits) {
-                w = w * 10 + digit;
-                ++kept;
-                --exponent;
-            } else {
-                truncated |= digit != 0;
-            }
-        }
+        fractionFirst = ++p;
+        for (unsigned digit; (digit = decimalDigit(text.at(p))) <= 9; ++p) w = w * 10 + digit;
     }
-    if (!anyDigit) return 0.0;  // a lone point: no number at all
     const SDChar* const mantissaLast = p;
+    const int64_t integerDigits = integerLast - mantissaFirst;
+    const int64_t fractionDigits = mantissaLast - fractionFirst;
+    if (integerDigits + fractionDigits == 0) return 0.0;  // a lone point: no number at all
     int64_t explicitExponent = 0;
     if (isLetter(text.at(p), u'e')) explicitExponent = readExponent(text, p);
+
+    // The value is w * 10^exponent, exactly unless `truncated`.
+    int64_t exponent = explicitExponent - fractionDigits;
+    bool truncated = false;
+    if (integerDigits + fractionDigits > mantissaDigits) {
+        const Mantissa leading = leadingDigits(mantissaFirst, integerLast, fractionFirst, mantissaLast);
+        w = leading.digits;
+        exponent = explicitExponent + leading.exponent;
+        truncated = leading.truncated;
+    }
     if (w == 0) return signed0(negative);
-    exponent += explicitExponent;
 
     if (!truncated) {
         double result;
