@@ -1,0 +1,17 @@
+// Date texts: the parser never fails other than with SDERR_BADCHAR, and a
+// date that parses formats and parses back to the same record.
+#include "fuzz_support.h"
+#include "tavsd/tavsd.h"
+#include "temporal_support.h"
+
+namespace {
+
+bool Survives(const SDDate& date) { return fuzz::DateSurvives(date.date); }
+bool FlagsValid(const SDDate& date) { return fuzz::IsFlag(date.negative) && fuzz::FlagsValid(date.timeZone); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::CheckRoundTrip(SDDateFromString, SDDateToString, Survives, FlagsValid, data, size);
+    return 0;
+}

@@ -1,0 +1,59 @@
+// The real-number conversion on arbitrary UTF-16 text against strtod in the
+// "C" locale on the text narrowed to bytes (a unit above 0xFF becomes 0xFF,
+// and the whole text counts), and the float and double parsers built on it.
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <string>
+
+#include "datatypes/converters.h"
+#include "fuzz_support.h"
+#include "tavsd/tavsd.h"
+
+namespace {
+
+locale_t CLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return c;
+}
+
+double Reference(const SDChar* first, size_t count) {
+    std::string narrow(count, '\0');
+    for (size_t i = 0; i < count; ++i) narrow[i] = static_cast<char>(first[i] > 0xFF ? 0xFF : first[i]);
+    return strtod_l(narrow.c_str(), nullptr, CLocale());
+}
+
+// The same double, or NaN for NaN with the same sign: strtod's payload of
+// "nan(...)" is not part of what the converters promise.
+bool SameReal(double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fuzz::Utf16Text input(data, size);
+    const double expected = Reference(input.text(), input.length());
+
+    const double real = tavsd::SDParseReal(input.text());
+    FUZZ_CHECK(SameReal(real, expected));
+
+    double asDouble = -1.0;
+    FUZZ_CHECK(SDDoubleFromString(input.text(), &asDouble) == SD_OK);
+    FUZZ_CHECK(SameReal(asDouble, expected));
+
+    float asFloat = -1.0f;
+    FUZZ_CHECK(SDFloatFromString(input.text(), &asFloat) == SD_OK);
+    FUZZ_CHECK(SameReal(static_cast<double>(asFloat), static_cast<double>(static_cast<float>(expected))));
+
+    // The span form on a piece equals the conversion of a copy of the piece.
+    const size_t n = input.length();
+    const size_t first = n == 0 ? 0 : input[n - 1] % (n + 1);
+    const size_t last = first + (n == 0 ? 0 : input[0] % (n - first + 1));
+    FUZZ_CHECK(SameReal(tavsd::SDParseRealSpan(input.text() + first, input.text() + last),
+                        Reference(input.text() + first, last - first)));
+    return 0;
+}

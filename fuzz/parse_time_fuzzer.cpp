@@ -1,0 +1,17 @@
+// Time texts: the parser never fails other than with SDERR_BADCHAR, and a
+// time that parses formats and parses back to the same record.
+#include "fuzz_support.h"
+#include "tavsd/tavsd.h"
+#include "temporal_support.h"
+
+namespace {
+
+bool Survives(const SDTime& time) { return fuzz::ClockSurvives(time.time); }
+bool FlagsValid(const SDTime& time) { return fuzz::FlagsValid(time.timeZone); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::CheckRoundTrip(SDTimeFromString, SDTimeToString, Survives, FlagsValid, data, size);
+    return 0;
+}

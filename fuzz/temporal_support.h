@@ -1,0 +1,95 @@
+// What the temporal parser targets share: field-wise equality of the value
+// records, the values that the text format can carry back, and the round
+// trip text -> record -> text -> record.
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "fuzz_support.h"
+
+namespace fuzz {
+
+inline bool IsFlag(int32_t flag) { return flag == 0 || flag == 1; }
+
+inline bool Same(const SDTimeZone& a, const SDTimeZone& b) {
+    return a.present == b.present && a.utc == b.utc && a.negative == b.negative && a.hours == b.hours &&
+           a.minutes == b.minutes;
+}
+inline bool Same(const SDCalendarDate& a, const SDCalendarDate& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day;
+}
+inline bool Same(const SDClockTime& a, const SDClockTime& b) {
+    return a.hours == b.hours && a.minutes == b.minutes && SameSeconds(a.seconds, b.seconds);
+}
+inline bool Same(const SDDate& a, const SDDate& b) {
+    return a.negative == b.negative && Same(a.date, b.date) && Same(a.timeZone, b.timeZone);
+}
+inline bool Same(const SDTime& a, const SDTime& b) { return Same(a.time, b.time) && Same(a.timeZone, b.timeZone); }
+inline bool Same(const SDDateTime& a, const SDDateTime& b) {
+    return a.negative == b.negative && Same(a.date, b.date) && Same(a.time, b.time) && Same(a.timeZone, b.timeZone);
+}
+inline bool Same(const SDDuration& a, const SDDuration& b) {
+    return a.negative == b.negative && a.yearsPresent == b.yearsPresent && a.years == b.years &&
+           a.monthsPresent == b.monthsPresent && a.months == b.months && a.daysPresent == b.daysPresent &&
+           a.days == b.days && a.hoursPresent == b.hoursPresent && a.hours == b.hours &&
+           a.minutesPresent == b.minutesPresent && a.minutes == b.minutes &&
+           a.secondsPresent == b.secondsPresent && SameSeconds(a.seconds, b.seconds);
+}
+
+inline bool FlagsValid(const SDTimeZone& zone) {
+    return IsFlag(zone.present) && IsFlag(zone.utc) && IsFlag(zone.negative);
+}
+
+// Seconds print with "%.2f": they come back only when that text reads back
+// as the same double (two decimals at most, or infinite, or NaN).
+inline bool SecondsSurvivePrinting(double seconds) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%.2f", seconds);
+    return SameSeconds(std::strtod(text, nullptr), seconds);
+}
+
+// A field printed with its sign inside a date or a clock time would be read
+// as a separator or the start of a timezone: only values without a '-'
+// come back there. Offsets and duration fields carry their sign safely.
+inline bool DateSurvives(const SDCalendarDate& date) { return date.year >= 0 && date.month >= 0 && date.day >= 0; }
+inline bool ClockSurvives(const SDClockTime& time) {
+    return time.hours >= 0 && time.minutes >= 0 && !std::signbit(time.seconds) && SecondsSurvivePrinting(time.seconds);
+}
+
+// Parses the input; when that succeeds and the format can carry the record,
+// formats it and parses the text again, which must give the same record.
+template <class Record>
+void CheckRoundTrip(SDResult (*parse)(const SDChar*, Record*), SDResult (*format)(const Record*, SDStringRef*),
+                    bool (*survives)(const Record&), bool (*flagsValid)(const Record&), const uint8_t* data,
+                    size_t size) {
+    const Utf16Text input(data, size);
+    std::unique_ptr<Record> first(new Record);
+    const SDResult result = parse(input.text(), first.get());
+    FUZZ_CHECK(result == SD_OK || result == SDERR_BADCHAR);
+    FUZZ_CHECK(flagsValid(*first));
+    if (result != SD_OK || !survives(*first)) return;
+
+    SDStringRef probe{0, nullptr};
+    FUZZ_CHECK(format(first.get(), &probe) == SDERR_BUFFERTOOSMALL || probe.length == 0);
+    const uint32_t length = probe.length;
+    // The formatters write no terminator: a block of exactly the length.
+    std::unique_ptr<SDChar[]> text(new SDChar[length + 1]);
+    SDStringRef out{length, text.get()};
+    FUZZ_CHECK(format(first.get(), &out) == SD_OK);
+    FUZZ_CHECK(out.length == length && out.text == text.get());
+    text[length] = 0;
+
+    std::unique_ptr<Record> second(new Record);
+    FUZZ_CHECK(parse(text.get(), second.get()) == SD_OK);
+    if (!Same(*first, *second)) {
+        std::fprintf(stderr, "formatted as: ");
+        for (uint32_t i = 0; i < length; ++i) std::fputc(static_cast<char>(text[i]), stderr);
+        std::fputc('\n', stderr);
+    }
+    FUZZ_CHECK(Same(*first, *second));
+}
+
+}  // namespace fuzz
