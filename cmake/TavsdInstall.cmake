@@ -1,1 +1,49 @@
 # Install rules and the CMake and pkg-config packages.
+#
+#   <prefix>/include/tavsd/            sdtypes.h tavsd.h tavhost.h tavhost_format.h
+#   <prefix>/<libdir>/                 libtavsd.so.1, libtavhost.so.1 (+ SONAME and dev links)
+#   <prefix>/<libdir>/tavsd/providers/ the default install directory of provider modules
+#   <prefix>/<libdir>/cmake/tavsd/     find_package(tavsd): tavsd::tavsd, tavsd::host,
+#                                      tavsd_add_provider()
+#   <prefix>/<libdir>/pkgconfig/       tavsd.pc
+#   <prefix>/bin/sdtool
+include(CMakePackageConfigHelpers)
+
+set(TAVSD_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/tavsd)
+set(TAVSD_INSTALL_PROVIDERDIR ${CMAKE_INSTALL_LIBDIR}/tavsd/providers)
+
+# The host finds the default provider folder beside its own library, so the
+# two libraries and the folder move together; libtavsd finds libtavhost
+# beside itself wherever the prefix is.
+set_target_properties(tavhost PROPERTIES EXPORT_NAME host)
+set_target_properties(tavsd PROPERTIES INSTALL_RPATH "$ORIGIN")
+
+install(TARGETS tavsd tavhost EXPORT tavsdTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS sdtool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS palette LIBRARY DESTINATION ${TAVSD_INSTALL_PROVIDERDIR})
+
+file(GLOB tavsd_public_headers ${PROJECT_SOURCE_DIR}/include/tavsd/*.h ${PROJECT_SOURCE_DIR}/host/include/tavsd/*.h)
+install(FILES ${tavsd_public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tavsd)
+
+install(EXPORT tavsdTargets NAMESPACE tavsd:: DESTINATION ${TAVSD_INSTALL_CMAKEDIR})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/tavsdConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/package/tavsdConfig.cmake
+  INSTALL_DESTINATION ${TAVSD_INSTALL_CMAKEDIR}
+  PATH_VARS CMAKE_INSTALL_INCLUDEDIR TAVSD_INSTALL_PROVIDERDIR)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/tavsdConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${PROJECT_BINARY_DIR}/package/tavsdConfig.cmake
+  ${PROJECT_BINARY_DIR}/package/tavsdConfigVersion.cmake
+  ${CMAKE_CURRENT_LIST_DIR}/TavsdProvider.cmake
+  ${CMAKE_CURRENT_LIST_DIR}/TavsdCheckProvider.cmake
+  DESTINATION ${TAVSD_INSTALL_CMAKEDIR})
+
+# pkg-config: paths relative to the .pc file, so that the package works from
+# whatever prefix `cmake --install --prefix` chose.
+file(RELATIVE_PATH TAVSD_PC_TO_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
+string(REGEX REPLACE "/$" "" TAVSD_PC_TO_PREFIX "${TAVSD_PC_TO_PREFIX}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/tavsd.pc.in ${PROJECT_BINARY_DIR}/package/tavsd.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package/tavsd.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,54 @@
+# tavsd_add_provider(NAME SOURCES src... [OUTPUT_DIRECTORY dir])
+#
+# Builds a provider module that tavsd's scan can find: a MODULE library named
+# libsd<NAME>.so (the default provider pattern is libsd*.so), compiled with
+# hidden visibility and linked so that only the two entry points,
+# SDGetSchemaCount and SDGetSchemaInfo, are exported. Mark both
+# __attribute__((visibility("default"))) (and extern "C" in C++); the build
+# fails with a message when the module does not export them, which is far
+# easier to find than a module that the scan silently passes over.
+#
+# The module sees the tavsd headers but links against no tavsd library. To
+# install it where the library looks by default:
+#   install(TARGETS <NAME> LIBRARY DESTINATION ${TAVSD_PROVIDER_DIR})
+include_guard(GLOBAL)
+
+set(_tavsd_provider_dir ${CMAKE_CURRENT_LIST_DIR})
+
+function(tavsd_add_provider name)
+  cmake_parse_arguments(ARG "" "OUTPUT_DIRECTORY" "SOURCES" ${ARGN})
+  if(NOT ARG_SOURCES)
+    message(FATAL_ERROR "tavsd_add_provider(${name}): no SOURCES given")
+  endif()
+  if(NOT TARGET tavsd::tavsd)
+    message(FATAL_ERROR "tavsd_add_provider(${name}): the target tavsd::tavsd is missing (find_package(tavsd) first)")
+  endif()
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:tavsd::tavsd,INTERFACE_INCLUDE_DIRECTORIES>)
+
+  # Only the entry points leave the module: a provider that exports more
+  # can clash with its host process's symbols.
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}.provider.map)
+  file(CONFIGURE OUTPUT ${script}
+       CONTENT "{\n  global:\n    SDGetSchemaCount;\n    SDGetSchemaInfo;\n  local:\n    *;\n};\n")
+  target_link_options(${name} PRIVATE -Wl,--version-script=${script})
+  set_target_properties(${name} PROPERTIES
+    PREFIX "lib"
+    OUTPUT_NAME "sd${name}"
+    SUFFIX ".so"
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    POSITION_INDEPENDENT_CODE ON
+    LINK_DEPENDS ${script})
+  if(ARG_OUTPUT_DIRECTORY)
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY})
+  endif()
+
+  if(CMAKE_NM)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:${name}> -DNM=${CMAKE_NM}
+              -P ${_tavsd_provider_dir}/TavsdCheckProvider.cmake
+      VERBATIM)
+  endif()
+endfunction()

@@ -1,0 +1,194 @@
+// sdtool providers: what the first SDInit's scan made of each file in the
+// install directory. This is the one command that needs the registry's
+// internal scan observer, so sdtool links the library's objects statically.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "registry/provider_scan.h"
+#include "tavsd/tavhost.h"
+#include "tavsd/tavsd.h"
+#include "text.h"
+
+namespace sdtool {
+
+namespace {
+
+struct SchemaReport {
+    uint32_t index;
+    bool accepted;
+    std::string rule;
+    uint32_t number;
+    std::string uri;
+    std::string prefix;
+};
+
+struct FileReport {
+    std::string file;
+    std::string outcome;
+    std::string detail;
+    bool loaded = false;
+    std::string finished;  // for a loaded file: kept, faulted, out of memory
+    bool kept = false;
+    std::vector<SchemaReport> schemas;
+};
+
+const char* probeText(tavsd::SDProbeOutcome outcome) {
+    using tavsd::SDProbeOutcome;
+    switch (outcome) {
+        case SDProbeOutcome::Loaded: return "loaded";
+        case SDProbeOutcome::NameTooLong: return "passed over: the full name does not fit 255 characters";
+        case SDProbeOutcome::CannotOpen: return "passed over: the file cannot be opened";
+        case SDProbeOutcome::NotALibrary: return "passed over: not a library";
+        case SDProbeOutcome::MissingEntryPoint: return "passed over: lacks an entry point";
+        default: return "passed over";
+    }
+}
+
+const char* finishedText(tavsd::SDProviderOutcome outcome) {
+    using tavsd::SDProviderOutcome;
+    switch (outcome) {
+        case SDProviderOutcome::Kept: return "kept";
+        case SDProviderOutcome::Faulted: return "an entry point faulted: removed with its records, library released";
+        case SDProviderOutcome::OutOfMemory: return "out of memory: the load stopped here";
+        default: return "ended";
+    }
+}
+
+// A record may break the length rules: read no further than its array.
+template <size_t N>
+std::string boundedText(const SDChar (&text)[N]) {
+    uint32_t length = 0;
+    while (length < N && text[length] != 0) ++length;
+    return toUtf8(text, length);
+}
+
+struct Listener {
+    std::vector<FileReport> files;
+};
+
+void onFileProbed(void* listener, const SDChar* fileName, tavsd::SDProbeOutcome outcome, const char* detail) {
+    FileReport report;
+    report.file = toUtf8(fileName);
+    report.outcome = probeText(outcome);
+    report.detail = detail != nullptr ? detail : "";
+    report.loaded = outcome == tavsd::SDProbeOutcome::Loaded;
+    static_cast<Listener*>(listener)->files.push_back(report);
+}
+
+void onSchemaJudged(void* listener, uint32_t index, const SDSchemaInfo& info, tavsd::SDSchemaRule rule) {
+    auto& files = static_cast<Listener*>(listener)->files;
+    if (files.empty()) return;
+    SchemaReport report;
+    report.index = index;
+    report.accepted = rule == tavsd::SDSchemaRule::Accepted;
+    report.rule = tavsd::SDSchemaRuleText(rule);
+    report.number = info.namespaceNumber;
+    report.uri = boundedText(info.uri);
+    report.prefix = boundedText(info.prefix);
+    files.back().schemas.push_back(report);
+}
+
+void onProviderFinished(void* listener, tavsd::SDProviderOutcome outcome) {
+    auto& files = static_cast<Listener*>(listener)->files;
+    if (files.empty()) return;
+    files.back().finished = finishedText(outcome);
+    files.back().kept = outcome == tavsd::SDProviderOutcome::Kept;
+}
+
+std::string installDirectory() {
+    SDChar buffer[HOST_PATH_ROOM] = {};
+    SNGetTechDir(buffer, HOST_PATH_ROOM);
+    return toUtf8(buffer);
+}
+
+std::string providerPattern() {
+    char buffer[40] = {};
+    UTGetString(HOST_STRING_PROVIDER_PATTERN, buffer, sizeof buffer, 0);
+    return buffer;
+}
+
+}  // namespace
+
+int runProviders(const Invocation& invocation) {
+    if (!invocation.arguments.empty()) failUsage("providers takes no arguments");
+    std::string directory = installDirectory();
+    std::string pattern = providerPattern();
+    struct stat info {};
+    bool directoryExists = stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+
+    Listener listener;
+    tavsd::SDScanObserver observer{&listener, onFileProbed, onSchemaJudged, onProviderFinished};
+    tavsd::SDProviderScanObserver = &observer;
+    SDResult result = SDInit();
+    tavsd::SDProviderScanObserver = nullptr;
+    if (result == SD_OK) SDDeInit();
+
+    bool allGood = result == SD_OK;
+    size_t loaded = 0, accepted = 0, passedOver = 0;
+    for (const FileReport& file : listener.files) {
+        if (!file.loaded || !file.kept) allGood = false;
+        if (file.loaded && file.kept) ++loaded;
+        for (const SchemaReport& schema : file.schemas) {
+            (schema.accepted ? accepted : passedOver) += 1;
+            if (!schema.accepted) allGood = false;
+        }
+    }
+
+    if (invocation.json) {
+        Json files = Json::array();
+        for (const FileReport& file : listener.files) {
+            Json schemas = Json::array();
+            for (const SchemaReport& s : file.schemas) {
+                schemas.push(Json::object()
+                                 .set("index", Json::number(uint64_t{s.index}))
+                                 .set("accepted", Json::boolean(s.accepted))
+                                 .set("rule", Json::string(s.rule))
+                                 .set("number", Json::number(uint64_t{s.number}))
+                                 .set("uri", Json::string(s.uri))
+                                 .set("prefix", Json::string(s.prefix)));
+            }
+            Json entry = Json::object()
+                             .set("file", Json::string(file.file))
+                             .set("outcome", Json::string(file.outcome))
+                             .set("detail", Json::string(file.detail))
+                             .set("loaded", Json::boolean(file.loaded));
+            if (file.loaded) entry.set("provider", Json::string(file.finished)).set("schemas", schemas);
+            files.push(entry);
+        }
+        Json json = Json::object()
+                        .set("installDirectory", Json::string(directory))
+                        .set("directoryExists", Json::boolean(directoryExists))
+                        .set("pattern", Json::string(pattern))
+                        .set("files", files)
+                        .set("result", Json::string(resultName(result)));
+        printLine(invocation, json, "");
+    } else {
+        std::printf("install directory: %s%s\n", directory.c_str(), directoryExists ? "" : "  (does not exist)");
+        std::printf("provider pattern:  %s\n", pattern.c_str());
+        if (listener.files.empty()) std::printf("no file matches the pattern\n");
+        for (const FileReport& file : listener.files) {
+            std::string line = file.file + ": " + file.outcome;
+            if (!file.detail.empty()) line += " (" + file.detail + ")";
+            if (file.loaded && !file.kept) line += "; " + file.finished;
+            std::printf("%s\n", line.c_str());
+            for (const SchemaReport& s : file.schemas) {
+                std::string schema = "  schema " + std::to_string(s.index) + ": " +
+                                     (s.accepted ? "accepted" : "passed over, " + s.rule) + "  number " +
+                                     std::to_string(s.number) + "  " + (s.uri.empty() ? "(no URI)" : s.uri);
+                if (!s.prefix.empty()) schema += "  prefix " + s.prefix;
+                std::printf("%s\n", schema.c_str());
+            }
+            if (file.loaded && file.schemas.empty()) std::printf("  (describes no schema)\n");
+        }
+        std::printf("%zu of %zu files loaded; %zu schemas accepted, %zu passed over\n", loaded, listener.files.size(),
+                    accepted, passedOver);
+        if (result != SD_OK) std::printf("SDInit: %s: %s\n", resultLabel(result).c_str(), resultMeaning(result).c_str());
+    }
+    return allGood ? kExitOk : kExitFailed;
+}
+
+}  // namespace sdtool
