@@ -66,8 +66,14 @@ void expectCorpusMatchesReference() {
 TEST(RealParser, MatchesStrtodInTheCLocale) { expectCorpusMatchesReference(); }
 
 // The process locale has a decimal comma; the conversion still reads a point.
+// Puts the process locale back however the test ends.
+struct LocaleRestorer {
+    std::string previous = std::setlocale(LC_ALL, nullptr);
+    ~LocaleRestorer() { std::setlocale(LC_ALL, previous.c_str()); }
+};
+
 TEST(RealParser, IgnoresTheProcessLocale) {
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    const LocaleRestorer restorer;
     if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
         GTEST_SKIP() << "no de_DE.UTF-8 locale (localedef -i de_DE -f UTF-8 de_DE.UTF-8 makes it)";
     }
@@ -80,7 +86,6 @@ TEST(RealParser, IgnoresTheProcessLocale) {
     EXPECT_EQ(SDDoubleFromString(u"123456789012345678901234567890,5", &value), SD_OK);
     EXPECT_EQ(value, 123456789012345678901234567890.0);
     expectCorpusMatchesReference();
-    std::setlocale(LC_ALL, previous.c_str());
 }
 
 TEST(RealParser, DoubleTable) {
