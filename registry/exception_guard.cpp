@@ -15,6 +15,7 @@
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,7 +68,7 @@ struct RecoveryFrame {
     sigjmp_buf resume;
     RecoveryFrame* outer;
     volatile uint32_t code;
-    volatile int faultErrno;
+    sigset_t faultMask;  // the thread's mask when the fault came
 };
 
 // Read by the fault handler: initial-exec, so that reaching it never goes
@@ -118,8 +119,8 @@ void ForwardToPrevious(int signal, siginfo_t* info, void* context) {
 void OnFault(int signal, siginfo_t* info, void* context) {
     RecoveryFrame* frame = innermostFrame;
     if (frame != nullptr && info != nullptr && info->si_code > 0) {
-        frame->faultErrno = errno;
         frame->code = FaultCode(signal, info->si_code);
+        frame->faultMask = static_cast<ucontext_t*>(context)->uc_sigmask;
         siglongjmp(frame->resume, 1);
     }
     ForwardToPrevious(signal, info, context);
@@ -255,6 +256,23 @@ void RestoreExceptionState(const ExceptionState& entry) {
     globals->uncaughtExceptions = entry.uncaught;
 }
 
+// The body's C++ exceptions, foreign ones too; HOST_EXCEPTION_CPP when one
+// escaped, else 0. Thread cancellation must go on unwinding. The forced
+// unwind has no object to bind, which the null check would report, so that
+// check is off here.
+__attribute__((no_sanitize("null"))) uint32_t RunCatchingExceptions(void (*body)(void*), void* argument,
+                                                                     RecoveryFrame& frame) {
+    try {
+        body(argument);
+        return 0;
+    } catch (abi::__forced_unwind&) {
+        innermostFrame = frame.outer;
+        throw;
+    } catch (...) {
+        return HOST_EXCEPTION_CPP;
+    }
+}
+
 }  // namespace
 
 bool SDRunGuarded(void (*body)(void*), void* argument) {
@@ -264,7 +282,11 @@ bool SDRunGuarded(void (*body)(void*), void* argument) {
     RecoveryFrame frame;
     frame.outer = innermostFrame;
     frame.code = 0;
-    frame.faultErrno = 0;
+    // A body that is cut short leaves errno as the guard found it: the value
+    // it held at the fault cannot be known, since layers between the kernel
+    // and our handler (ThreadSanitizer) change errno and restore it only when
+    // the handler returns.
+    const int entryErrno = errno;
     FloatingPointControl control;
     SaveFloatingPointControl(control);
     ExceptionGlobals* globals = ThreadExceptions();
@@ -277,30 +299,24 @@ bool SDRunGuarded(void (*body)(void*), void* argument) {
         // stack, since the jump's own clean-up ran on the signal stack.
         __asan_handle_no_return();
 #endif
+        // Our handlers block nothing, but a layer between the kernel and them
+        // may have (ThreadSanitizer blocks every signal): the jump keeps
+        // the handler's mask, and a later fault while blocked would kill
+        // the process. A system call, but only when a fault was caught.
+        pthread_sigmask(SIG_SETMASK, &frame.faultMask, nullptr);
         RestoreFloatingPointControl(control);
         RestoreExceptionState(exceptions);
-        int faultErrno = frame.faultErrno;
         SNTranslateException(frame.code);
-        errno = faultErrno;
+        errno = entryErrno;
         return false;
     }
 
     innermostFrame = &frame;
-    uint32_t thrown = 0;
-    try {
-        body(argument);
-    } catch (abi::__forced_unwind&) {
-        // Thread cancellation must go on unwinding.
-        innermostFrame = frame.outer;
-        throw;
-    } catch (...) {
-        thrown = HOST_EXCEPTION_CPP;
-    }
+    uint32_t thrown = RunCatchingExceptions(body, argument, frame);
     innermostFrame = frame.outer;
     if (thrown == 0) return true;
-    int savedErrno = errno;
     SNTranslateException(thrown);
-    errno = savedErrno;
+    errno = entryErrno;
     return false;
 }
 

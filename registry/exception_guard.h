@@ -17,8 +17,9 @@
 // through.
 //
 // After a fault the guard restores what the jump skipped: the floating-point
-// control words (rounding mode, exception masks), errno as the body left it,
-// and the C++ catch blocks that the body was in.
+// control words (rounding mode, exception masks), the signal mask, and the
+// C++ catch blocks that the body was in. A body cut short by a fault or an
+// exception leaves errno as it was when the guard was entered.
 //
 // Limits: the frames a fault skips run no destructors and keep whatever locks
 // they held; a fault inside malloc can leave the heap unusable; an exception
