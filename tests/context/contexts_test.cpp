@@ -3,9 +3,12 @@
 // whose records left the registry.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <string>
 
 #include "context/context.h"
+#include "registry/registry.h"
 #include "schema_fixture.h"
 
 namespace contexttest {
@@ -125,6 +128,38 @@ TEST_F(Contexts, CreateLeavesNothingBehindWhenAnAllocationFails) {
         ASSERT_LT(nth, 100u);
     }
     EXPECT_GE(failures, 2);  // the record and its table
+}
+
+// A fault while the entries are chosen (here: a schema table slot that
+// points at an unreadable page) is caught by the guard; the half-built
+// context is released and never reaches the caller.
+TEST_F(Contexts, CreateHandsOutNoContextAfterAFault) {
+    ASSERT_EQ(registerSlot(0, {makeSchema(7, u"urn:seven")}), SD_OK);
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(page, MAP_FAILED);
+    tavsd::SDRegistry* registry = tavsd::SDCurrentRegistry();
+    ASSERT_NE(registry, nullptr);
+    ASSERT_EQ(registry->schemaCount, 1u);
+    tavsd::SDSchemaRecord* const record = registry->schemas[0];
+    registry->schemas[0] = static_cast<tavsd::SDSchemaRecord*>(page);
+
+    const int64_t blocks = HostHeapBlocksInUse();
+    uint32_t lastCode = 0;
+    const uint64_t translated = HostTranslatedExceptionCount(&lastCode);
+    SDContext* const untouched = reinterpret_cast<SDContext*>(0x5D);
+    SDContext* context = untouched;
+    const SDResult result = SDCreate(&context);
+    registry->schemas[0] = record;
+    munmap(page, 4096);
+
+    EXPECT_EQ(result, SDERR_NOTINITIALISED);
+    EXPECT_EQ(context, untouched);
+    EXPECT_EQ(HostHeapBlocksInUse(), blocks);
+    EXPECT_EQ(HostTranslatedExceptionCount(&lastCode), translated + 1);
+    EXPECT_EQ(lastCode, HOST_EXCEPTION_ACCESS_VIOLATION);
+    // The lock was released: the next creation works.
+    Context after;
+    EXPECT_EQ(uriAt(after, 7), u"urn:seven");
 }
 
 TEST_F(Contexts, FailedGrowthKeepsTheTable) {
