@@ -154,8 +154,13 @@ int runFormat(const Invocation& invocation) {
     Target target = resolveTarget(session, args[0]);
     ValueKind kind = target.datatype.formatKind;
     Value value(kind);
+    // A datatype without a formatter has no fields: the library's answer
+    // (SDERR_NOTIMPLEMENTED, or nothing converted) says more than a
+    // complaint about the value would.
+    bool takesValue = kind != ValueKind::None && kind != ValueKind::NotImplemented;
     try {
-        if (args.size() == 2 && !args[1].empty() && args[1][0] == '{') {
+        if (!takesValue) {
+        } else if (args.size() == 2 && !args[1].empty() && args[1][0] == '{') {
             Json object;
             std::string error;
             if (!Json::parse(args[1], object, error)) failUsage("the JSON value cannot be read: " + error);
