@@ -1,0 +1,90 @@
+#include <cstdint>
+#include <new>
+
+#include "registry/locking.h"
+#include "registry/provider_scan.h"
+#include "registry/registry.h"
+#include "registry/schema_table.h"
+#include "tavsd/tavhost.h"
+#include "tavsd/tavsd.h"
+
+namespace tavsd {
+namespace {
+
+constexpr const char* SDSchemaLockName = "Data.SchemaAccess";
+
+// The host's lock table, fetched afresh before each use of an entry.
+SYSLockTable* SDFetchLockTable() {
+    void* address = nullptr;
+    SYSGetGlobalData(HOST_CELL_LOCK_TABLE, &address);
+    return static_cast<SYSLockTable*>(address);
+}
+
+// The registry of the cell, or a fresh empty one stored in it; null when the
+// heap refuses the record.
+SDRegistry* SDFetchOrCreateRegistry() {
+    if (SDRegistry* registry = SDCurrentRegistry()) return registry;
+    void* block = HostHeapAlloc(sizeof(SDRegistry));
+    if (block == nullptr) return nullptr;
+    auto* registry = new (block) SDRegistry{};
+    registry->self = block;
+    SDSetCurrentRegistry(registry);
+    return registry;
+}
+
+SDResult SDInitialise() {
+    // Every SDInit asks for the lock's handle, before it locks.
+    SYSLockTable* table = SDFetchLockTable();
+    if (table->create != nullptr) SDLockHandle = table->create(SDSchemaLockName);
+
+    return SDLockedOperation(SD_OK, [](SDResult& result) {
+        SDRegistry* registry = SDFetchOrCreateRegistry();
+        if (registry == nullptr) {
+            result = SDERR_NOMEMORY;
+            return;
+        }
+        // The count is 16 bits wide: a call that cannot be counted fails.
+        if (registry->refCount == UINT16_MAX) {
+            result = SDERR_TABLEFULL;
+            return;
+        }
+        result = SD_OK;
+        if (registry->refCount == 0) result = SDLoadAllProviders(*registry);
+        if (result == SD_OK) ++registry->refCount;
+    });
+}
+
+// Schema records go before the libraries that supplied their callbacks.
+void SDTearDown(SDRegistry& registry) {
+    SDClearSchemaTable(registry);
+    SDClearModuleTable(registry);
+    void* self = registry.self;
+    SDSetCurrentRegistry(nullptr);
+    HostHeapFree(self);
+}
+
+SDResult SDShutDown() {
+    SDLockedOperation(SD_OK, [](SDResult&) {
+        SDRegistry* registry = SDCurrentRegistry();
+        if (registry == nullptr || registry->refCount == 0) return;
+        if (--registry->refCount == 0) SDTearDown(*registry);
+    });
+    // Every SDDeInit gives up one handle, after it unlocks.
+    SYSLockTable* table = SDFetchLockTable();
+    if (table->destroy != nullptr) table->destroy(SDLockHandle);
+    return SD_OK;
+}
+
+}  // namespace
+
+SDResult SDReleaseModule(SDModuleEntry& entry) {
+    if (entry.library != nullptr) UTFreeLibraryNP(entry.library);
+    entry = SDModuleEntry{};
+    return SD_OK;
+}
+
+}  // namespace tavsd
+
+extern "C" SDAPI SDResult SDInit(void) { return tavsd::SDInitialise(); }
+
+extern "C" SDAPI SDResult SDDeInit(void) { return tavsd::SDShutDown(); }

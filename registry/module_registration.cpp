@@ -1,0 +1,55 @@
+#include "registry/locking.h"
+#include "registry/registry.h"
+#include "registry/schema_table.h"
+#include "tavsd/tavsd.h"
+
+namespace tavsd {
+namespace {
+
+// The pair joins as a module of its own, with no library, whether or not it
+// is registered already; its entry stays whatever becomes of its schemas.
+SDResult SDRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
+    return SDLockedOperation(SD_OK, [&](SDResult& result) {
+        SDRegistry* registry = SDCurrentRegistry();
+        if (registry == nullptr) {
+            result = SDERR_NOTFOUND;
+            return;
+        }
+        if (SDAppendModule(*registry, SDModuleEntry{nullptr, getSchemaCount, getSchemaInfo}) != SD_OK) {
+            result = SDERR_NOMEMORY;
+            return;
+        }
+        // A fault in the module's entry points keeps what was appended before it.
+        SDSchemaLoad load;
+        result = SDLoadModuleSchemas(*registry, registry->modules[registry->moduleCount - 1],
+                                     SDRegisterSchemaTableFirstCapacity, load);
+    });
+}
+
+// Removes the first entry of the pair, in table order, with every record it
+// supplied; the module is not called.
+SDResult SDDeRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
+    return SDLockedOperation(SDERR_NOTFOUND, [&](SDResult& result) {
+        SDRegistry* registry = SDCurrentRegistry();
+        if (registry == nullptr) return;
+        for (uint32_t index = 0; index < registry->moduleCount; ++index) {
+            const SDModuleEntry& entry = registry->modules[index].entry;
+            if (entry.getSchemaCount == getSchemaCount && entry.getSchemaInfo == getSchemaInfo) {
+                SDRemoveModule(*registry, index);
+                result = SD_OK;
+                return;
+            }
+        }
+    });
+}
+
+}  // namespace
+}  // namespace tavsd
+
+extern "C" SDAPI SDResult SDRegisterModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
+    return tavsd::SDRegister(getSchemaCount, getSchemaInfo);
+}
+
+extern "C" SDAPI SDResult SDDeRegisterModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
+    return tavsd::SDDeRegister(getSchemaCount, getSchemaInfo);
+}

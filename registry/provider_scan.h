@@ -1,0 +1,68 @@
+// Discovery and loading of the provider modules of the install directory:
+// files whose names match the host's provider pattern, loaded as libraries,
+// kept when they export SDGetSchemaCount and SDGetSchemaInfo. Runs inside the
+// first SDInit, with the registry lock held.
+#pragma once
+
+#include <cstdint>
+
+#include "registry/registry.h"
+#include "registry/schema_table.h"
+#include "tavsd/sdtypes.h"
+
+namespace tavsd {
+
+// Room of the scan's texts, in UTF-16 units with the terminator.
+inline constexpr uint32_t SDPatternRoom = 40;
+inline constexpr uint32_t SDInstallDirectoryRoom = 260;
+inline constexpr uint32_t SDSearchTextRoom = 300;
+inline constexpr uint32_t SDFullNameRoom = 256;
+
+// What became of one file that matched the pattern.
+enum class SDProbeOutcome : uint8_t {
+    Loaded,             // both entry points found; the library stays loaded
+    NameTooLong,        // install directory and name do not fit SDFullNameRoom
+    CannotOpen,         // the file could not be opened
+    NotALibrary,        // the loader refused it; detail is the loader's message
+    MissingEntryPoint,  // detail names the entry point(s) it lacks
+};
+
+// What became of a loaded provider once its schemas were asked for.
+enum class SDProviderOutcome : uint8_t {
+    Kept,         // in the module table, with its accepted records
+    Faulted,      // an entry point faulted: removed with its records, library released
+    OutOfMemory,  // the load stopped here with SDERR_NOMEMORY
+};
+
+// Watches the scan, for diagnostic tools. Every callback may be null and runs
+// with the registry lock held; `fileName` is the name found in the install
+// directory. For each file: fileProbed; then, for a loaded one, schemaJudged
+// once per record it gives, and providerFinished.
+struct SDScanObserver {
+    void* listener;
+    void (*fileProbed)(void* listener, const SDChar* fileName, SDProbeOutcome outcome, const char* detail);
+    void (*schemaJudged)(void* listener, uint32_t index, const SDSchemaInfo& info, SDSchemaRule rule);
+    void (*providerFinished)(void* listener, SDProviderOutcome outcome);
+};
+
+// Null unless a tool watches the scan; set it outside any SDInit.
+extern SDScanObserver* SDProviderScanObserver;
+
+// Loads the found file `fileName` of the install directory into `entry`.
+// SD_OK with the entry filled, or nonzero with `library` null.
+SDResult SDProbeProvider(const SDChar* fileName, SDModuleEntry& entry);
+
+// Start (or continue) the scan: SD_OK with the next usable provider in
+// `entry`, SDERR_NOTFOUND when no file is left (the scan is then closed).
+SDResult SDFindFirstProvider(SDModuleEntry& entry);
+SDResult SDFindNextProvider(SDModuleEntry& entry);
+// Closes a scan that is abandoned before it ran out of files.
+void SDCloseProviderScan();
+
+// Fills the registry's tables from the providers of the install directory,
+// in scan order. First releases the providers that an earlier, failed load
+// left (modules given to SDRegisterModule stay). SD_OK, also when there is no
+// provider, or SDERR_NOMEMORY.
+SDResult SDLoadAllProviders(SDRegistry& registry);
+
+}  // namespace tavsd

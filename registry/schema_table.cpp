@@ -1,0 +1,200 @@
+#include "registry/schema_table.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "registry/exception_guard.h"
+#include "registry/schema_record.h"
+#include "tavsd/tavhost.h"
+
+namespace tavsd {
+namespace {
+
+// Makes room for one more slot. The first block holds `firstCapacity` slots
+// and each growth doubles it. A growth that fails leaves the table exactly as
+// it was, so nothing registered is lost.
+template <class Slot>
+SDResult SDGrowTable(void*& block, Slot*& slots, uint32_t& capacity, uint32_t count, uint32_t firstCapacity) {
+    if (count < capacity) return SD_OK;
+    if (capacity == 0) {
+        void* fresh = HostHeapAlloc(size_t{firstCapacity} * sizeof(Slot));
+        if (fresh == nullptr) return SDERR_NOMEMORY;
+        block = fresh;
+        capacity = firstCapacity;
+    } else {
+        if (capacity > UINT32_MAX / 2) return SDERR_NOMEMORY;
+        void* moved = HostHeapReAlloc(block, size_t{capacity} * 2 * sizeof(Slot));
+        if (moved == nullptr) return SDERR_NOMEMORY;
+        block = moved;
+        capacity *= 2;
+    }
+    slots = static_cast<Slot*>(block);
+    return SD_OK;
+}
+
+// A length field must count the characters before the first zero of its
+// array, and the array must hold a zero: the string queries copy by it.
+template <size_t N>
+bool SDLengthAgrees(const SDChar (&text)[N], uint16_t length) {
+    size_t units = 0;
+    while (units < N && text[units] != 0) ++units;
+    return units < N && units == length;
+}
+
+struct SDRuleCheck {
+    SDSchemaRule rule;
+    bool (*holds)(const SDSchemaInfo&);
+    const char* text;
+};
+
+constexpr SDRuleCheck SDRuleChecks[] = {
+    {SDSchemaRule::NoNamespaceNumber, [](const SDSchemaInfo& s) { return s.namespaceNumber != 0; },
+     "namespaceNumber is 0"},
+    {SDSchemaRule::NoUri, [](const SDSchemaInfo& s) { return s.uriLength != 0; }, "uriLength is 0"},
+    {SDSchemaRule::UriLengthWrong, [](const SDSchemaInfo& s) { return SDLengthAgrees(s.uri, s.uriLength); },
+     "uriLength is not the length of uri"},
+    {SDSchemaRule::DtdLengthWrong, [](const SDSchemaInfo& s) { return SDLengthAgrees(s.dtd, s.dtdLength); },
+     "dtdLength is not the length of dtd"},
+    {SDSchemaRule::PrefixLengthWrong,
+     [](const SDSchemaInfo& s) { return SDLengthAgrees(s.prefix, s.prefixLength); },
+     "prefixLength is not the length of prefix"},
+    {SDSchemaRule::NoNodeFactory,
+     [](const SDSchemaInfo& s) { return s.nodeFactory[0] != nullptr && s.nodeFactory[1] != nullptr; },
+     "a nodeFactory word is null"},
+    {SDSchemaRule::NoGetNameFromId, [](const SDSchemaInfo& s) { return s.getNameFromId != nullptr; },
+     "getNameFromId is null"},
+    {SDSchemaRule::NoGetElementIdFromName,
+     [](const SDSchemaInfo& s) { return s.getElementIdFromName != nullptr; }, "getElementIdFromName is null"},
+    {SDSchemaRule::NoGetAttributeIdFromName,
+     [](const SDSchemaInfo& s) { return s.getAttributeIdFromName != nullptr; },
+     "getAttributeIdFromName is null"},
+    {SDSchemaRule::NoAttributeFromString58,
+     [](const SDSchemaInfo& s) { return s.attributeFromString58 != nullptr; }, "attributeFromString58 is null"},
+    {SDSchemaRule::NoAttributeFromString59,
+     [](const SDSchemaInfo& s) { return s.attributeFromString59 != nullptr; }, "attributeFromString59 is null"},
+    {SDSchemaRule::NoAttributeToString58,
+     [](const SDSchemaInfo& s) { return s.attributeToString58 != nullptr; }, "attributeToString58 is null"},
+    {SDSchemaRule::NoAttributeToString59,
+     [](const SDSchemaInfo& s) { return s.attributeToString59 != nullptr; }, "attributeToString59 is null"},
+};
+
+// Withdraws every record that the module with `serial` supplied and closes
+// the gaps, keeping the order of the others.
+void SDRemoveModuleSchemas(SDRegistry& registry, uint64_t serial) {
+    uint32_t kept = 0;
+    for (uint32_t index = 0; index < registry.schemaCount; ++index) {
+        SDSchemaRecord* record = registry.schemas[index];
+        if (record->owner == serial) {
+            SDWithdrawSchemaRecord(record);
+        } else {
+            registry.schemas[kept++] = record;
+        }
+    }
+    registry.schemaCount = kept;
+}
+
+}  // namespace
+
+SDSchemaRule SDJudgeSchema(const SDSchemaInfo& info) {
+    for (const SDRuleCheck& check : SDRuleChecks) {
+        if (!check.holds(info)) return check.rule;
+    }
+    return SDSchemaRule::Accepted;
+}
+
+const char* SDSchemaRuleText(SDSchemaRule rule) {
+    for (const SDRuleCheck& check : SDRuleChecks) {
+        if (check.rule == rule) return check.text;
+    }
+    return "accepted";
+}
+
+SDResult SDAppendModule(SDRegistry& registry, const SDModuleEntry& entry) {
+    if (SDGrowTable(registry.moduleBlock, registry.modules, registry.moduleCapacity, registry.moduleCount,
+                    SDModuleTableFirstCapacity) != SD_OK) {
+        return SDERR_NOMEMORY;
+    }
+    registry.modules[registry.moduleCount] = SDModuleSlot{entry, ++registry.nextModuleSerial};
+    ++registry.moduleCount;
+    return SD_OK;
+}
+
+SDResult SDLoadModuleSchemas(SDRegistry& registry, const SDModuleSlot& module, uint32_t firstCapacity,
+                             SDSchemaLoad& load) {
+    load.faulted = false;
+    uint32_t count = 0;
+    auto askCount = [&] { count = module.entry.getSchemaCount(); };
+    if (!SDGuarded(askCount)) {
+        load.faulted = true;
+        return SD_OK;
+    }
+    for (uint32_t index = 0; index < count; ++index) {
+        // The provider fills a cleared temporary; only an accepted record is copied.
+        SDSchemaInfo info;
+        std::memset(&info, 0, sizeof info);
+        auto askInfo = [&] { module.entry.getSchemaInfo(index, &info); };
+        if (!SDGuarded(askInfo)) {
+            load.faulted = true;
+            return SD_OK;
+        }
+        const SDSchemaRule rule = SDJudgeSchema(info);
+        if (load.judged != nullptr) load.judged(load.listener, index, info, rule);
+        if (rule != SDSchemaRule::Accepted) continue;
+
+        if (SDGrowTable(registry.schemaBlock, registry.schemas, registry.schemaCapacity, registry.schemaCount,
+                        firstCapacity) != SD_OK) {
+            return SDERR_NOMEMORY;
+        }
+        SDSchemaRecord* record = SDNewSchemaRecord(info, module.serial);
+        if (record == nullptr) return SDERR_NOMEMORY;
+        registry.schemas[registry.schemaCount++] = record;
+    }
+    return SD_OK;
+}
+
+void SDRemoveModule(SDRegistry& registry, uint32_t index) {
+    SDModuleSlot& slot = registry.modules[index];
+    // The records go before the library that supplied their callbacks.
+    SDRemoveModuleSchemas(registry, slot.serial);
+    SDReleaseModule(slot.entry);
+    std::memmove(&registry.modules[index], &registry.modules[index + 1],
+                 (registry.moduleCount - index - 1) * sizeof(SDModuleSlot));
+    --registry.moduleCount;
+}
+
+void SDClearSchemaTable(SDRegistry& registry) {
+    if (registry.schemaBlock == nullptr) return;
+    for (uint32_t index = 0; index < registry.schemaCount; ++index) {
+        SDWithdrawSchemaRecord(registry.schemas[index]);
+    }
+    HostHeapFree(registry.schemaBlock);
+    registry.schemaBlock = nullptr;
+    registry.schemas = nullptr;
+    registry.schemaCount = 0;
+    registry.schemaCapacity = 0;
+}
+
+void SDClearModuleTable(SDRegistry& registry) {
+    if (registry.moduleBlock == nullptr) return;
+    for (uint32_t index = 0; index < registry.moduleCount; ++index) {
+        SDReleaseModule(registry.modules[index].entry);
+    }
+    HostHeapFree(registry.moduleBlock);
+    registry.moduleBlock = nullptr;
+    registry.modules = nullptr;
+    registry.moduleCount = 0;
+    registry.moduleCapacity = 0;
+}
+
+SDSchemaRecord* SDFindSchemaByUri(SDRegistry* registry, const SDChar* uri) {
+    for (uint32_t index = 0; index < registry->schemaCount; ++index) {
+        SDSchemaRecord* record = registry->schemas[index];
+        const SDChar* mine = record->info.uri;  // holds a zero: accepted records are checked for it
+        size_t unit = 0;
+        while (mine[unit] == uri[unit] && mine[unit] != 0) ++unit;
+        if (mine[unit] == uri[unit]) return record;
+    }
+    return nullptr;
+}
+
+}  // namespace tavsd

@@ -1,0 +1,71 @@
+// The registry's two tables: growth, appending modules and their accepted
+// schema records, removal of a module with every record it supplied, and the
+// rules a provider's record must meet to be accepted.
+#pragma once
+
+#include <cstdint>
+
+#include "registry/registry.h"
+#include "tavsd/sdtypes.h"
+
+namespace tavsd {
+
+inline constexpr uint32_t SDModuleTableFirstCapacity = 16;
+inline constexpr uint32_t SDLoadSchemaTableFirstCapacity = 16;      // the provider scan
+inline constexpr uint32_t SDRegisterSchemaTableFirstCapacity = 64;  // SDRegisterModule
+
+// The first rule a provider's record breaks, in the order they are checked;
+// Accepted when it breaks none.
+enum class SDSchemaRule : uint8_t {
+    Accepted,
+    NoNamespaceNumber,
+    NoUri,
+    UriLengthWrong,
+    DtdLengthWrong,
+    PrefixLengthWrong,
+    NoNodeFactory,
+    NoGetNameFromId,
+    NoGetElementIdFromName,
+    NoGetAttributeIdFromName,
+    NoAttributeFromString58,
+    NoAttributeFromString59,
+    NoAttributeToString58,
+    NoAttributeToString59,
+};
+
+SDSchemaRule SDJudgeSchema(const SDSchemaInfo& info);
+// The rule in words, for tools ("accepted" for Accepted).
+const char* SDSchemaRuleText(SDSchemaRule rule);
+
+// What SDLoadModuleSchemas reports beyond its result: an optional listener
+// told of every record the module gives (with the rule it broke), and whether
+// one of the module's entry points faulted. A fault ends the module's load;
+// the records accepted before it stay in the table.
+struct SDSchemaLoad {
+    void (*judged)(void* listener, uint32_t index, const SDSchemaInfo& info, SDSchemaRule rule) = nullptr;
+    void* listener = nullptr;
+    bool faulted = false;
+};
+
+// Grows the module table when it is full and appends `entry` as a new slot
+// with a fresh serial. SD_OK or SDERR_NOMEMORY; on failure the table is as it
+// was.
+SDResult SDAppendModule(SDRegistry& registry, const SDModuleEntry& entry);
+
+// Asks the module for its records, each entry point call under a guard of its
+// own, and appends a copy of every accepted one, owned by module.serial. The
+// schema table's first block holds `firstCapacity` records. SDERR_NOMEMORY
+// stops at once (later indexes are not asked) and leaves what was appended.
+SDResult SDLoadModuleSchemas(SDRegistry& registry, const SDModuleSlot& module, uint32_t firstCapacity,
+                             SDSchemaLoad& load);
+
+// Withdraws the records supplied by the module slot at `index`, releases the
+// module and closes the gap; the order of what remains is kept.
+void SDRemoveModule(SDRegistry& registry, uint32_t index);
+
+// Teardown: withdraws every record in table order and frees the schema table;
+// releases every module in table order and frees the module table.
+void SDClearSchemaTable(SDRegistry& registry);
+void SDClearModuleTable(SDRegistry& registry);
+
+}  // namespace tavsd

@@ -1,0 +1,203 @@
+#include "registry_fixture.h"
+
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "schema_fixtures.h"
+
+namespace registry_test {
+
+std::string providerBinary(const std::string& name) {
+    return std::string(TEST_PROVIDER_DIR) + "/" + name + ".so";
+}
+
+InstallDirectory::InstallDirectory() {
+    char folder[] = "/tmp/tavsd-registry-XXXXXX";
+    if (mkdtemp(folder) == nullptr) ADD_FAILURE() << "cannot create a temporary folder";
+    path_ = std::string(folder) + "/";
+    if (const char* old = getenv("TAVSD_INSTALL_DIR")) {
+        hadSetting_ = true;
+        oldSetting_ = old;
+    }
+    setenv("TAVSD_INSTALL_DIR", path_.c_str(), 1);
+}
+
+InstallDirectory::~InstallDirectory() {
+    if (hadSetting_) {
+        setenv("TAVSD_INSTALL_DIR", oldSetting_.c_str(), 1);
+    } else {
+        unsetenv("TAVSD_INSTALL_DIR");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string InstallDirectory::addProvider(const std::string& provider, const std::string& fileName) {
+    std::filesystem::copy_file(providerBinary(provider), path_ + fileName);
+    return path_ + fileName;
+}
+
+std::string InstallDirectory::addFile(const std::string& fileName, const std::string& contents) {
+    std::ofstream(path_ + fileName) << contents;
+    return path_ + fileName;
+}
+
+std::string InstallDirectory::addSymlink(const std::string& fileName, const std::string& target) {
+    std::filesystem::create_symlink(target, path_ + fileName);
+    return path_ + fileName;
+}
+
+namespace {
+
+SYSLockTable* hostLockTable() {
+    void* address = nullptr;
+    SYSGetGlobalData(HOST_CELL_LOCK_TABLE, &address);
+    return static_cast<SYSLockTable*>(address);
+}
+
+SYSLockTable forwardTo;
+
+void* spyCreate(const char* name) {
+    ++LockSpy::creates;
+    LockSpy::createdNames.emplace_back(name);
+    return forwardTo.create(name);
+}
+void spyDestroy(void* lock) {
+    ++LockSpy::destroys;
+    LockSpy::destroyedHandles.push_back(lock);
+    forwardTo.destroy(lock);
+}
+void spyLock(void* lock) {
+    ++LockSpy::locks;
+    LockSpy::lockedHandles.push_back(lock);
+    forwardTo.lock(lock);
+}
+void spyUnlock(void* lock) {
+    ++LockSpy::unlocks;
+    forwardTo.unlock(lock);
+}
+
+}  // namespace
+
+LockSpy::LockSpy() : table_(hostLockTable()), saved_(*table_) {
+    forwardTo = saved_;
+    creates = destroys = locks = unlocks = 0;
+    createdNames.clear();
+    destroyedHandles.clear();
+    lockedHandles.clear();
+    *table_ = SYSLockTable{spyCreate, spyDestroy, spyLock, spyUnlock};
+}
+
+LockSpy::~LockSpy() { *table_ = saved_; }
+
+void LockSpy::removeCreate() { table_->create = nullptr; }
+void LockSpy::removeLockAndUnlock() {
+    table_->lock = nullptr;
+    table_->unlock = nullptr;
+}
+void LockSpy::removeDestroy() { table_->destroy = nullptr; }
+
+namespace {
+
+Script scripts[ModuleCount];
+
+template <int Which>
+uint32_t scriptedCount() {
+    ++scripts[Which].countCalls;
+    return scripts[Which].count;
+}
+
+template <int Which>
+SDResult scriptedInfo(uint32_t index, SDSchemaInfo* info) {
+    Script& script = scripts[Which];
+    script.asked.push_back(index);
+    if (index < script.records.size()) *info = script.records[index];
+    return SD_OK;
+}
+
+template <int... Which>
+Module moduleOf(int which, std::integer_sequence<int, Which...>) {
+    constexpr SDGetSchemaCountFn counts[] = {scriptedCount<Which>...};
+    constexpr SDGetSchemaInfoFn infos[] = {scriptedInfo<Which>...};
+    return Module{counts[which], infos[which], scripts[which]};
+}
+
+}  // namespace
+
+Module module(int which) { return moduleOf(which, std::make_integer_sequence<int, ModuleCount>{}); }
+
+void scriptComplete(Script& script, uint32_t count, uint16_t first) {
+    script.count = count;
+    script.records.assign(count, SDSchemaInfo{});
+    for (uint32_t index = 0; index < count; ++index) {
+        fixtures::fillSchema(script.records[index], static_cast<uint16_t>(first + index));
+    }
+}
+
+std::vector<uint16_t> schemaNumbers() {
+    std::vector<uint16_t> numbers;
+    if (tavsd::SDRegistry* registry = tavsd::SDCurrentRegistry()) {
+        for (uint32_t index = 0; index < registry->schemaCount; ++index) {
+            numbers.push_back(registry->schemas[index]->info.namespaceNumber);
+        }
+    }
+    return numbers;
+}
+
+std::vector<void*> moduleLibraries() {
+    std::vector<void*> libraries;
+    if (tavsd::SDRegistry* registry = tavsd::SDCurrentRegistry()) {
+        for (uint32_t index = 0; index < registry->moduleCount; ++index) {
+            libraries.push_back(registry->modules[index].entry.library);
+        }
+    }
+    return libraries;
+}
+
+bool isLoaded(const std::string& path) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) return false;
+    dlclose(handle);
+    return true;
+}
+
+bool lockedOperationRunsOnAnotherThread() {
+    auto finished = std::make_shared<std::promise<void>>();
+    std::future<void> done = finished->get_future();
+    std::thread other([finished] {
+        SDDeRegisterModule(nullptr, nullptr);
+        finished->set_value();
+    });
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        other.detach();
+        return false;
+    }
+    other.join();
+    return true;
+}
+
+void RegistryTest::SetUp() {
+    ASSERT_EQ(tavsd::SDCurrentRegistry(), nullptr) << "an earlier test left a registry";
+    for (Script& script : scripts) script = Script{};
+    blocksAtStart_ = HostHeapBlocksInUse();
+}
+
+void RegistryTest::TearDown() {
+    HostHeapFailAt(0);
+    EXPECT_EQ(tavsd::SDCurrentRegistry(), nullptr) << "the test left a registry";
+    // Leave none behind for the next test, even when this one failed.
+    while (tavsd::SDRegistry* registry = tavsd::SDCurrentRegistry()) {
+        if (registry->refCount == 0 && SDInit() != SD_OK) break;
+        SDDeInit();
+    }
+    EXPECT_EQ(HostHeapBlocksInUse(), blocksAtStart_) << "heap blocks leaked";
+}
+
+}  // namespace registry_test

@@ -1,0 +1,254 @@
+// Provider discovery and loading on the first SDInit: scan order, what is
+// passed over and why, the record rules, the tables' first capacities and
+// growth, and the limit on full names.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "registry/provider_scan.h"
+#include "registry_fixture.h"
+
+namespace registry_test {
+namespace {
+
+using tavsd::SDProbeOutcome;
+using tavsd::SDProviderOutcome;
+using tavsd::SDSchemaRule;
+
+std::string narrow(const SDChar* text) {
+    std::string out;
+    while (*text != 0) out += static_cast<char>(*text++);
+    return out;
+}
+
+// Records what the scan observer is told, for the lifetime of the object.
+class ScanWatch {
+public:
+    struct File {
+        std::string name;
+        SDProbeOutcome outcome;
+        std::string detail;
+    };
+    std::vector<File> files;
+    std::vector<std::pair<uint32_t, SDSchemaRule>> judged;
+    std::vector<SDProviderOutcome> finished;
+
+    ScanWatch() { tavsd::SDProviderScanObserver = &observer_; }
+    ~ScanWatch() { tavsd::SDProviderScanObserver = nullptr; }
+
+    const File* file(const std::string& name) const {
+        for (const File& found : files) {
+            if (found.name == name) return &found;
+        }
+        return nullptr;
+    }
+
+private:
+    static void probed(void* listener, const SDChar* name, SDProbeOutcome outcome, const char* detail) {
+        static_cast<ScanWatch*>(listener)->files.push_back({narrow(name), outcome, detail ? detail : ""});
+    }
+    static void schema(void* listener, uint32_t index, const SDSchemaInfo&, SDSchemaRule rule) {
+        static_cast<ScanWatch*>(listener)->judged.emplace_back(index, rule);
+    }
+    static void provider(void* listener, SDProviderOutcome outcome) {
+        static_cast<ScanWatch*>(listener)->finished.push_back(outcome);
+    }
+    tavsd::SDScanObserver observer_{this, probed, schema, provider};
+};
+
+using ScanTest = RegistryTest;
+
+TEST_F(ScanTest, LoadsProvidersInNameOrderAndRecordsInIndexOrder) {
+    InstallDirectory install;
+    const std::string one = install.addProvider("provider_one", "libsd2_one.so");
+    const std::string two = install.addProvider("provider_two", "libsd1_two.so");
+    const std::string three = install.addProvider("provider_three", "libsd3_three.so");
+    install.addProvider("provider_one", "elsewhere.so");  // does not match the pattern
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+
+    ASSERT_EQ(SDInit(), SD_OK);
+    tavsd::SDRegistry* registry = tavsd::SDCurrentRegistry();
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ(registry->refCount, 1);
+    EXPECT_EQ(schemaNumbers(), (std::vector<uint16_t>{20, 21, 10, 30, 31, 32}));
+    ASSERT_EQ(registry->moduleCount, 3u);
+    const std::string inOrder[] = {two, one, three};
+    for (uint32_t index = 0; index < 3; ++index) {
+        SCOPED_TRACE(inOrder[index]);
+        const SDModuleEntry& entry = registry->modules[index].entry;
+        ASSERT_NE(entry.library, nullptr);
+        EXPECT_EQ(reinterpret_cast<void*>(entry.getSchemaCount), dlsym(entry.library, "SDGetSchemaCount"));
+        EXPECT_EQ(reinterpret_cast<void*>(entry.getSchemaInfo), dlsym(entry.library, "SDGetSchemaInfo"));
+        EXPECT_TRUE(isLoaded(inOrder[index]));
+    }
+    // Each record is owned by the module slot that supplied it.
+    const uint64_t owners[] = {registry->modules[0].serial, registry->modules[0].serial, registry->modules[1].serial,
+                               registry->modules[2].serial, registry->modules[2].serial, registry->modules[2].serial};
+    for (uint32_t index = 0; index < 6; ++index) EXPECT_EQ(registry->schemas[index]->owner, owners[index]);
+    EXPECT_EQ(registry->modules[0].serial == registry->modules[1].serial, false);
+
+    char after[4096];
+    ASSERT_NE(getcwd(after, sizeof after), nullptr);
+    EXPECT_STREQ(after, before);
+
+    EXPECT_EQ(SDDeInit(), SD_OK);
+    EXPECT_EQ(tavsd::SDCurrentRegistry(), nullptr);
+    for (const std::string& path : inOrder) EXPECT_FALSE(isLoaded(path)) << path;
+}
+
+TEST_F(ScanTest, NoProviderGivesEmptyTables) {
+    for (bool folderExists : {true, false}) {
+        SCOPED_TRACE(folderExists ? "empty folder" : "missing folder");
+        InstallDirectory install;
+        if (!folderExists) setenv("TAVSD_INSTALL_DIR", (install.path() + "missing/").c_str(), 1);
+        ASSERT_EQ(SDInit(), SD_OK);
+        tavsd::SDRegistry* registry = tavsd::SDCurrentRegistry();
+        EXPECT_EQ(registry->refCount, 1);
+        EXPECT_EQ(registry->moduleBlock, nullptr);
+        EXPECT_EQ(registry->schemaBlock, nullptr);
+        EXPECT_EQ(registry->moduleCount + registry->schemaCount, 0u);
+        SDDeInit();
+    }
+}
+
+TEST_F(ScanTest, PassesOverFilesThatAreNoUsableProvider) {
+    InstallDirectory install;
+    install.addFile("libsd1_text.so", "not a library\n");
+    const std::string countOnly = install.addProvider("provider_count_only", "libsd2_count_only.so");
+    install.addSymlink("libsd3_dangling.so", install.path() + "nothing-here.so");
+    install.addProvider("provider_one", "libsd4_one.so");
+    install.addProvider("provider_none", "libsd5_none.so");
+    ScanWatch watch;
+
+    ASSERT_EQ(SDInit(), SD_OK);
+    EXPECT_EQ(schemaNumbers(), std::vector<uint16_t>{10});
+    EXPECT_EQ(tavsd::SDCurrentRegistry()->moduleCount, 2u);  // one, and none with no schemas
+    EXPECT_FALSE(isLoaded(countOnly));
+
+    ASSERT_EQ(watch.files.size(), 5u);
+    const struct {
+        const char* name;
+        SDProbeOutcome outcome;
+    } expected[] = {
+        {"libsd1_text.so", SDProbeOutcome::NotALibrary},
+        {"libsd2_count_only.so", SDProbeOutcome::MissingEntryPoint},
+        {"libsd3_dangling.so", SDProbeOutcome::CannotOpen},
+        {"libsd4_one.so", SDProbeOutcome::Loaded},
+        {"libsd5_none.so", SDProbeOutcome::Loaded},
+    };
+    for (size_t index = 0; index < 5; ++index) {
+        SCOPED_TRACE(expected[index].name);
+        EXPECT_EQ(watch.files[index].name, expected[index].name);
+        EXPECT_EQ(watch.files[index].outcome, expected[index].outcome);
+    }
+    EXPECT_FALSE(watch.files[0].detail.empty()) << "the loader's message";
+    EXPECT_EQ(watch.files[1].detail, "SDGetSchemaInfo");
+    EXPECT_EQ(watch.finished, (std::vector<SDProviderOutcome>{SDProviderOutcome::Kept, SDProviderOutcome::Kept}));
+    SDDeInit();
+}
+
+TEST_F(ScanTest, ProviderPatternComesFromTheHost) {
+    InstallDirectory install;
+    install.addProvider("provider_one", "libsd1_one.so");
+    install.addProvider("provider_two", "schemas-two.so");
+    setenv("TAVSD_PROVIDER_PATTERN", "schemas-*.so", 1);
+    const SDResult result = SDInit();
+    unsetenv("TAVSD_PROVIDER_PATTERN");
+    ASSERT_EQ(result, SD_OK);
+    EXPECT_EQ(schemaNumbers(), (std::vector<uint16_t>{20, 21}));
+    SDDeInit();
+}
+
+TEST_F(ScanTest, RecordsThatBreakARuleArePassedOver) {
+    InstallDirectory install;
+    install.addProvider("provider_rules", "libsd_rules.so");
+    ScanWatch watch;
+    ASSERT_EQ(SDInit(), SD_OK);
+
+    // The complete first and last records, and the one whose getNodeInfo alone is null.
+    EXPECT_EQ(schemaNumbers(), (std::vector<uint16_t>{40, 59, 41}));
+    const SDSchemaRule expected[] = {
+        SDSchemaRule::Accepted,
+        SDSchemaRule::NoNamespaceNumber,         // namespaceNumber 0
+        SDSchemaRule::NoUri,                     // uriLength 0
+        SDSchemaRule::UriLengthWrong,            // uriLength shorter than the text
+        SDSchemaRule::UriLengthWrong,            // uri without a zero
+        SDSchemaRule::DtdLengthWrong,            // dtdLength longer than the text
+        SDSchemaRule::DtdLengthWrong,            // dtd without a zero
+        SDSchemaRule::PrefixLengthWrong,         // prefixLength shorter than the text
+        SDSchemaRule::PrefixLengthWrong,         // prefix without a zero
+        SDSchemaRule::NoNodeFactory,             // first word
+        SDSchemaRule::NoNodeFactory,             // second word
+        SDSchemaRule::NoGetNameFromId,
+        SDSchemaRule::NoGetElementIdFromName,
+        SDSchemaRule::NoGetAttributeIdFromName,
+        SDSchemaRule::NoAttributeFromString58,
+        SDSchemaRule::NoAttributeFromString59,
+        SDSchemaRule::NoAttributeToString58,
+        SDSchemaRule::NoAttributeToString59,
+        SDSchemaRule::Accepted,                  // getNodeInfo null
+        SDSchemaRule::Accepted,
+    };
+    ASSERT_EQ(watch.judged.size(), std::size(expected));
+    for (uint32_t index = 0; index < std::size(expected); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(watch.judged[index].first, index);
+        EXPECT_EQ(watch.judged[index].second, expected[index]);
+    }
+    EXPECT_STREQ(tavsd::SDSchemaRuleText(SDSchemaRule::NoUri), "uriLength is 0");
+    SDDeInit();
+}
+
+TEST_F(ScanTest, TablesStartAtSixteenAndDouble) {
+    {
+        InstallDirectory install;
+        install.addProvider("provider_three", "libsd_three.so");
+        ASSERT_EQ(SDInit(), SD_OK);
+        EXPECT_EQ(tavsd::SDCurrentRegistry()->schemaCapacity, 16u);
+        EXPECT_EQ(tavsd::SDCurrentRegistry()->moduleCapacity, 16u);
+        SDDeInit();
+    }
+    {
+        InstallDirectory install;
+        install.addProvider("provider_seventeen", "libsd_seventeen.so");
+        ASSERT_EQ(SDInit(), SD_OK);
+        EXPECT_EQ(tavsd::SDCurrentRegistry()->schemaCount, 17u);
+        EXPECT_EQ(tavsd::SDCurrentRegistry()->schemaCapacity, 32u);
+        EXPECT_EQ(schemaNumbers().back(), 116);
+        SDDeInit();
+    }
+    {
+        InstallDirectory install;
+        for (char letter = 'a'; letter < 'a' + 17; ++letter) {
+            install.addProvider("provider_none", std::string("libsd_") + letter + ".so");
+        }
+        ASSERT_EQ(SDInit(), SD_OK);
+        EXPECT_EQ(tavsd::SDCurrentRegistry()->moduleCount, 17u);
+        EXPECT_EQ(tavsd::SDCurrentRegistry()->moduleCapacity, 32u);
+        SDDeInit();
+    }
+}
+
+TEST_F(ScanTest, FullNameMustFitTwoHundredFiftySixUnits) {
+    InstallDirectory install;
+    // "libsd" + filler + ".so" after the folder: 255 characters load, 256 do not.
+    const size_t filler = 255 - install.path().size() - 8;
+    const std::string fits = "libsd" + std::string(filler, 'a') + ".so";
+    const std::string tooLong = "libsd" + std::string(filler + 1, 'b') + ".so";
+    ASSERT_EQ((install.path() + fits).size(), 255u);
+    install.addProvider("provider_one", fits);
+    install.addProvider("provider_two", tooLong);
+    ScanWatch watch;
+
+    ASSERT_EQ(SDInit(), SD_OK);
+    EXPECT_EQ(schemaNumbers(), std::vector<uint16_t>{10});
+    ASSERT_NE(watch.file(tooLong), nullptr);
+    EXPECT_EQ(watch.file(tooLong)->outcome, SDProbeOutcome::NameTooLong);
+    SDDeInit();
+}
+
+}  // namespace
+}  // namespace registry_test
