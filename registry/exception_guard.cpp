@@ -153,15 +153,14 @@ public:
         }
 #ifdef TAVSD_HAVE_VALGRIND
         VALGRIND_STACK_DEREGISTER(valgrindId_);
+        if (threadStackId_ != 0) VALGRIND_STACK_DEREGISTER(threadStackId_);
 #endif
         munmap(base_, size_);
     }
 
     // Gives the thread a stack unless it has one (sanitizers install their
-    // own); once per thread.
+    // own).
     void Ensure() {
-        if (checked_) return;
-        checked_ = true;
         stack_t current{};
         if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
         size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -182,7 +181,20 @@ public:
             return;
         }
 #ifdef TAVSD_HAVE_VALGRIND
-        valgrindId_ = VALGRIND_STACK_REGISTER(Usable(), static_cast<char*>(base_) + size_);
+        // Valgrind takes the jump from this stack back to the thread's own
+        // for a stack switch only when both stacks are registered; it
+        // registers the main thread's itself.
+        if (RUNNING_ON_VALGRIND) {
+            valgrindId_ = VALGRIND_STACK_REGISTER(Usable(), static_cast<char*>(base_) + size_);
+            pthread_attr_t attributes;
+            if (getpid() != gettid() && pthread_getattr_np(pthread_self(), &attributes) == 0) {
+                void* low = nullptr;
+                size_t size = 0;
+                if (pthread_attr_getstack(&attributes, &low, &size) == 0)
+                    threadStackId_ = VALGRIND_STACK_REGISTER(low, static_cast<char*>(low) + size);
+                pthread_attr_destroy(&attributes);
+            }
+        }
 #endif
     }
 
@@ -192,13 +204,22 @@ private:
     void* base_ = nullptr;
     size_t size_ = 0;
     size_t page_ = 0;
-    bool checked_ = false;
 #ifdef TAVSD_HAVE_VALGRIND
     unsigned valgrindId_ = 0;
+    unsigned threadStackId_ = 0;
 #endif
 };
 
 thread_local AlternateStack alternateStack;
+// Kept apart from the stack object, whose destructor makes every access to it
+// go through the thread's initialisation check.
+__attribute__((tls_model("initial-exec"))) thread_local bool alternateStackChecked = false;
+
+inline void EnsureAlternateStack() {
+    if (alternateStackChecked) return;
+    alternateStackChecked = true;
+    alternateStack.Ensure();
+}
 
 // ---- State that the jump skips restoring ---------------------------------
 
@@ -277,7 +298,7 @@ __attribute__((no_sanitize("null"))) uint32_t RunCatchingExceptions(void (*body)
 
 bool SDRunGuarded(void (*body)(void*), void* argument) {
     std::call_once(handlersInstalled, InstallHandlers);
-    alternateStack.Ensure();
+    EnsureAlternateStack();
 
     RecoveryFrame frame;
     frame.outer = innermostFrame;

@@ -38,7 +38,7 @@ TEST(InstallDirectory, FromTheEnvironmentEndingWithSlash) {
         {"/opt/product/providers/", "/opt/product/providers/"},
         {"/", "/"},
         {"/opt/caf\xC3\xA9/\xF0\x9F\x98\x80", "/opt/caf\xC3\xA9/\xF0\x9F\x98\x80/"},
-        {"relative/dir", std::string(current) + "/relative/dir/"},
+        {"relative/dir", std::string(current) + (std::string(current) == "/" ? "" : "/") + "relative/dir/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);

@@ -63,9 +63,11 @@ TEST_F(DirectorySearch, NoDirectoryNoSearch) {
     HostFindData data{};
     EXPECT_EQ(HostFindFirstFile(Wide(directory.path() + "missing/libsd*.so").c_str(), &data), HOST_INVALID_SEARCH);
     // A pattern without a folder would search the current directory.
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
     ASSERT_EQ(chdir(directory.path().c_str()), 0);
     EXPECT_EQ(HostFindFirstFile(u"libsd*.so", &data), HOST_INVALID_SEARCH);
-    ASSERT_EQ(chdir("/"), 0);
+    ASSERT_EQ(chdir(saved), 0);
     EXPECT_EQ(HostFindFirstFile(u"/tmp/\xDC00*", &data), HOST_INVALID_SEARCH);
     EXPECT_EQ(HostFindNextFile(HOST_INVALID_SEARCH, &data), 0);
     HostFindClose(HOST_INVALID_SEARCH);
