@@ -34,6 +34,7 @@ TEST_F(FaultTest, FaultingProviderIsPassedOverDuringTheFirstInit) {
         const std::string faulting = install.addProvider(fault.provider, "libsd2_faulting.so");
         const std::string two = install.addProvider("provider_two", "libsd3_two.so");
         LockSpy spy;
+        ScanWatch watch;
         uint32_t code = 0;
         const uint64_t translated = HostTranslatedExceptionCount(nullptr);
 
@@ -46,6 +47,9 @@ TEST_F(FaultTest, FaultingProviderIsPassedOverDuringTheFirstInit) {
         EXPECT_FALSE(isLoaded(faulting));
         EXPECT_EQ(LockSpy::locks, LockSpy::unlocks);
         EXPECT_TRUE(lockedOperationRunsOnAnotherThread());
+        using tavsd::SDProviderOutcome;
+        EXPECT_EQ(watch.finished, (std::vector<SDProviderOutcome>{SDProviderOutcome::Kept, SDProviderOutcome::Faulted,
+                                                                  SDProviderOutcome::Kept}));
 
         SDDeInit();
         EXPECT_FALSE(isLoaded(one));

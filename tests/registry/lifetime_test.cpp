@@ -121,6 +121,8 @@ TEST_F(LifetimeTest, OutOfMemoryAtEveryAllocationOfTheFirstInit) {
                 EXPECT_EQ(failing, 1u) << "only the record's own allocation leaves no registry";
             } else {
                 EXPECT_EQ(tavsd::SDCurrentRegistry()->refCount, 0);
+                EXPECT_EQ(SDDeInit(), SD_OK);  // nothing counted: changes nothing
+                ASSERT_NE(tavsd::SDCurrentRegistry(), nullptr);
                 ASSERT_EQ(SDRegisterModule(registered.count, registered.info), SD_OK);
                 expected.insert(expected.begin(), 7);
             }

@@ -56,6 +56,39 @@ std::string InstallDirectory::addSymlink(const std::string& fileName, const std:
 
 namespace {
 
+std::string narrow(const SDChar* text) {
+    std::string out;
+    while (*text != 0) out += static_cast<char>(*text++);
+    return out;
+}
+
+void watchProbed(void* listener, const SDChar* name, tavsd::SDProbeOutcome outcome, const char* detail) {
+    static_cast<ScanWatch*>(listener)->files.push_back({narrow(name), outcome, detail ? detail : ""});
+}
+void watchJudged(void* listener, uint32_t index, const SDSchemaInfo&, tavsd::SDSchemaRule rule) {
+    static_cast<ScanWatch*>(listener)->judged.emplace_back(index, rule);
+}
+void watchFinished(void* listener, tavsd::SDProviderOutcome outcome) {
+    static_cast<ScanWatch*>(listener)->finished.push_back(outcome);
+}
+
+}  // namespace
+
+ScanWatch::ScanWatch() : observer_{this, watchProbed, watchJudged, watchFinished} {
+    tavsd::SDProviderScanObserver = &observer_;
+}
+
+ScanWatch::~ScanWatch() { tavsd::SDProviderScanObserver = nullptr; }
+
+const ScanWatch::File* ScanWatch::file(const std::string& name) const {
+    for (const File& found : files) {
+        if (found.name == name) return &found;
+    }
+    return nullptr;
+}
+
+namespace {
+
 SYSLockTable* hostLockTable() {
     void* address = nullptr;
     SYSGetGlobalData(HOST_CELL_LOCK_TABLE, &address);

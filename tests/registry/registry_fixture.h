@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "registry/provider_scan.h"
 #include "registry/registry.h"
 #include "tavsd/tavhost.h"
 #include "tavsd/tavsd.h"
@@ -60,6 +61,28 @@ public:
 private:
     SYSLockTable* table_;
     SYSLockTable saved_;
+};
+
+// Records what the scan observer is told, for the lifetime of the object.
+class ScanWatch {
+public:
+    struct File {
+        std::string name;
+        tavsd::SDProbeOutcome outcome;
+        std::string detail;
+    };
+    std::vector<File> files;
+    std::vector<std::pair<uint32_t, tavsd::SDSchemaRule>> judged;
+    std::vector<tavsd::SDProviderOutcome> finished;
+
+    ScanWatch();
+    ~ScanWatch();
+    ScanWatch(const ScanWatch&) = delete;
+    ScanWatch& operator=(const ScanWatch&) = delete;
+    const File* file(const std::string& name) const;
+
+private:
+    tavsd::SDScanObserver observer_;
 };
 
 // In-process modules whose answers a test scripts: `count` schemas, and for

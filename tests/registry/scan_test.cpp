@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "registry/provider_scan.h"
 #include "registry_fixture.h"
 
 namespace registry_test {
@@ -16,47 +15,6 @@ namespace {
 using tavsd::SDProbeOutcome;
 using tavsd::SDProviderOutcome;
 using tavsd::SDSchemaRule;
-
-std::string narrow(const SDChar* text) {
-    std::string out;
-    while (*text != 0) out += static_cast<char>(*text++);
-    return out;
-}
-
-// Records what the scan observer is told, for the lifetime of the object.
-class ScanWatch {
-public:
-    struct File {
-        std::string name;
-        SDProbeOutcome outcome;
-        std::string detail;
-    };
-    std::vector<File> files;
-    std::vector<std::pair<uint32_t, SDSchemaRule>> judged;
-    std::vector<SDProviderOutcome> finished;
-
-    ScanWatch() { tavsd::SDProviderScanObserver = &observer_; }
-    ~ScanWatch() { tavsd::SDProviderScanObserver = nullptr; }
-
-    const File* file(const std::string& name) const {
-        for (const File& found : files) {
-            if (found.name == name) return &found;
-        }
-        return nullptr;
-    }
-
-private:
-    static void probed(void* listener, const SDChar* name, SDProbeOutcome outcome, const char* detail) {
-        static_cast<ScanWatch*>(listener)->files.push_back({narrow(name), outcome, detail ? detail : ""});
-    }
-    static void schema(void* listener, uint32_t index, const SDSchemaInfo&, SDSchemaRule rule) {
-        static_cast<ScanWatch*>(listener)->judged.emplace_back(index, rule);
-    }
-    static void provider(void* listener, SDProviderOutcome outcome) {
-        static_cast<ScanWatch*>(listener)->finished.push_back(outcome);
-    }
-    tavsd::SDScanObserver observer_{this, probed, schema, provider};
-};
 
 using ScanTest = RegistryTest;
 
