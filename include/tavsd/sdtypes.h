@@ -39,14 +39,14 @@ typedef uint32_t SDId;
 typedef int32_t SDResult;
 
 #define SD_OK 0
-#define SDERR_NOMEMORY 13
-#define SDERR_BADCHAR 15
-#define SDERR_NUMBERFORMAT 18
-#define SDERR_NOTINITIALISED 21
-#define SDERR_NOTFOUND 25
-#define SDERR_TABLEFULL 30
-#define SDERR_BUFFERTOOSMALL 46
-#define SDERR_NOTIMPLEMENTED 50
+#define SDERR_NOMEMORY 13        /* the heap refused memory; nothing registered is lost */
+#define SDERR_BADCHAR 15         /* a parser met a character or form its datatype does not allow */
+#define SDERR_NUMBERFORMAT 18    /* the host number formatter failed */
+#define SDERR_NOTINITIALISED 21  /* SDCreate without an outstanding SDInit */
+#define SDERR_NOTFOUND 25        /* no such namespace, name, id, callback or module */
+#define SDERR_TABLEFULL 30       /* a context holds 4095 namespaces; or 65535 SDInit calls */
+#define SDERR_BUFFERTOOSMALL 46  /* the caller's capacity cannot take the text */
+#define SDERR_NOTIMPLEMENTED 50  /* the datatype has no converter in that direction */
 
 /*
  * Counted text. As a name record (from getNameFromId) the schema owns both
@@ -64,6 +64,13 @@ typedef struct SDStringRef {
 typedef struct SDContext SDContext;
 
 /* ---- Schema callbacks (filled in by provider modules) ------------------ */
+
+/*
+ * Every callback returns an SDResult, which reaches the client unchanged,
+ * and receives ids with the namespace field cleared (SD_ID_MASKED). Ids it
+ * returns have a zero namespace field: the library ORs in the context's
+ * index. Callbacks run on the client's thread, without the library's lock.
+ */
 
 typedef SDResult (*SDGetNodeInfoFn)(SDId id, void* nodeInfo);
 typedef SDResult (*SDGetNameFromIdFn)(SDId id, const SDStringRef** name);
@@ -87,19 +94,24 @@ typedef struct SDSchemaInfo {
     uint16_t dtdLength;
     SDChar prefix[33];
     uint16_t prefixLength;
-    SDGetNodeInfoFn getNodeInfo;
-    void* nodeFactory[2];
-    SDGetNameFromIdFn getNameFromId;
-    SDGetElementIdFromNameFn getElementIdFromName;
+    SDGetNodeInfoFn getNodeInfo;                   /* answers SDGetNodeInfo; may be null */
+    void* nodeFactory[2];                          /* opaque to the library, handed back by SDGetNodeFactory */
+    SDGetNameFromIdFn getNameFromId;               /* points *name at the schema's own record */
+    SDGetElementIdFromNameFn getElementIdFromName; /* id may be null */
     SDGetAttributeIdFromNameFn getAttributeIdFromName;
-    SDAttributeFromStringFn attributeFromString58;
-    SDAttributeFromStringFn attributeFromString59;
-    SDAttributeToStringFn attributeToString58;
-    SDAttributeToStringFn attributeToString59;
-    uint32_t elementCount;
+    SDAttributeFromStringFn attributeFromString58; /* converts values of datatype codes 58 and 59, */
+    SDAttributeFromStringFn attributeFromString59; /* in a layout that the schema and its clients */
+    SDAttributeToStringFn attributeToString58;     /* agree on; deliver text as the formatters of */
+    SDAttributeToStringFn attributeToString59;     /* tavsd.h do */
+    uint32_t elementCount;                         /* reported by SDGetElementCount */
 } SDSchemaInfo;
 
-/* Provider entry points, exported by a provider module under these names. */
+/* Provider entry points, exported by a provider module under these names:
+ * SDGetSchemaCount returns how many schemas it describes; SDGetSchemaInfo
+ * fills the record for one index (0 to count - 1), which the library has
+ * cleared; its result is not examined, the record is judged by the rules
+ * above. Both run with the library's lock held, so they must not wait for
+ * another thread that calls into the registry. */
 typedef uint32_t (*SDGetSchemaCountFn)(void);
 typedef SDResult (*SDGetSchemaInfoFn)(uint32_t index, SDSchemaInfo* info);
 
@@ -112,7 +124,10 @@ typedef struct SDModuleEntry {
 
 /* ---- Temporal value records ------------------------------------------- */
 
-/* Flags hold 0 or 1; every field is stored as written, without range checks. */
+/* Flags hold 0 or 1 (a formatter takes any nonzero flag as set); every
+ * field is stored as written, without range checks. A timezone that is not
+ * present is all zeros; "Z" sets present and utc only. The sign of a date
+ * is the enclosing record's negative flag, never the year's. */
 typedef struct SDTimeZone {
     int32_t present;
     int32_t utc;
@@ -170,7 +185,8 @@ typedef struct SDDuration {
 /* ---- Host records read by the ID, IDREF and text formatters ------------ */
 
 /* A text owned by the host: length units at text, then a zero unit. The
- * text runs on past the declared array. */
+ * text runs on past the declared array, so allocate the record with room
+ * for length + 1 units from `text` on. */
 typedef struct SDHostText {
     uint32_t length;
     unsigned char hostData[12];
