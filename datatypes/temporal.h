@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -17,45 +18,58 @@ namespace tavsd {
 
 // ---- Character sets searched by the parsers ---------------------------------
 
-inline constexpr std::u16string_view kDurationDesignators = u"YMDTHS";
-inline constexpr std::u16string_view kClockSeparator = u":";
-inline constexpr std::u16string_view kDateSeparator = u"-";
-inline constexpr std::u16string_view kTimeZoneStart = u"Z+-";
-inline constexpr std::u16string_view kDateTimeSeparator = u"T";
-
-inline bool SDIsInSet(SDChar unit, std::u16string_view set) {
-    for (SDChar member : set) {
-        if (unit == member) return true;
+// A set of ASCII units that a search stops at, the terminator included: one
+// table look-up per unit whatever the size of the set.
+class SDCharSet {
+public:
+    constexpr explicit SDCharSet(std::u16string_view members) {
+        stops_[0] = true;
+        for (SDChar unit : members) stops_[unit] = true;  // ASCII only: beyond, no constant expression
     }
-    return false;
-}
+    constexpr bool contains(SDChar unit) const { return unit != 0 && stopsAt(unit); }
+    constexpr bool stopsAt(SDChar unit) const { return unit < 128 && stops_[unit]; }
+    constexpr SDCharSet operator|(const SDCharSet& other) const {
+        SDCharSet both = *this;
+        for (std::size_t unit = 0; unit < 128; ++unit) both.stops_[unit] |= other.stops_[unit];
+        return both;
+    }
+
+private:
+    bool stops_[128] = {};
+};
+
+inline constexpr SDCharSet kDurationDesignators{u"YMDTHS"};
+inline constexpr SDCharSet kClockSeparator{u":"};
+inline constexpr SDCharSet kDateSeparator{u"-"};
+inline constexpr SDCharSet kTimeZoneStart{u"Z+-"};
+inline constexpr SDCharSet kDateTimeSeparator{u"T"};
+inline constexpr SDCharSet kDateSeparatorOrT = kDateSeparator | kDateTimeSeparator;
+inline constexpr SDCharSet kClockSeparatorOrTimeZone = kClockSeparator | kTimeZoneStart;
 
 // The first unit of the zero-terminated text that belongs to set, or the
 // position of the terminator when none does.
-inline const SDChar* SDFindFirstOf(const SDChar* text, std::u16string_view set) {
-    while (*text != 0 && !SDIsInSet(*text, set)) ++text;
+inline const SDChar* SDFindFirstOf(const SDChar* text, const SDCharSet& set) {
+    while (!set.stopsAt(*text)) ++text;
     return text;
 }
 
-// The same within the piece [first, last); last when no unit belongs to set.
-inline const SDChar* SDFindFirstOf(const SDChar* first, const SDChar* last, std::u16string_view set) {
-    while (first != last && !SDIsInSet(*first, set)) ++first;
-    return first;
-}
-
 // ---- Sub-parsers ---------------------------------------------------------------
-// Each clears its record first, checks only the presence of its separators,
-// and returns SDERR_BADCHAR when one is missing; otherwise the result of its
-// last field's conversion.
+// The date and the time of day read the piece that begins at text and ends
+// where the next part of a dateTime begins (or at the terminator), and store
+// that end in *pieceEnd. Each sub-parser clears its record first, checks
+// only the presence of its separators, and returns SDERR_BADCHAR when one is
+// missing (the fields before it filled); otherwise the result of its last
+// field's conversion.
 
-// year "-" month "-" day in [first, last); a third "-" falls into the day.
-SDResult SDParseCalendarDate(const SDChar* first, const SDChar* last, SDCalendarDate* date);
+// year "-" month "-" day, ending at "T"; a third "-" falls into the day.
+SDResult SDParseCalendarDate(const SDChar* text, SDCalendarDate* date, const SDChar** pieceEnd);
 
-// hours ":" minutes ":" seconds in [first, last); the seconds never fail.
-SDResult SDParseClockTime(const SDChar* first, const SDChar* last, SDClockTime* time);
+// hours ":" minutes ":" seconds, ending at the timezone start ("Z", "+" or
+// "-"); the seconds never fail.
+SDResult SDParseClockTime(const SDChar* text, SDClockTime* time, const SDChar** pieceEnd);
 
-// The zero-terminated timezone tail of a text: empty (absent), "Z" followed
-// by anything, or a sign unit followed by hours ":" minutes.
+// The timezone tail of a text, up to its terminator: empty (absent), "Z"
+// followed by anything, or a sign unit followed by hours ":" minutes.
 SDResult SDParseTimeZone(const SDChar* text, SDTimeZone* zone);
 
 // ---- Formatting pieces --------------------------------------------------------

@@ -21,11 +21,11 @@ constexpr char kDigitPairs[] =
 
 std::size_t decimalDigits(uint64_t value) {
     std::size_t digits = 1;
-    while (value >= 10) {
-        value /= 10;
-        ++digits;
+    while (value >= 10000) {
+        value /= 10000;
+        digits += 4;
     }
-    return digits;
+    return digits + (value >= 10) + (value >= 100) + (value >= 1000);
 }
 
 // Writes exactly `digits` digits of value, most significant first.
@@ -93,6 +93,17 @@ bool writeOrdinarySeconds(double seconds, char* out, char** end) {
 }  // namespace
 
 char* SDWriteDecimal(int32_t value, std::size_t minWidth, char* out) {
+    // Months, days, hours, minutes and offsets: one pair from the table.
+    if (value >= 0 && value < 100 && minWidth <= 2) {
+        const auto pair = static_cast<std::size_t>(value) * 2;
+        if (value < 10 && minWidth < 2) {
+            *out = kDigitPairs[pair + 1];
+            return out + 1;
+        }
+        out[0] = kDigitPairs[pair];
+        out[1] = kDigitPairs[pair + 1];
+        return out + 2;
+    }
     uint32_t magnitude = static_cast<uint32_t>(value);
     if (value < 0) {
         *out++ = '-';

@@ -4,6 +4,8 @@
 // the fields: a month 13 is stored as written. A parser's result is that of
 // its last conversion (the timezone); a bad character in an earlier field
 // leaves that field with the digits read before it and is not reported.
+// Each parser walks the text once: every search starts where the previous
+// one stopped.
 #include "datatypes/converters.h"
 #include "datatypes/temporal.h"
 #include "tavsd/tavsd.h"
@@ -12,13 +14,23 @@ namespace tavsd {
 
 namespace {
 
-// Fills the three fields from separators already found: year [first, p),
-// month (p, q), day (q, last).
-void storeCalendarDate(const SDChar* first, const SDChar* p, const SDChar* q, const SDChar* last,
-                       SDCalendarDate* date) {
-    SDParseInt32Span(first, p, &date->year);
-    SDParseInt32Span(p + 1, q, &date->month);
-    SDParseInt32Span(q + 1, last, &date->day);
+// The two separators of a three-field piece, each standing at the piece's
+// end when it is missing. The piece ends at the first unit of `end`, or at
+// the terminator; a third separator belongs to the last field.
+struct ThreeFields {
+    const SDChar* firstSeparator;
+    const SDChar* secondSeparator;
+    const SDChar* end;
+};
+
+// separatorOrEnd is the union of the separator and `end`.
+ThreeFields splitThreeFields(const SDChar* text, SDChar separator, const SDCharSet& separatorOrEnd,
+                             const SDCharSet& end) {
+    const SDChar* first = SDFindFirstOf(text, separatorOrEnd);
+    if (*first != separator) return {first, first, first};
+    const SDChar* second = SDFindFirstOf(first + 1, separatorOrEnd);
+    if (*second != separator) return {first, second, second};
+    return {first, second, SDFindFirstOf(second + 1, end)};
 }
 
 // A leading "-" is the sign of the whole date; the year itself has none.
@@ -32,26 +44,26 @@ const SDChar* skipSign(const SDChar* text, int32_t* negative) {
 
 }  // namespace
 
-SDResult SDParseCalendarDate(const SDChar* first, const SDChar* last, SDCalendarDate* date) {
+SDResult SDParseCalendarDate(const SDChar* text, SDCalendarDate* date, const SDChar** pieceEnd) {
     *date = SDCalendarDate{};
-    const SDChar* p = SDFindFirstOf(first, last, kDateSeparator);
-    if (p == last) return SDERR_BADCHAR;  // also the empty piece
-    SDParseInt32Span(first, p, &date->year);
-    const SDChar* q = SDFindFirstOf(p + 1, last, kDateSeparator);
-    if (q == last) return SDERR_BADCHAR;
-    SDParseInt32Span(p + 1, q, &date->month);
-    return SDParseInt32Span(q + 1, last, &date->day);
+    const ThreeFields fields = splitThreeFields(text, u'-', kDateSeparatorOrT, kDateTimeSeparator);
+    *pieceEnd = fields.end;
+    if (fields.firstSeparator == fields.end) return SDERR_BADCHAR;  // also the empty piece
+    SDParseInt32Span(text, fields.firstSeparator, &date->year);
+    if (fields.secondSeparator == fields.end) return SDERR_BADCHAR;
+    SDParseInt32Span(fields.firstSeparator + 1, fields.secondSeparator, &date->month);
+    return SDParseInt32Span(fields.secondSeparator + 1, fields.end, &date->day);
 }
 
-SDResult SDParseClockTime(const SDChar* first, const SDChar* last, SDClockTime* time) {
+SDResult SDParseClockTime(const SDChar* text, SDClockTime* time, const SDChar** pieceEnd) {
     *time = SDClockTime{};
-    const SDChar* p = SDFindFirstOf(first, last, kClockSeparator);
-    if (p == last) return SDERR_BADCHAR;
-    SDParseInt32Span(first, p, &time->hours);
-    const SDChar* q = SDFindFirstOf(p + 1, last, kClockSeparator);
-    if (q == last) return SDERR_BADCHAR;
-    SDParseInt32Span(p + 1, q, &time->minutes);
-    time->seconds = SDParseRealSpan(q + 1, last);
+    const ThreeFields fields = splitThreeFields(text, u':', kClockSeparatorOrTimeZone, kTimeZoneStart);
+    *pieceEnd = fields.end;
+    if (fields.firstSeparator == fields.end) return SDERR_BADCHAR;
+    SDParseInt32Span(text, fields.firstSeparator, &time->hours);
+    if (fields.secondSeparator == fields.end) return SDERR_BADCHAR;
+    SDParseInt32Span(fields.firstSeparator + 1, fields.secondSeparator, &time->minutes);
+    time->seconds = SDParseRealSpan(fields.secondSeparator + 1, fields.end);
     return SD_OK;
 }
 
@@ -66,10 +78,10 @@ SDResult SDParseTimeZone(const SDChar* text, SDTimeZone* zone) {
     // The first unit is the sign whatever it is; only "-" makes it negative.
     if (*text == u'-') zone->negative = 1;
     const SDChar* hours = text + 1;
-    const SDChar* p = SDFindFirstOf(hours, kClockSeparator);
-    if (*p == 0) return SDERR_BADCHAR;
-    SDParseInt32Span(hours, p, &zone->hours);
-    return SDParseInt32(p + 1, &zone->minutes);
+    const SDChar* separator = SDFindFirstOf(hours, kClockSeparator);
+    if (*separator == 0) return SDERR_BADCHAR;
+    SDParseInt32Span(hours, separator, &zone->hours);
+    return SDParseInt32(separator + 1, &zone->minutes);
 }
 
 SDResult SDParseDate(const SDChar* text, void* value) {
@@ -83,7 +95,9 @@ SDResult SDParseDate(const SDChar* text, void* value) {
     const SDChar* q = SDFindFirstOf(p + 1, kTimeZoneStart);
     if (*q != u'-') return SDERR_BADCHAR;
     const SDChar* zone = SDFindFirstOf(q + 1, kTimeZoneStart);
-    storeCalendarDate(start, p, q, zone, &date->date);
+    SDParseInt32Span(start, p, &date->date.year);
+    SDParseInt32Span(p + 1, q, &date->date.month);
+    SDParseInt32Span(q + 1, zone, &date->date.day);
     return SDParseTimeZone(zone, &date->timeZone);
 }
 
@@ -91,8 +105,8 @@ SDResult SDParseTime(const SDChar* text, void* value) {
     auto* time = static_cast<SDTime*>(value);
     *time = SDTime{};
     // A time has no sign: a leading "-" already starts the timezone.
-    const SDChar* zone = SDFindFirstOf(text, kTimeZoneStart);
-    SDParseClockTime(text, zone, &time->time);
+    const SDChar* zone = nullptr;
+    SDParseClockTime(text, &time->time, &zone);
     return SDParseTimeZone(zone, &time->timeZone);
 }
 
@@ -100,13 +114,17 @@ SDResult SDParseDateTime(const SDChar* text, void* value) {
     auto* dateTime = static_cast<SDDateTime*>(value);
     *dateTime = SDDateTime{};
     const SDChar* start = skipSign(text, &dateTime->negative);
-    const SDChar* t = SDFindFirstOf(start, kDateTimeSeparator);
-    if (*t == 0) return SDERR_BADCHAR;
-    SDParseCalendarDate(start, t, &dateTime->date);
+    // No separator of the date is required, only the "T".
+    const SDChar* t = nullptr;
+    SDParseCalendarDate(start, &dateTime->date, &t);
+    if (*t == 0) {
+        dateTime->date = SDCalendarDate{};
+        return SDERR_BADCHAR;
+    }
     // The timezone is looked for after the "T" only, so that the date's "-"
     // separators are never taken for one.
-    const SDChar* zone = SDFindFirstOf(t + 1, kTimeZoneStart);
-    SDParseClockTime(t + 1, zone, &dateTime->time);
+    const SDChar* zone = nullptr;
+    SDParseClockTime(t + 1, &dateTime->time, &zone);
     return SDParseTimeZone(zone, &dateTime->timeZone);
 }
 
