@@ -86,7 +86,6 @@ inline constexpr std::size_t kClockTimeTextMax = 24 + kSecondsTextMax;
 inline constexpr std::size_t kTimeZoneTextMax = 24;
 
 SDResult SDFormatDecimal(int32_t value, char* dest, std::size_t room, std::size_t* length);         // "%ld"
-SDResult SDFormatSeconds(double seconds, char* dest, std::size_t room, std::size_t* length);        // "%.2f"
 SDResult SDFormatCalendarDate(const SDCalendarDate& date, char* dest, std::size_t room, std::size_t* length);
 SDResult SDFormatClockTime(const SDClockTime& time, char* dest, std::size_t room, std::size_t* length);
 SDResult SDFormatTimeZone(const SDTimeZone& zone, char* dest, std::size_t room, std::size_t* length);

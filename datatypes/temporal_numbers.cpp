@@ -137,9 +137,4 @@ SDResult SDFormatDecimal(int32_t value, char* dest, std::size_t room, std::size_
                                           room, length);
 }
 
-SDResult SDFormatSeconds(double seconds, char* dest, std::size_t room, std::size_t* length) {
-    return SDFormatChecked<kSecondsTextMax>([seconds](char* out) { return SDWriteSeconds(seconds, out); }, dest,
-                                          room, length);
-}
-
 }  // namespace tavsd
