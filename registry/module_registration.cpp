@@ -19,10 +19,11 @@ SDResult SDRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSche
             result = SDERR_NOMEMORY;
             return;
         }
-        // A fault in the module's entry points keeps what was appended before it.
+        // A copy: the module may register others from its entry points, which
+        // can move the table. A fault keeps what was appended before it.
+        const SDModuleSlot module = registry->modules[registry->moduleCount - 1];
         SDSchemaLoad load;
-        result = SDLoadModuleSchemas(*registry, registry->modules[registry->moduleCount - 1],
-                                     SDRegisterSchemaTableFirstCapacity, load);
+        result = SDLoadModuleSchemas(*registry, module, SDRegisterSchemaTableFirstCapacity, load);
     });
 }
 

@@ -97,6 +97,17 @@ void SDForgetScannedProviders(SDRegistry& registry) {
     }
 }
 
+// By serial, not by index: the provider may have registered or deregistered
+// modules from its entry points.
+void SDRemoveModuleWithSerial(SDRegistry& registry, uint64_t serial) {
+    for (uint32_t index = 0; index < registry.moduleCount; ++index) {
+        if (registry.modules[index].serial == serial) {
+            SDRemoveModule(registry, index);
+            return;
+        }
+    }
+}
+
 void SDTellJudged(void* listener, uint32_t index, const SDSchemaInfo& info, SDSchemaRule rule) {
     const auto* observer = static_cast<const SDScanObserver*>(listener);
     observer->schemaJudged(observer->listener, index, info, rule);
@@ -194,7 +205,7 @@ SDResult SDLoadAllProviders(SDRegistry& registry) {
         // A provider that faults is passed over like a file that cannot be
         // loaded, and the load goes on with the next file.
         if (load.faulted) {
-            SDRemoveModule(registry, index);
+            SDRemoveModuleWithSerial(registry, module.serial);
             SDTellProviderFinished(SDProviderOutcome::Faulted);
         } else {
             SDTellProviderFinished(SDProviderOutcome::Kept);
