@@ -1,6 +1,6 @@
 /* Provider modules that the scan passes over, each in its own way, for the
  * `sdtool providers` tests. Built once per module with one of the
- * BROKEN_* macros defined. */
+ * BROKEN_* macros defined, without sanitizers: the fault is meant. */
 #include <stdint.h>
 
 #include "tavsd/sdtypes.h"
@@ -58,6 +58,15 @@ EXPORT SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {
     info->attributeFromString59 = from;
     info->attributeToString58 = to;
     info->attributeToString59 = to;
+    return SD_OK;
+}
+#endif
+#if defined(BROKEN_FAULT)
+/* Writes through a null pointer, as a provider with a bug would. */
+EXPORT SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {
+    volatile uint32_t* nowhere = 0;
+    *nowhere = index;
+    (void)info;
     return SD_OK;
 }
 #endif

@@ -270,11 +270,13 @@ TEST(SdtoolProviders, SaysWhyEachFileOrRecordWasPassedOver) {
              "libsdnotalibrary.so: passed over: not a library (",
              "libsdrecord.so: loaded\n  schema 0: accepted  number 40  urn:test:broken-record0\n"
              "  schema 1: passed over, ",
-             "1 of 3 files loaded; 1 schemas accepted, 1 passed over",
+             "libsdfault.so: loaded; an entry point faulted: removed with its records, library released\n",
+             "1 of 4 files loaded; 1 schemas accepted, 1 passed over",
          }) {
         EXPECT_NE(run.out.find(expected), std::string::npos) << "expected \"" << expected << "\" in:\n" << run.out;
     }
     // Load order is byte order of the names.
+    EXPECT_LT(run.out.find("libsdfault.so"), run.out.find("libsdnoinfo.so"));
     EXPECT_LT(run.out.find("libsdnoinfo.so"), run.out.find("libsdnotalibrary.so"));
     EXPECT_LT(run.out.find("libsdnotalibrary.so"), run.out.find("libsdrecord.so"));
 

@@ -130,6 +130,39 @@ int runBatch(const Invocation& invocation) {
     return exitCode;
 }
 
+// The value's fields from FORMAT's arguments: one JSON object, NAME=VALUE
+// pairs, or the single main field of a scalar or text.
+void fillValue(Value& value, const Target& target, const std::vector<std::string>& args) {
+    // A datatype without a formatter has no fields: the library's answer
+    // (SDERR_NOTIMPLEMENTED, or nothing converted) says more than a
+    // complaint about the value would.
+    if (value.kind() == ValueKind::None || value.kind() == ValueKind::NotImplemented) return;
+    try {
+        if (args.size() == 2 && !args[1].empty() && args[1][0] == '{') {
+            Json object;
+            std::string error;
+            if (!Json::parse(args[1], object, error)) failUsage("the JSON value cannot be read: " + error);
+            value.assignJson(object);
+            return;
+        }
+        for (size_t i = 1; i < args.size(); ++i) {
+            const std::string& arg = args[i];
+            size_t equals = arg.find('=');
+            std::string name = equals == std::string::npos ? std::string() : arg.substr(0, equals);
+            // NAME=VALUE when NAME is a field of the value (or the value has
+            // only named fields); otherwise the whole argument is the main field.
+            if (value.hasField(name) || (!name.empty() && value.takesNamedFields()))
+                value.assign(name, arg.substr(equals + 1));
+            else if (args.size() == 2)
+                value.assignMain(arg);
+            else
+                failUsage("\"" + arg + "\" is not NAME=VALUE; the fields of " + target.type + " are " + value.fieldNames());
+        }
+    } catch (const FieldError& error) {
+        failUsage(error.message);
+    }
+}
+
 }  // namespace
 
 int runParse(const Invocation& invocation) {
@@ -154,32 +187,7 @@ int runFormat(const Invocation& invocation) {
     Target target = resolveTarget(session, args[0]);
     ValueKind kind = target.datatype.formatKind;
     Value value(kind);
-    // A datatype without a formatter has no fields: the library's answer
-    // (SDERR_NOTIMPLEMENTED, or nothing converted) says more than a
-    // complaint about the value would.
-    bool takesValue = kind != ValueKind::None && kind != ValueKind::NotImplemented;
-    try {
-        if (!takesValue) {
-        } else if (args.size() == 2 && !args[1].empty() && args[1][0] == '{') {
-            Json object;
-            std::string error;
-            if (!Json::parse(args[1], object, error)) failUsage("the JSON value cannot be read: " + error);
-            value.assignJson(object);
-        } else {
-            for (size_t i = 1; i < args.size(); ++i) {
-                const std::string& arg = args[i];
-                size_t equals = arg.find('=');
-                std::string name = equals == std::string::npos ? std::string() : arg.substr(0, equals);
-                // NAME=VALUE when NAME is a field of the value; otherwise the
-                // whole argument is the value's main field.
-                if (value.hasField(name) || (!name.empty() && value.takesNamedFields())) value.assign(name, arg.substr(equals + 1));
-                else if (args.size() == 2) value.assignMain(arg);
-                else failUsage("\"" + arg + "\" is not NAME=VALUE; the fields of " + target.type + " are " + value.fieldNames());
-            }
-        }
-    } catch (const FieldError& error) {
-        failUsage(error.message);
-    }
+    fillValue(value, target, args);
     SDContext* context = target.needsContext ? session.context() : nullptr;
     Value::Formatted formatted = value.format(context, target.id, invocation.capacity);
 

@@ -182,7 +182,7 @@ int runProviders(const Invocation& invocation) {
                 if (!s.prefix.empty()) schema += "  prefix " + s.prefix;
                 std::printf("%s\n", schema.c_str());
             }
-            if (file.loaded && file.schemas.empty()) std::printf("  (describes no schema)\n");
+            if (file.kept && file.schemas.empty()) std::printf("  (describes no schema)\n");
         }
         std::printf("%zu of %zu files loaded; %zu schemas accepted, %zu passed over\n", loaded, listener.files.size(),
                     accepted, passedOver);
