@@ -2,6 +2,7 @@
 // host objects live on this call's stack and are gone when it returns.
 
 #include <cstdint>
+#include <cstring>
 
 #include "datatypes/converters.h"
 #include "tavsd/tavhost.h"
@@ -10,27 +11,32 @@
 namespace tavsd {
 namespace {
 
-// The text and a terminator go into the caller's buffer only when both fit;
-// length reports the text's length either way.
+// The text and its terminator (the host string keeps one) go into the
+// caller's buffer only when both fit; length reports the text's length
+// either way.
 bool copyWhenItFits(const SDChar* source, uint32_t length, SDStringRef* out) {
     const bool fits = length < out->length;
-    if (fits) {
-        SDChar* text = out->text;
-        for (uint32_t i = 0; i < length; ++i) text[i] = source[i];
-        text[length] = 0;
-    }
+    if (fits) std::memcpy(out->text, source, (size_t{length} + 1) * sizeof(SDChar));
     out->length = length;
     return fits;
 }
 
 }  // namespace
 
-// A formatter failure is the result even when its partial text does not fit:
-// it is the cause the caller must see. That partial text is copied under the
-// same rule as a formatted one.
+// When the caller's buffer takes any general text, the host string is laid
+// over it and the digits land there directly; otherwise they go to a room on
+// this stack and are copied only if they fit. A formatter failure is the
+// result even when its partial text does not fit: it is the cause the
+// caller must see.
 SDResult SDFormatDouble(const void* value, SDStringRef* out) {
+    SDChar room[HOST_GENERAL_TEXT_ROOM];
+    const bool direct = out->length >= HOST_GENERAL_TEXT_ROOM;
     HostString text;
-    HostStringCreate(&text);
+    if (direct) {
+        HostStringCreate(&text, out->text, out->length);
+    } else {
+        HostStringCreate(&text, room, HOST_GENERAL_TEXT_ROOM);
+    }
     HostNumberFormatter formatter;
     HostNumberFormatterCreate(&formatter);
 
@@ -38,7 +44,13 @@ SDResult SDFormatDouble(const void* value, SDStringRef* out) {
     const bool formatted = HostFormatNumber(&formatter, *static_cast<const double*>(value), general, 1, &text) != 0;
 
     const uint32_t length = HostStringLength(&text);
-    const bool copied = copyWhenItFits(HostStringValue(&text), length, out);
+    const SDChar* source = HostStringValue(&text);
+    bool copied = true;
+    if (source == out->text) {
+        out->length = length;
+    } else {
+        copied = copyWhenItFits(source, length, out);
+    }
 
     HostNumberFormatterDestroy(&formatter);
     HostStringDestroy(&text);

@@ -1,32 +1,30 @@
 // The host's number formatter: the general number format of a double, as
-// UTF-16 text, into a string that lives in the caller's storage.
+// UTF-16 text, into a string over the caller's storage.
 
 #include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
+// Emits the small operations of the header as exported functions.
+#define TAVHOST_DEFINE_FORMAT_OPERATIONS
 #include "tavsd/tavhost.h"
 
 namespace {
 
-// Marks a created formatter; a destroyed or never created one holds anything else.
-constexpr uint32_t kFormatterLive = 0x4E554D46u;
-constexpr SDChar kGeneralFormat[] = u"G";
 
 // More than the longest general text (24 characters).
 constexpr size_t kDigitRoom = 32;
 
 // The test seam: failures still to report, and the text each leaves behind.
+constexpr uint32_t kPartialRoom = 64;
 std::atomic<uint32_t> failuresLeft{0};
 bool failureLeavesPartial = false;
-SDChar failurePartial[HOST_STRING_ROOM] = {};
+SDChar failurePartial[kPartialRoom] = {};
 
-bool isGeneralFormat(const SDChar* format) {
-    if (format == kGeneralFormat) return true;
-    if (format == nullptr) return false;
-    return format[0] == kGeneralFormat[0] && format[1] == 0;
-}
+// Callers may hold the general format's text from an inlined copy of
+// HostNumberFormatGeneral, so the text is compared, not its address.
+bool isGeneralFormat(const SDChar* format) { return format != nullptr && format[0] == u'G' && format[1] == 0; }
 
 // Takes one of the failures that the seam asked for, if any is left.
 bool takeRequestedFailure() {
@@ -40,12 +38,38 @@ bool takeRequestedFailure() {
 void leaveRequestedPartial(HostString* string) {
     if (!failureLeavesPartial) return;
     uint32_t length = 0;
-    while (failurePartial[length] != 0) {
+    while (failurePartial[length] != 0 && length + 1 < string->room) {
         string->text[length] = failurePartial[length];
         ++length;
     }
     string->text[length] = 0;
     string->length = length;
+}
+
+// Widens a block of Width characters; a fixed count between local arrays
+// goes through vector registers.
+template <size_t Width>
+void widenBlock(const char* from, SDChar* to) {
+    SDChar wide[Width];
+    for (size_t i = 0; i < Width; ++i) wide[i] = static_cast<unsigned char>(from[i]);
+    std::memcpy(to, wide, sizeof wide);
+}
+
+// Writes count characters of digits and the zero that follows them as
+// exactly count + 1 units, with two overlapping
+// blocks instead of a loop whose exit, mispredicted, would cost more than
+// the widening itself.
+void widenWithTerminator(const char* digits, size_t count, SDChar* to) {
+    const size_t units = count + 1;
+    if (units >= 16) {
+        widenBlock<16>(digits, to);
+        widenBlock<16>(digits + units - 16, to + units - 16);
+    } else if (units >= 8) {
+        widenBlock<8>(digits, to);
+        widenBlock<8>(digits + units - 8, to + units - 8);
+    } else {
+        for (size_t i = 0; i < units; ++i) to[i] = static_cast<unsigned char>(digits[i]);
+    }
 }
 
 // The general format as 8-bit text; returns the number of characters.
@@ -72,42 +96,21 @@ size_t formatGeneral(double value, char* digits) {
 
 extern "C" {
 
-HOSTAPI void HostStringCreate(HostString* string) {
-    string->length = 0;
-    string->text[0] = 0;
-}
-
-HOSTAPI void HostStringDestroy(HostString* string) {
-    string->length = 0;
-    string->text[0] = 0;
-}
-
-HOSTAPI uint32_t HostStringLength(const HostString* string) { return string->length; }
-
-HOSTAPI const SDChar* HostStringValue(const HostString* string) { return string->text; }
-
-HOSTAPI void HostNumberFormatterCreate(HostNumberFormatter* formatter) { formatter->state = kFormatterLive; }
-
-HOSTAPI void HostNumberFormatterDestroy(HostNumberFormatter* formatter) { formatter->state = 0; }
-
-HOSTAPI const SDChar* HostNumberFormatGeneral(void) { return kGeneralFormat; }
-
 HOSTAPI int32_t HostFormatNumber(HostNumberFormatter* formatter, double value, const SDChar* format,
                                  int32_t replace, HostString* string) {
     if (failuresLeft.load(std::memory_order_relaxed) != 0 && takeRequestedFailure()) {
         leaveRequestedPartial(string);
         return 0;
     }
-    if (formatter->state != kFormatterLive || !isGeneralFormat(format)) return 0;
+    if (formatter->state != HOST_NUMBER_FORMATTER_LIVE || !isGeneralFormat(format)) return 0;
 
     char digits[kDigitRoom];
     const size_t count = formatGeneral(value, digits);
+    digits[count] = 0;
     const uint32_t start = replace ? 0 : string->length;
-    if (start + count >= HOST_STRING_ROOM) return 0;
+    if (count >= string->room - start) return 0;
 
-    SDChar* text = string->text + start;
-    for (size_t i = 0; i < count; ++i) text[i] = static_cast<SDChar>(static_cast<unsigned char>(digits[i]));
-    text[count] = 0;
+    widenWithTerminator(digits, count, string->text + start);
     string->length = start + static_cast<uint32_t>(count);
     return 1;
 }
@@ -116,7 +119,7 @@ HOSTAPI void HostNumberFormatFailNext(uint32_t count, const SDChar* partial) {
     failureLeavesPartial = partial != nullptr;
     uint32_t length = 0;
     if (partial != nullptr) {
-        while (partial[length] != 0 && length + 1 < HOST_STRING_ROOM) {
+        while (partial[length] != 0 && length + 1 < kPartialRoom) {
             failurePartial[length] = partial[length];
             ++length;
         }

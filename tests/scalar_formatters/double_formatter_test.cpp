@@ -103,7 +103,10 @@ TEST(DoubleFormatter, CapacityMustHoldTextAndTerminator) {
         const std::string text = expectedText(value);
         const auto length = static_cast<uint32_t>(text.size());
         SCOPED_TRACE(text);
-        expectFormats(SDDoubleToString, value, text, length + 1);
+        // Below 25 units the text goes through a room of the converter's own.
+        for (uint32_t capacity : {length + 1, 24u, 25u}) {
+            if (capacity > length) expectFormats(SDDoubleToString, value, text, capacity);
+        }
         expectTooSmall(SDDoubleToString, value, length, length);
         expectTooSmall(SDDoubleToString, value, 0, length);
         const float narrowed = static_cast<float>(value);
@@ -160,23 +163,29 @@ protected:
 
 TEST_F(DoubleFormatterFailure, EmptyStringGivesEmptyText) {
     const double value = 1.5;
-    HostNumberFormatFailNext(1, nullptr);
-    Output out(80);
-    EXPECT_EQ(SDDoubleToString(&value, &out.ref), SDERR_NUMBERFORMAT);
-    EXPECT_EQ(out.ref.length, 0u);
-    EXPECT_EQ(out.buffer[0], 0);
-    EXPECT_EQ(out.buffer[1], kGuard);
-    expectFormats(SDDoubleToString, value, "1.5");
+    for (uint32_t capacity : {1u, 24u, 25u, 80u}) {
+        SCOPED_TRACE(testing::Message() << "capacity " << capacity);
+        HostNumberFormatFailNext(1, nullptr);
+        Output out(capacity);
+        EXPECT_EQ(SDDoubleToString(&value, &out.ref), SDERR_NUMBERFORMAT);
+        EXPECT_EQ(out.ref.length, 0u);
+        EXPECT_EQ(out.buffer[0], 0);
+        EXPECT_EQ(out.buffer[1], kGuard);
+        expectFormats(SDDoubleToString, value, "1.5", capacity < 4 ? 4 : capacity);
+    }
 }
 
 TEST_F(DoubleFormatterFailure, PartialTextIsCopiedWhenItFits) {
     const double value = 2.0;
-    HostNumberFormatFailNext(1, u"12.5");
-    Output roomy(5);
-    EXPECT_EQ(SDDoubleToString(&value, &roomy.ref), SDERR_NUMBERFORMAT);
-    EXPECT_EQ(roomy.ref.length, 4u);
-    EXPECT_EQ(narrow(roomy.buffer.data(), 5), std::string("12.5") + '\0');
-    EXPECT_EQ(roomy.buffer[5], kGuard);
+    for (uint32_t capacity : {5u, 80u}) {
+        SCOPED_TRACE(testing::Message() << "capacity " << capacity);
+        HostNumberFormatFailNext(1, u"12.5");
+        Output roomy(capacity);
+        EXPECT_EQ(SDDoubleToString(&value, &roomy.ref), SDERR_NUMBERFORMAT);
+        EXPECT_EQ(roomy.ref.length, 4u);
+        EXPECT_EQ(narrow(roomy.buffer.data(), 5), std::string("12.5") + '\0');
+        EXPECT_EQ(roomy.buffer[5], kGuard);
+    }
 
     // Too long for the buffer: the failure still wins, and nothing is written.
     HostNumberFormatFailNext(1, u"12.5");

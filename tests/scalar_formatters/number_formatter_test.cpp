@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <iterator>
 #include <string>
 
 #include "tavsd/tavhost.h"
@@ -17,7 +19,7 @@ std::u16string textOf(const HostString& string) {
 class NumberFormatter : public testing::Test {
 protected:
     void SetUp() override {
-        HostStringCreate(&string);
+        HostStringCreate(&string, room, kRoom);
         HostNumberFormatterCreate(&formatter);
     }
     void TearDown() override {
@@ -28,6 +30,8 @@ protected:
         return HostFormatNumber(&formatter, value, HostNumberFormatGeneral(), replace, &string);
     }
 
+    static constexpr uint32_t kRoom = 64;
+    SDChar room[kRoom];
     HostString string;
     HostNumberFormatter formatter;
 };
@@ -49,7 +53,7 @@ TEST_F(NumberFormatter, ReplaceOrAppend) {
 TEST_F(NumberFormatter, AppendThatWouldOverflowFormatsNothing) {
     ASSERT_EQ(format(-2.2250738585072014e-308, 1), 1);  // 24 units
     ASSERT_EQ(format(-2.2250738585072014e-308, 0), 1);  // 48
-    EXPECT_EQ(format(-2.2250738585072014e-308, 0), 0);  // 72 would not fit 63
+    EXPECT_EQ(format(-2.2250738585072014e-308, 0), 0);  // 72 would not fit 64 with the zero
     EXPECT_EQ(HostStringLength(&string), 48u);
     ASSERT_EQ(format(0.25, 0), 1);
     EXPECT_EQ(HostStringLength(&string), 52u);
@@ -71,11 +75,24 @@ TEST_F(NumberFormatter, UnknownFormatOrDeadFormatterFormatsNothing) {
     EXPECT_EQ(format(9, 1), 1);
 }
 
-TEST_F(NumberFormatter, DestroyedStringIsEmpty) {
-    ASSERT_EQ(format(3, 1), 1);
-    HostStringDestroy(&string);
-    EXPECT_EQ(HostStringLength(&string), 0u);
-    EXPECT_EQ(HostStringValue(&string)[0], 0);
+TEST_F(NumberFormatter, StringStaysWithinItsRoom) {
+    SDChar small[6];
+    std::fill(std::begin(small), std::end(small), SDChar{0xBEEF});
+    HostString tight;
+    HostStringCreate(&tight, small, 5);
+    EXPECT_EQ(small[0], 0);
+    EXPECT_EQ(small[1], 0xBEEF);
+    EXPECT_EQ(HostFormatNumber(&formatter, 0.125, HostNumberFormatGeneral(), 1, &tight), 0);  // 5 units and a zero
+    EXPECT_EQ(HostStringLength(&tight), 0u);
+    EXPECT_EQ(HostFormatNumber(&formatter, 0.25, HostNumberFormatGeneral(), 1, &tight), 1);
+    EXPECT_EQ(textOf(tight), u"0.25");
+    EXPECT_EQ(small[5], 0xBEEF);
+
+    HostNumberFormatFailNext(1, u"123456789");
+    EXPECT_EQ(HostFormatNumber(&formatter, 1, HostNumberFormatGeneral(), 1, &tight), 0);
+    EXPECT_EQ(textOf(tight), u"1234");
+    EXPECT_EQ(small[5], 0xBEEF);
+    HostStringDestroy(&tight);
 }
 
 TEST_F(NumberFormatter, SeamFailureLeavesPartialTextCutToRoom) {
@@ -87,7 +104,7 @@ TEST_F(NumberFormatter, SeamFailureLeavesPartialTextCutToRoom) {
     const std::u16string tooLong(100, u'9');
     HostNumberFormatFailNext(1, tooLong.c_str());
     EXPECT_EQ(format(4, 1), 0);
-    EXPECT_EQ(textOf(string), tooLong.substr(0, HOST_STRING_ROOM - 1));
+    EXPECT_EQ(textOf(string), tooLong.substr(0, 63));
     EXPECT_EQ(format(4, 1), 1);
     EXPECT_EQ(textOf(string), u"4");
 }

@@ -1,9 +1,11 @@
 /*
  * Number formatter of the host layer: turns a double into UTF-16 text in a
- * number format. Both objects live in storage that the caller provides, so
- * no call allocates. A caller goes through them in this order:
+ * number format. Both objects, and the string's characters, live in storage
+ * that the caller provides, so no call allocates. A caller goes through them
+ * in this order:
  *
- *   HostString text;              HostStringCreate(&text);
+ *   SDChar room[HOST_GENERAL_TEXT_ROOM];
+ *   HostString text;              HostStringCreate(&text, room, HOST_GENERAL_TEXT_ROOM);
  *   HostNumberFormatter numbers;  HostNumberFormatterCreate(&numbers);
  *   ok = HostFormatNumber(&numbers, value, HostNumberFormatGeneral(), 1, &text);
  *   HostStringLength(&text), HostStringValue(&text): the text (also on failure)
@@ -26,14 +28,17 @@
 extern "C" {
 #endif
 
-/* Units a HostString holds, its terminator included. The longest text of the
- * general format has 24 units (-2.2250738585072014e-308). */
-#define HOST_STRING_ROOM 64u
+/* The longest text of the general format has 24 units
+ * (-2.2250738585072014e-308): a string with this room, its terminator
+ * included, takes any of them. */
+#define HOST_GENERAL_TEXT_ROOM 25u
 
-/* A UTF-16 string with room of its own; text is always zero-terminated. */
+/* A UTF-16 string over the caller's storage; text is always zero-terminated,
+ * and nothing is written past its terminator. */
 typedef struct HostString {
+    SDChar* text;
     uint32_t length; /* units before the terminator */
-    SDChar text[HOST_STRING_ROOM];
+    uint32_t room;
 } HostString;
 
 /* A number formatter; its state is the host's own. */
@@ -41,20 +46,65 @@ typedef struct HostNumberFormatter {
     uint32_t state;
 } HostNumberFormatter;
 
-/* An empty string. */
-HOSTAPI void HostStringCreate(HostString* string);
-/* Leaves the string empty; its storage remains the caller's. */
+#define HOST_NUMBER_FORMATTER_LIVE 0x4E554D46u /* private to the host */
+
+/*
+ * The small operations are written once, here. libtavhost.so exports each of
+ * them (its number formatter source defines TAVHOST_DEFINE_FORMAT_OPERATIONS
+ * to emit them); callers built with GCC or clang inline the same bodies, so a
+ * formatted number pays one call into the host instead of eight. Other
+ * compilers call the exported functions.
+ */
+#if defined(TAVHOST_DEFINE_FORMAT_OPERATIONS)
+#define HOST_FORMAT_OPERATION HOSTAPI
+#elif defined(__GNUC__)
+#define HOST_FORMAT_OPERATION extern __inline__ __attribute__((gnu_inline, always_inline))
+#endif
+
+#ifdef HOST_FORMAT_OPERATION
+
+/* An empty string over room units at storage (room at least 1): writes the
+ * terminator at storage[0] and nothing else. */
+HOST_FORMAT_OPERATION void HostStringCreate(HostString* string, SDChar* storage, uint32_t room) {
+    string->text = storage;
+    string->length = 0;
+    string->room = room;
+    storage[0] = 0;
+}
+
+/* Lets go of the storage, which stays as it is and remains the caller's. */
+HOST_FORMAT_OPERATION void HostStringDestroy(HostString* string) {
+    string->text = 0;
+    string->length = 0;
+    string->room = 0;
+}
+
+HOST_FORMAT_OPERATION uint32_t HostStringLength(const HostString* string) { return string->length; }
+
+/* The zero-terminated text, valid while the string lives unchanged. */
+HOST_FORMAT_OPERATION const SDChar* HostStringValue(const HostString* string) { return string->text; }
+
+HOST_FORMAT_OPERATION void HostNumberFormatterCreate(HostNumberFormatter* formatter) {
+    formatter->state = HOST_NUMBER_FORMATTER_LIVE;
+}
+
+/* A destroyed formatter formats nothing until it is created again. */
+HOST_FORMAT_OPERATION void HostNumberFormatterDestroy(HostNumberFormatter* formatter) { formatter->state = 0; }
+
+/* The zero-terminated specification of the general number format ("G"). */
+HOST_FORMAT_OPERATION const SDChar* HostNumberFormatGeneral(void) { return u"G"; }
+
+#else
+
+HOSTAPI void HostStringCreate(HostString* string, SDChar* storage, uint32_t room);
 HOSTAPI void HostStringDestroy(HostString* string);
 HOSTAPI uint32_t HostStringLength(const HostString* string);
-/* The zero-terminated text, valid while the string lives unchanged. */
 HOSTAPI const SDChar* HostStringValue(const HostString* string);
-
 HOSTAPI void HostNumberFormatterCreate(HostNumberFormatter* formatter);
-/* A destroyed formatter formats nothing until it is created again. */
 HOSTAPI void HostNumberFormatterDestroy(HostNumberFormatter* formatter);
-
-/* The zero-terminated specification of the general number format. */
 HOSTAPI const SDChar* HostNumberFormatGeneral(void);
+
+#endif
 
 /*
  * Formats value in format into string: with replace nonzero the text
@@ -69,9 +119,10 @@ HOSTAPI int32_t HostFormatNumber(HostNumberFormatter* formatter, double value, c
 
 /*
  * Test seam: the next count calls of HostFormatNumber, on any thread, return
- * 0. Each of them leaves partial (zero-terminated, cut to the string's room)
- * in its string, or, with partial null, leaves the string as it was. A count
- * of 0 ends the failures. Call it while no other thread is formatting.
+ * 0. Each of them leaves partial (zero-terminated, up to 63 units, cut to the
+ * string's room) in its string, or, with partial null, leaves the string as
+ * it was. A count of 0 ends the failures. Call it while no other thread is
+ * formatting.
  */
 HOSTAPI void HostNumberFormatFailNext(uint32_t count, const SDChar* partial);
 
