@@ -39,11 +39,14 @@ SDResult SDFormatHexBinary(const void* value, SDStringRef* out) {
     if (out->length < kHexBinaryRoom) return SDERR_BUFFERTOOSMALL;
     const uint32_t number = *static_cast<const uint32_t*>(value);
     const uint32_t bytes = number == 0 ? 1u : (static_cast<uint32_t>(std::bit_width(number)) + 7) / 8;
-    const uint32_t digits = bytes * 2;
     SDChar* text = out->text;
-    for (uint32_t i = 0; i < digits; ++i) text[i] = kHexDigits[(number >> (4 * (digits - 1 - i))) & 0xF];
-    text[digits] = 0;
-    out->length = digits;
+    for (uint32_t byte = bytes; byte-- > 0;) {
+        const SDChar* pair = &kHexPairs[2 * ((number >> (8 * byte)) & 0xFF)];
+        *text++ = pair[0];
+        *text++ = pair[1];
+    }
+    *text = 0;
+    out->length = bytes * 2;
     return SD_OK;
 }
 

@@ -22,4 +22,15 @@ inline constexpr std::array<SDChar, 200> kDecimalPairs = [] {
     return pairs;
 }();
 
+// "00" to "FF": entry 2n and 2n + 1 are the two hexadecimal digits of the
+// byte n, high nibble first.
+inline constexpr std::array<SDChar, 512> kHexPairs = [] {
+    std::array<SDChar, 512> pairs{};
+    for (int n = 0; n < 256; ++n) {
+        pairs[2 * n] = kHexDigits[n >> 4];
+        pairs[2 * n + 1] = kHexDigits[n & 0xF];
+    }
+    return pairs;
+}();
+
 }  // namespace tavsd
