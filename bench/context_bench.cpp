@@ -1,0 +1,165 @@
+// Context rows: SDGetNamespaceId of URIs a context already holds, in
+// contexts of 65, 1000 and 4095 entries, and SDCreate with 0, 100 and 4000
+// registered schemas. The schemas come from a module registered in-process
+// over an empty install folder; each benchmark registers what it needs and
+// takes it away again.
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "tavsd/tavsd.h"
+
+namespace bench {
+namespace {
+
+SDResult noNodeInfo(SDId, void*) { return SDERR_NOTFOUND; }
+SDResult noName(SDId, const SDStringRef**) { return SDERR_NOTFOUND; }
+SDResult noElement(const SDChar*, SDId*) { return SDERR_NOTFOUND; }
+SDResult noAttribute(SDId, const SDChar*, SDId*) { return SDERR_NOTFOUND; }
+SDResult noFromString(SDId, const SDChar*, void*) { return SD_OK; }
+SDResult noToString(SDId, const void*, SDStringRef*) { return SD_OK; }
+
+std::u16string uriOf(uint32_t serial) {
+    const std::string text = "http://schemas.example.org/product/" + std::to_string(serial) + "/2024/model";
+    return std::u16string(text.begin(), text.end());
+}
+
+SDSchemaInfo schemaOf(uint16_t number, uint32_t serial) {
+    SDSchemaInfo info{};
+    info.namespaceNumber = number;
+    const std::u16string uri = uriOf(serial);
+    uri.copy(info.uri, 255);
+    info.uriLength = static_cast<uint16_t>(uri.size());
+    info.prefix[0] = u'p';
+    info.prefixLength = 1;
+    info.getNodeInfo = noNodeInfo;
+    info.nodeFactory[0] = info.nodeFactory[1] = reinterpret_cast<void*>(&schemaOf);
+    info.getNameFromId = noName;
+    info.getElementIdFromName = noElement;
+    info.getAttributeIdFromName = noAttribute;
+    info.attributeFromString58 = info.attributeFromString59 = noFromString;
+    info.attributeToString58 = info.attributeToString59 = noToString;
+    info.elementCount = 20;
+    return info;
+}
+
+// The module's schemas: while registered, SDGetSchemaCount answers their
+// number.
+std::vector<SDSchemaInfo> moduleSchemas;
+uint32_t schemaCount() { return static_cast<uint32_t>(moduleSchemas.size()); }
+SDResult schemaInfo(uint32_t index, SDSchemaInfo* info) {
+    *info = moduleSchemas[index];
+    return SD_OK;
+}
+
+// The registry, over an empty install folder, for the whole run.
+bool registryUp() {
+    static const bool up = [] {
+        static char folder[] = "/tmp/tavsd-bench-XXXXXX";
+        if (mkdtemp(folder) == nullptr) return false;
+        setenv("TAVSD_INSTALL_DIR", (std::string(folder) + "/").c_str(), 1);
+        return SDInit() == SD_OK;
+    }();
+    return up;
+}
+
+// Registers `schemas` for the life of the object.
+class Registration {
+public:
+    explicit Registration(std::vector<SDSchemaInfo> schemas) {
+        moduleSchemas = std::move(schemas);
+        ok_ = registryUp() && SDRegisterModule(schemaCount, schemaInfo) == SD_OK;
+    }
+    ~Registration() {
+        if (ok_) SDDeRegisterModule(schemaCount, schemaInfo);
+        moduleSchemas.clear();
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = false;
+};
+
+// Numbers 1 to 64 but the two built-in ones (so that the 65 first entries
+// hold 64 URIs), then numbers from 65 on for the entries appended later.
+std::vector<SDSchemaInfo> lookupSchemas() {
+    std::vector<SDSchemaInfo> schemas;
+    uint32_t serial = 0;
+    for (uint16_t number = 1; number <= 64; ++number) {
+        if (number != 2 && number != 4) schemas.push_back(schemaOf(number, serial++));
+    }
+    for (uint16_t number = 65; schemas.size() < 62 + 4030; ++number) schemas.push_back(schemaOf(number, serial++));
+    return schemas;
+}
+
+void namespaceLookup(benchmark::State& state, uint32_t entries) {
+    Registration registration(lookupSchemas());
+    SDContext* context = nullptr;
+    if (!registration.ok() || SDCreate(&context) != SD_OK) {
+        state.SkipWithError("no registry or context");
+        return;
+    }
+    // Grow the table to `entries` by asking for the later schemas' URIs.
+    uint32_t serial = 62;
+    uint16_t index = 0;
+    for (uint32_t count = 65; count < entries; ++count) {
+        if (SDGetNamespaceId(context, uriOf(serial++).c_str(), &index) != SD_OK || index != count) {
+            state.SkipWithError("append failed");
+            SDDestroy(context);
+            return;
+        }
+    }
+    // Lookups of URIs the context holds, in random order, each from a copy
+    // of its own as a document would hand them over.
+    std::vector<std::u16string> held = {u"http://www.w3.org/XML/1998/namespace",
+                                        u"http://www.w3.org/2001/XMLSchema-instance"};
+    for (uint32_t s = 0; s < serial; ++s) held.push_back(uriOf(s));
+    std::vector<std::u16string> asked;
+    uint64_t random = 0x5EED;
+    for (int i = 0; i < 4096; ++i) {
+        random = random * 6364136223846793005u + 1442695040888963407u;
+        asked.push_back(held[(random >> 33) % held.size()]);
+    }
+    for (const auto& uri : asked) {
+        if (SDGetNamespaceId(context, uri.c_str(), &index) != SD_OK) {
+            state.SkipWithError("a held URI was not found");
+            SDDestroy(context);
+            return;
+        }
+    }
+    passes(state, asked.size(), [&](std::size_t i) {
+        benchmark::DoNotOptimize(SDGetNamespaceId(context, asked[i].c_str(), &index));
+        benchmark::DoNotOptimize(index);
+    });
+    SDDestroy(context);
+}
+
+void contextCreation(benchmark::State& state, uint32_t schemas) {
+    std::vector<SDSchemaInfo> records;
+    for (uint32_t i = 0; i < schemas; ++i) records.push_back(schemaOf(static_cast<uint16_t>(65 + i), i));
+    Registration registration(std::move(records));
+    if (!registration.ok()) {
+        state.SkipWithError("no registry");
+        return;
+    }
+    passes(state, 1, [&](std::size_t) {
+        SDContext* context = nullptr;
+        benchmark::DoNotOptimize(SDCreate(&context));
+        SDDestroy(context);
+    });
+}
+
+}  // namespace
+
+void registerContextBenchmarks() {
+    add("namespace lookup", "ours 65", [](benchmark::State& state) { namespaceLookup(state, 65); });
+    add("namespace lookup", "ours 1000", [](benchmark::State& state) { namespaceLookup(state, 1000); });
+    add("namespace lookup", "ours 4095", [](benchmark::State& state) { namespaceLookup(state, 4095); });
+    add("context create", "ours 0", [](benchmark::State& state) { contextCreation(state, 0); });
+    add("context create", "ours 100", [](benchmark::State& state) { contextCreation(state, 100); });
+    add("context create", "ours 4000", [](benchmark::State& state) { contextCreation(state, 4000); });
+}
+
+}  // namespace bench

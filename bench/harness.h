@@ -1,0 +1,40 @@
+// What every benchmark of this folder shares: a benchmark is named
+// "<row>/<contender>" ("int32 parse/ours", "int32 parse/strtol"), runs one
+// pass over a corpus per iteration and reports the corpus size in the
+// "texts" counter, so that the report can give nanoseconds per conversion.
+// A peer's benchmark first checks that it reads (or writes) the same values
+// as tavsd on the corpus; on a mismatch it is skipped with the first
+// difference as its error, and the report says so.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <string>
+
+namespace bench {
+
+template <typename Convert>
+void passes(benchmark::State& state, std::size_t texts, Convert convert) {
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < texts; ++i) convert(i);
+    }
+    state.counters["texts"] = static_cast<double>(texts);
+}
+
+// Skips the benchmark with `what` when `agree` is false; returns agree.
+inline bool checked(benchmark::State& state, bool agree, const std::string& what) {
+    if (!agree) state.SkipWithError(what.c_str());
+    return agree;
+}
+
+// Registers fn under "<row>/<contender>", timed in nanoseconds.
+void add(const std::string& row, const std::string& contender, void (*fn)(benchmark::State&));
+
+// Each file's registrations, called once from main.
+void registerScalarBenchmarks();
+void registerRealBenchmarks();
+void registerTemporalBenchmarks();
+void registerContextBenchmarks();
+
+}  // namespace bench

@@ -1,0 +1,356 @@
+// Integer, hexBinary and boolean rows: tavsd's exported converters on the
+// UTF-16 texts beside the standard library (and libxml2 and Xerces-C for
+// int32) on the 8-bit copy of the same texts.
+#include <xercesc/util/XMLString.hpp>
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "corpus.h"
+#include "harness.h"
+#include "peers.h"
+#include "tavsd/tavsd.h"
+
+namespace bench {
+namespace {
+
+const corpus::TextCorpus& int32Texts() {
+    static const corpus::TextCorpus texts = corpus::int32Texts();
+    return texts;
+}
+const corpus::TextCorpus& int16Texts() {
+    static const corpus::TextCorpus texts = corpus::int16Texts();
+    return texts;
+}
+const corpus::TextCorpus& uint32Texts() {
+    static const corpus::TextCorpus texts = corpus::uint32Texts();
+    return texts;
+}
+const corpus::TextCorpus& hexTexts() {
+    static const corpus::TextCorpus texts = corpus::hexBinaryTexts();
+    return texts;
+}
+const corpus::TextCorpus& booleanTexts() {
+    static const corpus::TextCorpus texts = corpus::booleanTexts();
+    return texts;
+}
+
+// What tavsd reads from each text of a corpus.
+template <typename Value, typename Parse>
+std::vector<Value> oursRead(const corpus::TextCorpus& texts, Parse parse) {
+    std::vector<Value> values(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) parse(texts.wide(i), &values[i]);
+    return values;
+}
+
+const std::vector<int32_t>& int32Values() {
+    static const auto values = oursRead<int32_t>(int32Texts(), SDIntFromString);
+    return values;
+}
+const std::vector<int16_t>& int16Values() {
+    static const auto values = oursRead<int16_t>(int16Texts(), SDShortFromString);
+    return values;
+}
+const std::vector<uint32_t>& uint32Values() {
+    static const auto values = oursRead<uint32_t>(uint32Texts(), SDUnsignedLongFromString);
+    return values;
+}
+const std::vector<uint32_t>& hexValues() {
+    static const auto values = oursRead<uint32_t>(hexTexts(), SDHexBinaryFromString);
+    return values;
+}
+
+// A peer that reads each 8-bit text into a Value must agree with `ours`.
+template <typename Value, typename Read>
+bool agrees(benchmark::State& state, const corpus::TextCorpus& texts, const std::vector<Value>& ours, Read read) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const Value theirs = read(i);
+        if (theirs != ours[i]) {
+            return checked(state, false, "reads " + std::to_string(theirs) + " from " + std::string(texts.narrowView(i)) +
+                                             ", tavsd " + std::to_string(ours[i]));
+        }
+    }
+    return true;
+}
+
+template <typename Value>
+Value fromChars(const corpus::TextCorpus& texts, std::size_t i, int base = 10) {
+    Value value{};
+    std::from_chars(texts.narrow(i), texts.narrow(i) + texts.length(i), value, base);
+    return value;
+}
+
+// A formatter peer writes the text that tavsd writes.
+template <typename Value, typename Write>
+bool writesSame(benchmark::State& state, const std::vector<Value>& values, SDResult (*ours)(const Value*, SDStringRef*),
+                Write write) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SDChar buffer[32];
+        SDStringRef out{32, buffer};
+        ours(&values[i], &out);
+        char theirs[32];
+        const std::size_t length = write(values[i], theirs);
+        bool same = out.length == length;
+        for (std::size_t k = 0; same && k < length; ++k) same = buffer[k] == static_cast<unsigned char>(theirs[k]);
+        if (!same) return checked(state, false, "writes " + std::string(theirs, length) + " for " + std::to_string(values[i]));
+    }
+    return true;
+}
+
+template <typename Value>
+std::size_t toChars(Value value, char* out) {
+    return static_cast<std::size_t>(std::to_chars(out, out + 32, value).ptr - out);
+}
+
+// The peers write 8-bit text, their natural form; tavsd also widens to
+// UTF-16, so the peers do the smaller job.
+template <typename Value>
+std::size_t toCharsNarrow(Value value, char* out, int base = 10) {
+    return static_cast<std::size_t>(std::to_chars(out, out + 24, value, base).ptr - out);
+}
+
+void registerInt32() {
+    add("int32 parse", "ours", [](benchmark::State& state) {
+        const auto& texts = int32Texts();
+        passes(state, texts.size(), [&](std::size_t i) {
+            int32_t value{};
+            benchmark::DoNotOptimize(SDIntFromString(texts.wide(i), &value));
+            benchmark::DoNotOptimize(value);
+        });
+    });
+    add("int32 parse", "from_chars", [](benchmark::State& state) {
+        const auto& texts = int32Texts();
+        if (!agrees(state, texts, int32Values(), [&](std::size_t i) { return fromChars<int32_t>(texts, i); })) return;
+        passes(state, texts.size(), [&](std::size_t i) {
+            int32_t value{};
+            benchmark::DoNotOptimize(std::from_chars(texts.narrow(i), texts.narrow(i) + texts.length(i), value));
+            benchmark::DoNotOptimize(value);
+        });
+    });
+    add("int32 parse", "strtol", [](benchmark::State& state) {
+        const auto& texts = int32Texts();
+        if (!agrees(state, texts, int32Values(),
+                    [&](std::size_t i) { return static_cast<int32_t>(std::strtol(texts.narrow(i), nullptr, 10)); })) {
+            return;
+        }
+        passes(state, texts.size(), [&](std::size_t i) { benchmark::DoNotOptimize(std::strtol(texts.narrow(i), nullptr, 10)); });
+    });
+    add("int32 parse", "libxml2", [](benchmark::State& state) {
+        const auto& texts = int32Texts();
+        const xmlSchemaTypePtr type = libxml2Type(XML_SCHEMAS_INT);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (!libxml2ReadsSame(type, texts.narrow(i), std::to_string(int32Values()[i]))) {
+                checked(state, false, "reads " + std::string(texts.narrowView(i)) + " otherwise than tavsd");
+                return;
+            }
+        }
+        passes(state, texts.size(), [&](std::size_t i) {
+            xmlSchemaValPtr value = nullptr;
+            benchmark::DoNotOptimize(
+                xmlSchemaValPredefTypeNode(type, reinterpret_cast<const xmlChar*>(texts.narrow(i)), &value, nullptr));
+            xmlSchemaFreeValue(value);
+        });
+    });
+    add("int32 parse", "xerces", [](benchmark::State& state) {
+        useXerces();
+        const auto& texts = int32Texts();
+        // parseInt takes the UTF-16 text itself.
+        if (!agrees(state, texts, int32Values(),
+                    [&](std::size_t i) { return static_cast<int32_t>(xercesc::XMLString::parseInt(texts.wide(i))); })) {
+            return;
+        }
+        passes(state, texts.size(), [&](std::size_t i) { benchmark::DoNotOptimize(xercesc::XMLString::parseInt(texts.wide(i))); });
+    });
+
+    add("int32 text", "ours", [](benchmark::State& state) {
+        const auto& values = int32Values();
+        passes(state, values.size(), [&](std::size_t i) {
+            SDChar buffer[16];
+            SDStringRef out{16, buffer};
+            benchmark::DoNotOptimize(SDIntToString(&values[i], &out));
+            benchmark::DoNotOptimize(buffer);
+        });
+    });
+    add("int32 text", "to_chars", [](benchmark::State& state) {
+        const auto& values = int32Values();
+        if (!writesSame(state, values, SDIntToString, toChars<int32_t>)) {
+            return;
+        }
+        passes(state, values.size(), [&](std::size_t i) {
+            char buffer[24];
+            benchmark::DoNotOptimize(toCharsNarrow(values[i], buffer));
+            benchmark::DoNotOptimize(buffer);
+        });
+    });
+}
+
+void registerNarrowIntegers() {
+    add("short parse", "ours", [](benchmark::State& state) {
+        const auto& texts = int16Texts();
+        passes(state, texts.size(), [&](std::size_t i) {
+            int16_t value{};
+            benchmark::DoNotOptimize(SDShortFromString(texts.wide(i), &value));
+            benchmark::DoNotOptimize(value);
+        });
+    });
+    add("short parse", "from_chars", [](benchmark::State& state) {
+        const auto& texts = int16Texts();
+        if (!agrees(state, texts, int16Values(), [&](std::size_t i) { return fromChars<int16_t>(texts, i); })) return;
+        passes(state, texts.size(), [&](std::size_t i) {
+            int16_t value{};
+            benchmark::DoNotOptimize(std::from_chars(texts.narrow(i), texts.narrow(i) + texts.length(i), value));
+            benchmark::DoNotOptimize(value);
+        });
+    });
+    add("short text", "ours", [](benchmark::State& state) {
+        const auto& values = int16Values();
+        passes(state, values.size(), [&](std::size_t i) {
+            SDChar buffer[16];
+            SDStringRef out{16, buffer};
+            benchmark::DoNotOptimize(SDShortToString(&values[i], &out));
+            benchmark::DoNotOptimize(buffer);
+        });
+    });
+    add("short text", "to_chars", [](benchmark::State& state) {
+        const auto& values = int16Values();
+        if (!writesSame(state, values, SDShortToString, toChars<int16_t>)) {
+            return;
+        }
+        passes(state, values.size(), [&](std::size_t i) {
+            char buffer[24];
+            benchmark::DoNotOptimize(toCharsNarrow(values[i], buffer));
+            benchmark::DoNotOptimize(buffer);
+        });
+    });
+
+    add("unsigned long parse", "ours", [](benchmark::State& state) {
+        const auto& texts = uint32Texts();
+        passes(state, texts.size(), [&](std::size_t i) {
+            uint32_t value{};
+            benchmark::DoNotOptimize(SDUnsignedLongFromString(texts.wide(i), &value));
+            benchmark::DoNotOptimize(value);
+        });
+    });
+    add("unsigned long parse", "from_chars", [](benchmark::State& state) {
+        const auto& texts = uint32Texts();
+        if (!agrees(state, texts, uint32Values(), [&](std::size_t i) { return fromChars<uint32_t>(texts, i); })) return;
+        passes(state, texts.size(), [&](std::size_t i) {
+            uint32_t value{};
+            benchmark::DoNotOptimize(std::from_chars(texts.narrow(i), texts.narrow(i) + texts.length(i), value));
+            benchmark::DoNotOptimize(value);
+        });
+    });
+    add("unsigned long text", "ours", [](benchmark::State& state) {
+        const auto& values = uint32Values();
+        passes(state, values.size(), [&](std::size_t i) {
+            SDChar buffer[16];
+            SDStringRef out{16, buffer};
+            benchmark::DoNotOptimize(SDUnsignedLongToString(&values[i], &out));
+            benchmark::DoNotOptimize(buffer);
+        });
+    });
+    add("unsigned long text", "to_chars", [](benchmark::State& state) {
+        const auto& values = uint32Values();
+        if (!writesSame(state, values, SDUnsignedLongToString, toChars<uint32_t>)) {
+            return;
+        }
+        passes(state, values.size(), [&](std::size_t i) {
+            char buffer[24];
+            benchmark::DoNotOptimize(toCharsNarrow(values[i], buffer));
+            benchmark::DoNotOptimize(buffer);
+        });
+    });
+}
+
+void registerHexAndBoolean() {
+    add("hexBinary parse", "ours", [](benchmark::State& state) {
+        const auto& texts = hexTexts();
+        passes(state, texts.size(), [&](std::size_t i) {
+            uint32_t value{};
+            benchmark::DoNotOptimize(SDHexBinaryFromString(texts.wide(i), &value));
+            benchmark::DoNotOptimize(value);
+        });
+    });
+    add("hexBinary parse", "from_chars", [](benchmark::State& state) {
+        const auto& texts = hexTexts();
+        if (!agrees(state, texts, hexValues(), [&](std::size_t i) { return fromChars<uint32_t>(texts, i, 16); })) return;
+        passes(state, texts.size(), [&](std::size_t i) {
+            uint32_t value{};
+            benchmark::DoNotOptimize(std::from_chars(texts.narrow(i), texts.narrow(i) + texts.length(i), value, 16));
+            benchmark::DoNotOptimize(value);
+        });
+    });
+    // to_chars writes lower case without the byte padding, so its text is
+    // not tavsd's; it is the nearest standard writer all the same.
+    add("hexBinary text", "ours", [](benchmark::State& state) {
+        const auto& values = hexValues();
+        passes(state, values.size(), [&](std::size_t i) {
+            SDChar buffer[16];
+            SDStringRef out{16, buffer};
+            benchmark::DoNotOptimize(SDHexBinaryToString(&values[i], &out));
+            benchmark::DoNotOptimize(buffer);
+        });
+    });
+    add("hexBinary text", "to_chars", [](benchmark::State& state) {
+        const auto& values = hexValues();
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            char buffer[24];
+            const std::size_t length = toCharsNarrow(values[i], buffer, 16);
+            uint32_t back = 0;
+            std::from_chars(buffer, buffer + length, back, 16);
+            if (!checked(state, back == values[i] && length <= 8, "to_chars hex does not read back")) return;
+        }
+        passes(state, values.size(), [&](std::size_t i) {
+            char buffer[24];
+            benchmark::DoNotOptimize(toCharsNarrow(values[i], buffer, 16));
+            benchmark::DoNotOptimize(buffer);
+        });
+    });
+
+    add("boolean parse", "ours", [](benchmark::State& state) {
+        const auto& texts = booleanTexts();
+        passes(state, texts.size(), [&](std::size_t i) {
+            uint32_t value{};
+            benchmark::DoNotOptimize(SDBooleanFromString(texts.wide(i), &value));
+            benchmark::DoNotOptimize(value);
+        });
+    });
+    // The plainest standard reading: compare the text with "false".
+    add("boolean parse", "u16string_view ==", [](benchmark::State& state) {
+        const auto& texts = booleanTexts();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            uint32_t ours;
+            SDBooleanFromString(texts.wide(i), &ours);
+            const uint32_t theirs = std::u16string_view(texts.wide(i)) == u"false" ? 0 : 1;
+            if (!checked(state, ours == theirs, "boolean reading differs")) return;
+        }
+        passes(state, texts.size(), [&](std::size_t i) {
+            uint32_t value = std::u16string_view(texts.wide(i)) == u"false" ? 0 : 1;
+            benchmark::DoNotOptimize(value);
+        });
+    });
+    add("boolean text", "ours", [](benchmark::State& state) {
+        const auto& texts = booleanTexts();
+        std::vector<uint32_t> values(texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) SDBooleanFromString(texts.wide(i), &values[i]);
+        passes(state, values.size(), [&](std::size_t i) {
+            SDChar buffer[8];
+            SDStringRef out{8, buffer};
+            benchmark::DoNotOptimize(SDBooleanToString(&values[i], &out));
+            benchmark::DoNotOptimize(out);
+        });
+    });
+}
+
+}  // namespace
+
+void registerScalarBenchmarks() {
+    registerInt32();
+    registerNarrowIntegers();
+    registerHexAndBoolean();
+}
+
+}  // namespace bench

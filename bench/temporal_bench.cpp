@@ -1,0 +1,329 @@
+// dateTime and duration rows. Parsing: tavsd on the UTF-16 texts beside
+// libxml2 (8-bit) and Xerces-C's XMLDateTime (UTF-16), which allocate and
+// validate. Text: tavsd beside snprintf with the same format strings, its
+// text widened into a UTF-16 buffer as tavsd's is.
+#include <xercesc/util/XMLDateTime.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "corpus.h"
+#include "harness.h"
+#include "peers.h"
+#include "tavsd/tavsd.h"
+
+namespace bench {
+namespace {
+
+const corpus::TextCorpus& dateTimeTexts() {
+    static const corpus::TextCorpus texts = corpus::dateTimeTexts();
+    return texts;
+}
+const corpus::TextCorpus& durationTexts() {
+    static const corpus::TextCorpus texts = corpus::durationTexts();
+    return texts;
+}
+
+const std::vector<SDDateTime>& dateTimeValues() {
+    static const std::vector<SDDateTime> values = [] {
+        const auto& texts = dateTimeTexts();
+        std::vector<SDDateTime> read(texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) SDDateTimeFromString(texts.wide(i), &read[i]);
+        return read;
+    }();
+    return values;
+}
+const std::vector<SDDuration>& durationValues() {
+    static const std::vector<SDDuration> values = [] {
+        const auto& texts = durationTexts();
+        std::vector<SDDuration> read(texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) SDDurationFromString(texts.wide(i), &read[i]);
+        return read;
+    }();
+    return values;
+}
+
+// Shortest text of a double, with at least two integer digits (seconds).
+std::string secondsText(double seconds) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, seconds, std::chars_format::fixed).ptr;
+    std::string text(digits, end);
+    if (seconds < 10) text = "0" + text;
+    return text;
+}
+
+// ---- What the peers read, against tavsd's records ---------------------------
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+int64_t daysFromCivil(int64_t year, int64_t month, int64_t day) {
+    year -= month <= 2;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+void civilFromDays(int64_t days, int64_t& year, int64_t& month, int64_t& day) {
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const int64_t dayOfEra = days - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+    day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+    month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+    year = yearOfEra + era * 400 + (month <= 2);
+}
+
+// tavsd's dateTime moved to UTC when it has an offset, as Xerces-C keeps it:
+// year, month, day, hour, minute, whole seconds.
+std::vector<int64_t> utcFields(const SDDateTime& value) {
+    int64_t minutes = daysFromCivil(value.date.year, value.date.month, value.date.day) * 1440 +
+                      value.time.hours * 60 + value.time.minutes;
+    const SDTimeZone& zone = value.timeZone;
+    if (zone.present && !zone.utc) minutes -= (zone.negative ? -1 : 1) * (zone.hours * 60 + zone.minutes);
+    int64_t year, month, day;
+    const int64_t days = minutes >= 0 ? minutes / 1440 : (minutes - 1439) / 1440;
+    civilFromDays(days, year, month, day);
+    const int64_t ofDay = minutes - days * 1440;
+    return {year, month, day, ofDay / 60, ofDay % 60, static_cast<int64_t>(value.time.seconds)};
+}
+
+// tavsd's dateTime as a text libxml2 reads: the record's own fields.
+std::string dateTimeText(const SDDateTime& value) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s%04d-%02d-%02dT%02d:%02d:%s", value.negative ? "-" : "", value.date.year,
+                  value.date.month, value.date.day, value.time.hours, value.time.minutes,
+                  secondsText(value.time.seconds).c_str());
+    std::string result = text;
+    const SDTimeZone& zone = value.timeZone;
+    if (zone.present && zone.utc) result += "Z";
+    if (zone.present && !zone.utc) {
+        std::snprintf(text, sizeof text, "%c%02d:%02d", zone.negative ? '-' : '+', zone.hours, zone.minutes);
+        result += text;
+    }
+    return result;
+}
+
+// tavsd's duration with every field written out.
+std::string durationText(const SDDuration& value) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%sP%dY%dM%dDT%dH%dM%sS", value.negative ? "-" : "", value.years, value.months,
+                  value.days, value.hours, value.minutes, secondsText(value.seconds).c_str());
+    return text;
+}
+
+// libxml2 agrees when its value of the corpus text equals its value of the
+// text made from tavsd's record.
+bool libxml2Agrees(benchmark::State& state, const corpus::TextCorpus& texts, xmlSchemaValType kind,
+                   std::string (*oursText)(std::size_t)) {
+    const xmlSchemaTypePtr type = libxml2Type(kind);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (!libxml2ReadsSame(type, texts.narrow(i), oursText(i))) {
+            return checked(state, false, std::string("reads ") + texts.narrow(i) + " otherwise than tavsd (" + oursText(i) + ")");
+        }
+    }
+    return true;
+}
+
+template <typename Fields>
+bool xercesAgrees(benchmark::State& state, const corpus::TextCorpus& texts, bool duration, Fields oursFields) {
+    useXerces();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        xercesc::XMLDateTime value(texts.wide(i));
+        if (duration) {
+            value.parseDuration();
+        } else {
+            value.parseDateTime();
+        }
+        const std::vector<int64_t> theirs = {value.getYear(), value.getMonth(),  value.getDay(),
+                                             value.getHour(), value.getMinute(), value.getSecond()};
+        if (theirs != oursFields(i)) return checked(state, false, std::string("reads ") + texts.narrow(i) + " otherwise than tavsd");
+    }
+    return true;
+}
+
+void registerDateTime() {
+    add("dateTime parse", "ours", [](benchmark::State& state) {
+        const auto& texts = dateTimeTexts();
+        passes(state, texts.size(), [&](std::size_t i) {
+            SDDateTime value{};
+            benchmark::DoNotOptimize(SDDateTimeFromString(texts.wide(i), &value));
+            benchmark::DoNotOptimize(value);
+        });
+    });
+    add("dateTime parse", "libxml2", [](benchmark::State& state) {
+        const auto& texts = dateTimeTexts();
+        if (!libxml2Agrees(state, texts, XML_SCHEMAS_DATETIME,
+                           [](std::size_t i) { return dateTimeText(dateTimeValues()[i]); })) {
+            return;
+        }
+        const xmlSchemaTypePtr type = libxml2Type(XML_SCHEMAS_DATETIME);
+        passes(state, texts.size(), [&](std::size_t i) {
+            xmlSchemaValPtr value = nullptr;
+            benchmark::DoNotOptimize(
+                xmlSchemaValPredefTypeNode(type, reinterpret_cast<const xmlChar*>(texts.narrow(i)), &value, nullptr));
+            xmlSchemaFreeValue(value);
+        });
+    });
+    add("dateTime parse", "xerces", [](benchmark::State& state) {
+        const auto& texts = dateTimeTexts();
+        if (!xercesAgrees(state, texts, false, [](std::size_t i) { return utcFields(dateTimeValues()[i]); })) return;
+        passes(state, texts.size(), [&](std::size_t i) {
+            xercesc::XMLDateTime value(texts.wide(i));
+            value.parseDateTime();
+            benchmark::DoNotOptimize(value.getSecond());
+        });
+    });
+
+    add("dateTime text", "ours", [](benchmark::State& state) {
+        const auto& values = dateTimeValues();
+        passes(state, values.size(), [&](std::size_t i) {
+            SDChar buffer[64];
+            SDStringRef out{64, buffer};
+            benchmark::DoNotOptimize(SDDateTimeToString(&values[i], &out));
+            benchmark::DoNotOptimize(buffer);
+        });
+    });
+    add("dateTime text", "snprintf", [](benchmark::State& state) {
+        const auto& values = dateTimeValues();
+        // One snprintf call per text, with the formats of the date, the time
+        // of day and the offset in one format string.
+        const auto write = [](const SDDateTime& v, SDChar* out) {
+            char area[64];
+            const SDTimeZone& zone = v.timeZone;
+            int length;
+            if (zone.present && !zone.utc) {
+                length = std::snprintf(area, sizeof area, "%s%04ld-%02ld-%02ldT%02ld:%02ld:%.2f%c%02ld:%02ld",
+                                       v.negative ? "-" : "", long{v.date.year}, long{v.date.month}, long{v.date.day},
+                                       long{v.time.hours}, long{v.time.minutes}, v.time.seconds,
+                                       zone.negative ? '-' : '+', long{zone.hours}, long{zone.minutes});
+            } else {
+                length = std::snprintf(area, sizeof area, "%s%04ld-%02ld-%02ldT%02ld:%02ld:%.2f%s", v.negative ? "-" : "",
+                                       long{v.date.year}, long{v.date.month}, long{v.date.day}, long{v.time.hours},
+                                       long{v.time.minutes}, v.time.seconds, zone.present ? "Z" : "");
+            }
+            for (int k = 0; k < length; ++k) out[k] = static_cast<unsigned char>(area[k]);
+            return static_cast<uint32_t>(length);
+        };
+        for (const SDDateTime& value : values) {
+            SDChar ours[64];
+            SDStringRef out{64, ours};
+            SDDateTimeToString(&value, &out);
+            SDChar theirs[64];
+            const uint32_t length = write(value, theirs);
+            if (!checked(state, length == out.length && std::u16string_view(ours, length) == std::u16string_view(theirs, length),
+                         "writes another text")) {
+                return;
+            }
+        }
+        passes(state, values.size(), [&](std::size_t i) {
+            SDChar buffer[64];
+            benchmark::DoNotOptimize(write(values[i], buffer));
+            benchmark::DoNotOptimize(buffer);
+        });
+    });
+}
+
+void registerDuration() {
+    add("duration parse", "ours", [](benchmark::State& state) {
+        const auto& texts = durationTexts();
+        passes(state, texts.size(), [&](std::size_t i) {
+            SDDuration value{};
+            benchmark::DoNotOptimize(SDDurationFromString(texts.wide(i), &value));
+            benchmark::DoNotOptimize(value);
+        });
+    });
+    add("duration parse", "libxml2", [](benchmark::State& state) {
+        const auto& texts = durationTexts();
+        if (!libxml2Agrees(state, texts, XML_SCHEMAS_DURATION,
+                           [](std::size_t i) { return durationText(durationValues()[i]); })) {
+            return;
+        }
+        const xmlSchemaTypePtr type = libxml2Type(XML_SCHEMAS_DURATION);
+        passes(state, texts.size(), [&](std::size_t i) {
+            xmlSchemaValPtr value = nullptr;
+            benchmark::DoNotOptimize(
+                xmlSchemaValPredefTypeNode(type, reinterpret_cast<const xmlChar*>(texts.narrow(i)), &value, nullptr));
+            xmlSchemaFreeValue(value);
+        });
+    });
+    add("duration parse", "xerces", [](benchmark::State& state) {
+        const auto& texts = durationTexts();
+        // Xerces-C keeps the fields as written, negated for a negative duration.
+        const auto ours = [](std::size_t i) {
+            const SDDuration& v = durationValues()[i];
+            const int64_t sign = v.negative ? -1 : 1;
+            return std::vector<int64_t>{sign * v.years, sign * v.months,  sign * v.days,
+                                        sign * v.hours, sign * v.minutes, sign * static_cast<int64_t>(v.seconds)};
+        };
+        if (!xercesAgrees(state, texts, true, ours)) return;
+        passes(state, texts.size(), [&](std::size_t i) {
+            xercesc::XMLDateTime value(texts.wide(i));
+            value.parseDuration();
+            benchmark::DoNotOptimize(value.getSecond());
+        });
+    });
+
+    add("duration text", "ours", [](benchmark::State& state) {
+        const auto& values = durationValues();
+        passes(state, values.size(), [&](std::size_t i) {
+            SDChar buffer[64];
+            SDStringRef out{64, buffer};
+            benchmark::DoNotOptimize(SDDurationToString(&values[i], &out));
+            benchmark::DoNotOptimize(buffer);
+        });
+    });
+    add("duration text", "snprintf", [](benchmark::State& state) {
+        const auto& values = durationValues();
+        // "%ld" for each integer field present, "%.2f" for the seconds.
+        const auto write = [](const SDDuration& v, SDChar* out) {
+            char area[128];
+            int length = 0;
+            if (v.negative) area[length++] = '-';
+            area[length++] = 'P';
+            const auto field = [&](int32_t present, int32_t number, char designator) {
+                if (!present) return;
+                length += std::snprintf(area + length, sizeof area - length, "%ld%c", long{number}, designator);
+            };
+            field(v.yearsPresent, v.years, 'Y');
+            field(v.monthsPresent, v.months, 'M');
+            field(v.daysPresent, v.days, 'D');
+            if (v.hoursPresent || v.minutesPresent || v.secondsPresent) area[length++] = 'T';
+            field(v.hoursPresent, v.hours, 'H');
+            field(v.minutesPresent, v.minutes, 'M');
+            if (v.secondsPresent) length += std::snprintf(area + length, sizeof area - length, "%.2fS", v.seconds);
+            for (int k = 0; k < length; ++k) out[k] = static_cast<unsigned char>(area[k]);
+            return static_cast<uint32_t>(length);
+        };
+        for (const SDDuration& value : values) {
+            SDChar ours[64];
+            SDStringRef out{64, ours};
+            SDDurationToString(&value, &out);
+            SDChar theirs[128];
+            const uint32_t length = write(value, theirs);
+            if (!checked(state, length == out.length && std::u16string_view(ours, length) == std::u16string_view(theirs, length),
+                         "writes another text")) {
+                return;
+            }
+        }
+        passes(state, values.size(), [&](std::size_t i) {
+            SDChar buffer[128];
+            benchmark::DoNotOptimize(write(values[i], buffer));
+            benchmark::DoNotOptimize(buffer);
+        });
+    });
+}
+
+}  // namespace
+
+void registerTemporalBenchmarks() {
+    registerDateTime();
+    registerDuration();
+}
+
+}  // namespace bench

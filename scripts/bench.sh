@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Benchmarks tavsd against the peers a user would otherwise pick (the
+# standard library, fast_float, libxml2, Xerces-C), in one process on one
+# corpus, and ends with one table: ns per conversion and ours / fastest peer
+# per row, with each target met or not.
+#
+#   scripts/bench.sh                      the whole run (median of 5)
+#   scripts/bench.sh --benchmark_filter=double   extra arguments go to the program
+#
+# Installs the bench-only dependencies with apt-get when they are missing.
+# TAVSD_BENCH_DIR picks the build folder (build-bench). The numbers are
+# steadiest on an idle machine; TAVSD_BENCH_CPU pins the run to one core.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake ninja-build g++ pkgconf libbenchmark-dev libxml2-dev libxerces-c-dev libfast-float-dev)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
+  sudo_prefix=()
+  [[ $(id -u) -ne 0 ]] && sudo_prefix=(sudo)
+  "${sudo_prefix[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_prefix[@]}" apt-get install -y -qq "${missing[@]}"
+fi
+
+build=${TAVSD_BENCH_DIR:-build-bench}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVSD_BUILD_BENCH=ON -DTAVSD_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target tavsd_bench -j"$(nproc)"
+
+pin=()
+if [[ -n ${TAVSD_BENCH_CPU:-} ]]; then
+  pin=(taskset -c "$TAVSD_BENCH_CPU")
+fi
+"${pin[@]}" "$build/bin/tavsd_bench" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 --benchmark_color=false "$@"
