@@ -12,8 +12,7 @@
 
 namespace {
 
-
-// More than the longest general text (24 characters).
+// More than the longest general text (24 characters) and its terminator.
 constexpr size_t kDigitRoom = 32;
 
 // The test seam: failures still to report, and the text each leaves behind.
@@ -56,9 +55,8 @@ void widenBlock(const char* from, SDChar* to) {
 }
 
 // Writes count characters of digits and the zero that follows them as
-// exactly count + 1 units, with two overlapping
-// blocks instead of a loop whose exit, mispredicted, would cost more than
-// the widening itself.
+// exactly count + 1 units, with two overlapping blocks instead of a loop
+// whose exit, mispredicted, would cost more than the widening itself.
 void widenWithTerminator(const char* digits, size_t count, SDChar* to) {
     const size_t units = count + 1;
     if (units >= 16) {
