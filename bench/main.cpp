@@ -4,6 +4,8 @@
 // --benchmark_repetitions ...); with repetitions the table uses the medians.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -76,6 +78,9 @@ struct Measure {
 
 class TableReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal: the table is often kept in a file.
+    TableReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
