@@ -3,7 +3,7 @@
 // the checks: nothing is written past the capacity, nothing at all on
 // SDERR_BUFFERTOOSMALL, the reported length is right, the text equals a
 // reference built with snprintf or std::to_chars in the "C" locale, and it
-// parses back to the value.
+// parses back to the value (temporal records: where the text can carry it).
 //
 // Input: one byte that picks the formatter, two bytes of capacity, then the
 // value (raw bytes, or a description of host records for the text, ID and
@@ -18,6 +18,7 @@
 
 #include "fuzz_support.h"
 #include "tavsd/tavsd.h"
+#include "temporal_support.h"
 
 namespace {
 
@@ -340,11 +341,19 @@ std::unique_ptr<Record> RawRecord(fuzz::ByteReader& in) {
 
 template <class Record>
 void CheckTemporal(SDResult (*format)(const Record*, SDStringRef*), std::string (*reference)(const Record&),
-                   fuzz::ByteReader& in, uint32_t capacity) {
+                   SDResult (*parse)(const SDChar*, Record*), fuzz::ByteReader& in, uint32_t capacity) {
     const auto record = RawRecord<Record>(in);
     OutputBuffer buffer(capacity);
     SDStringRef out = buffer.ref();
-    CheckBareCopy(format(record.get(), &out), out, buffer, reference(*record));
+    const SDResult result = format(record.get(), &out);
+    CheckBareCopy(result, out, buffer, reference(*record));
+    // The text reads back as the record, where the format can carry it.
+    const Record expected = fuzz::Normalized(*record);
+    if (result != SD_OK || !fuzz::RecordSurvives(expected)) return;
+    const auto text = fuzz::TerminatedCopy(buffer.data(), out.length);
+    std::unique_ptr<Record> back(new Record);
+    FUZZ_CHECK(parse(text.get(), back.get()) == SD_OK);
+    FUZZ_CHECK(fuzz::Same(*back, expected));
 }
 
 std::string DateReference(const SDDate& v) {
@@ -409,10 +418,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 16: CheckHostTextPassThrough(SDAnyUriToString, in, capacity); break;
         case 17: CheckIdRef(in, capacity); break;
         case 18: CheckId(in, capacity); break;
-        case 19: CheckTemporal(SDDateToString, DateReference, in, capacity); break;
-        case 20: CheckTemporal(SDTimeToString, TimeReference, in, capacity); break;
-        case 21: CheckTemporal(SDDateTimeToString, DateTimeReference, in, capacity); break;
-        case 22: CheckTemporal(SDDurationToString, DurationReference, in, capacity); break;
+        case 19: CheckTemporal(SDDateToString, DateReference, SDDateFromString, in, capacity); break;
+        case 20: CheckTemporal(SDTimeToString, TimeReference, SDTimeFromString, in, capacity); break;
+        case 21: CheckTemporal(SDDateTimeToString, DateTimeReference, SDDateTimeFromString, in, capacity); break;
+        case 22: CheckTemporal(SDDurationToString, DurationReference, SDDurationFromString, in, capacity); break;
         default: CheckNotImplemented(in, capacity); break;
     }
     return 0;

@@ -6,12 +6,11 @@
 
 namespace {
 
-bool Survives(const SDDate& date) { return fuzz::DateSurvives(date.date); }
 bool FlagsValid(const SDDate& date) { return fuzz::IsFlag(date.negative) && fuzz::FlagsValid(date.timeZone); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::CheckRoundTrip(SDDateFromString, SDDateToString, Survives, FlagsValid, data, size);
+    fuzz::CheckRoundTrip(SDDateFromString, SDDateToString, FlagsValid, data, size);
     return 0;
 }

@@ -6,12 +6,11 @@
 
 namespace {
 
-bool Survives(const SDDateTime& value) { return fuzz::DateSurvives(value.date) && fuzz::ClockSurvives(value.time); }
 bool FlagsValid(const SDDateTime& value) { return fuzz::IsFlag(value.negative) && fuzz::FlagsValid(value.timeZone); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::CheckRoundTrip(SDDateTimeFromString, SDDateTimeToString, Survives, FlagsValid, data, size);
+    fuzz::CheckRoundTrip(SDDateTimeFromString, SDDateTimeToString, FlagsValid, data, size);
     return 0;
 }

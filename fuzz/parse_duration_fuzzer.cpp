@@ -7,7 +7,6 @@
 
 namespace {
 
-bool Survives(const SDDuration& value) { return fuzz::SecondsSurvivePrinting(value.seconds); }
 bool FlagsValid(const SDDuration& value) {
     return fuzz::IsFlag(value.negative) && fuzz::IsFlag(value.yearsPresent) && fuzz::IsFlag(value.monthsPresent) &&
            fuzz::IsFlag(value.daysPresent) && fuzz::IsFlag(value.hoursPresent) &&
@@ -17,6 +16,6 @@ bool FlagsValid(const SDDuration& value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::CheckRoundTrip(SDDurationFromString, SDDurationToString, Survives, FlagsValid, data, size);
+    fuzz::CheckRoundTrip(SDDurationFromString, SDDurationToString, FlagsValid, data, size);
     return 0;
 }

@@ -6,12 +6,11 @@
 
 namespace {
 
-bool Survives(const SDTime& time) { return fuzz::ClockSurvives(time.time); }
 bool FlagsValid(const SDTime& time) { return fuzz::FlagsValid(time.timeZone); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::CheckRoundTrip(SDTimeFromString, SDTimeToString, Survives, FlagsValid, data, size);
+    fuzz::CheckRoundTrip(SDTimeFromString, SDTimeToString, FlagsValid, data, size);
     return 0;
 }

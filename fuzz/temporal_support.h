@@ -59,18 +59,46 @@ inline bool ClockSurvives(const SDClockTime& time) {
     return time.hours >= 0 && time.minutes >= 0 && !std::signbit(time.seconds) && SecondsSurvivePrinting(time.seconds);
 }
 
+// Whether the text of each record reads back as the same record.
+inline bool RecordSurvives(const SDDate& v) { return DateSurvives(v.date); }
+inline bool RecordSurvives(const SDTime& v) { return ClockSurvives(v.time); }
+inline bool RecordSurvives(const SDDateTime& v) { return DateSurvives(v.date) && ClockSurvives(v.time); }
+inline bool RecordSurvives(const SDDuration& v) { return SecondsSurvivePrinting(v.seconds); }
+
+// The record a parser gives for the text of `v`: flags as 0 or 1, and the
+// fields that the text leaves out as zeros.
+inline SDTimeZone Normalized(const SDTimeZone& z) {
+    if (z.present == 0) return SDTimeZone{};
+    if (z.utc != 0) return SDTimeZone{1, 1, 0, 0, 0};
+    return SDTimeZone{1, 0, z.negative != 0, z.hours, z.minutes};
+}
+inline SDDate Normalized(const SDDate& v) { return SDDate{v.negative != 0, v.date, Normalized(v.timeZone)}; }
+inline SDTime Normalized(const SDTime& v) { return SDTime{v.time, Normalized(v.timeZone)}; }
+inline SDDateTime Normalized(const SDDateTime& v) {
+    return SDDateTime{v.negative != 0, v.date, v.time, Normalized(v.timeZone)};
+}
+inline SDDuration Normalized(const SDDuration& v) {
+    const auto keep = [](int32_t present, int32_t value) { return present != 0 ? value : 0; };
+    return SDDuration{v.negative != 0,
+                      v.yearsPresent != 0,   keep(v.yearsPresent, v.years),
+                      v.monthsPresent != 0,  keep(v.monthsPresent, v.months),
+                      v.daysPresent != 0,    keep(v.daysPresent, v.days),
+                      v.hoursPresent != 0,   keep(v.hoursPresent, v.hours),
+                      v.minutesPresent != 0, keep(v.minutesPresent, v.minutes),
+                      v.secondsPresent != 0, v.secondsPresent != 0 ? v.seconds : 0.0};
+}
+
 // Parses the input; when that succeeds and the format can carry the record,
 // formats it and parses the text again, which must give the same record.
 template <class Record>
 void CheckRoundTrip(SDResult (*parse)(const SDChar*, Record*), SDResult (*format)(const Record*, SDStringRef*),
-                    bool (*survives)(const Record&), bool (*flagsValid)(const Record&), const uint8_t* data,
-                    size_t size) {
+                    bool (*flagsValid)(const Record&), const uint8_t* data, size_t size) {
     const Utf16Text input(data, size);
     std::unique_ptr<Record> first(new Record);
     const SDResult result = parse(input.text(), first.get());
     FUZZ_CHECK(result == SD_OK || result == SDERR_BADCHAR);
     FUZZ_CHECK(flagsValid(*first));
-    if (result != SD_OK || !survives(*first)) return;
+    if (result != SD_OK || !RecordSurvives(*first)) return;
 
     SDStringRef probe{0, nullptr};
     FUZZ_CHECK(format(first.get(), &probe) == SDERR_BUFFERTOOSMALL || probe.length == 0);
