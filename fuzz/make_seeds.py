@@ -3,8 +3,9 @@
 
 Text targets take UTF-16 (low byte first); the formatter and provider-record
 targets take the binary layouts that their sources describe. Seeds are named
-seed-<hash>, so running this again rewrites the same files; regression inputs
-that a campaign found live beside them under their own names.
+seed-<hash>, so running this again rewrites the same files. Beside them lie
+the inputs that campaigns added for new coverage (merged with -merge=1, under
+libFuzzer's hash names) and any regression input, named for what it found.
 """
 import hashlib
 import os
