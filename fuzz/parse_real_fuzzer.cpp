@@ -2,7 +2,6 @@
 // "C" locale on the text narrowed to bytes (a unit above 0xFF becomes 0xFF,
 // and the whole text counts), and the float and double parsers built on it.
 #include <clocale>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -25,12 +24,8 @@ double Reference(const SDChar* first, size_t count) {
     return strtod_l(narrow.c_str(), nullptr, CLocale());
 }
 
-// The same double, or NaN for NaN with the same sign: strtod's payload of
-// "nan(...)" is not part of what the converters promise.
-bool SameReal(double a, double b) {
-    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+// The same bits: sign of zero and the payload of "nan(...)" included.
+bool SameReal(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
