@@ -9,6 +9,8 @@
 // Input: two record counts and a repeat bit, then each record: a shape byte
 // (callback variant, a null slot), the namespace number, the uri, dtd and
 // prefix arrays (each a form byte and its units) and the element count.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -311,7 +313,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // An install folder with no providers: every schema comes from the input.
     static char folder[] = "/tmp/tavsd-fuzz-empty-XXXXXX";
     if (mkdtemp(folder) == nullptr) std::abort();
-    std::string dir = std::string(folder) + "/";
+    std::atexit([] { rmdir(folder); });
+    const std::string dir = std::string(folder) + "/";
     setenv("TAVSD_INSTALL_DIR", dir.c_str(), 1);
     return 0;
 }
