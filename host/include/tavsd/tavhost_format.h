@@ -91,7 +91,7 @@ HOST_FORMAT_OPERATION void HostNumberFormatterCreate(HostNumberFormatter* format
 /* A destroyed formatter formats nothing until it is created again. */
 HOST_FORMAT_OPERATION void HostNumberFormatterDestroy(HostNumberFormatter* formatter) { formatter->state = 0; }
 
-/* The zero-terminated specification of the general number format ("G"). */
+/* The zero-terminated format text that selects the general number format ("G"). */
 HOST_FORMAT_OPERATION const SDChar* HostNumberFormatGeneral(void) { return u"G"; }
 
 #else
