@@ -1,10 +1,10 @@
 // Internal operations of the date, time, dateTime and duration converters.
 //
 // The parsers work on positions in the caller's text, which they never
-// modify: a field is the piece [first, last) between two separators, handed
-// to the span forms of the integer and real conversions. The formatters
-// assemble 8-bit text in areas of their own and widen it into the caller's
-// buffer; nothing here allocates.
+// modify: a field is the piece between two separators, converted by the scan
+// that finds its end (decimal_fields.h). The formatters assemble 8-bit text
+// in areas of their own and widen it into the caller's buffer; nothing here
+// allocates.
 #pragma once
 
 #include <cstddef>
@@ -18,15 +18,14 @@ namespace tavsd {
 
 // ---- Character sets searched by the parsers ---------------------------------
 
-// A set of ASCII units that a search stops at, the terminator included: one
-// table look-up per unit whatever the size of the set.
+// A set of ASCII units that a field's scan stops at, the terminator included:
+// one table look-up per unit whatever the size of the set.
 class SDCharSet {
 public:
     constexpr explicit SDCharSet(std::u16string_view members) {
         stops_[0] = true;
         for (SDChar unit : members) stops_[unit] = true;  // ASCII only: beyond, no constant expression
     }
-    constexpr bool contains(SDChar unit) const { return unit != 0 && stopsAt(unit); }
     constexpr bool stopsAt(SDChar unit) const { return unit < 128 && stops_[unit]; }
     constexpr SDCharSet operator|(const SDCharSet& other) const {
         SDCharSet both = *this;
@@ -45,32 +44,7 @@ inline constexpr SDCharSet kTimeZoneStart{u"Z+-"};
 inline constexpr SDCharSet kDateTimeSeparator{u"T"};
 inline constexpr SDCharSet kDateSeparatorOrT = kDateSeparator | kDateTimeSeparator;
 inline constexpr SDCharSet kClockSeparatorOrTimeZone = kClockSeparator | kTimeZoneStart;
-
-// The first unit of the zero-terminated text that belongs to set, or the
-// position of the terminator when none does.
-inline const SDChar* SDFindFirstOf(const SDChar* text, const SDCharSet& set) {
-    while (!set.stopsAt(*text)) ++text;
-    return text;
-}
-
-// ---- Sub-parsers ---------------------------------------------------------------
-// The date and the time of day read the piece that begins at text and ends
-// where the next part of a dateTime begins (or at the terminator), and store
-// that end in *pieceEnd. Each sub-parser clears its record first, checks
-// only the presence of its separators, and returns SDERR_BADCHAR when one is
-// missing (the fields before it filled); otherwise the result of its last
-// field's conversion.
-
-// year "-" month "-" day, ending at "T"; a third "-" falls into the day.
-SDResult SDParseCalendarDate(const SDChar* text, SDCalendarDate* date, const SDChar** pieceEnd);
-
-// hours ":" minutes ":" seconds, ending at the timezone start ("Z", "+" or
-// "-"); the seconds never fail.
-SDResult SDParseClockTime(const SDChar* text, SDClockTime* time, const SDChar** pieceEnd);
-
-// The timezone tail of a text, up to its terminator: empty (absent), "Z"
-// followed by anything, or a sign unit followed by hours ":" minutes.
-SDResult SDParseTimeZone(const SDChar* text, SDTimeZone* zone);
+inline constexpr SDCharSet kTerminatorOnly{u""};
 
 // ---- Formatting pieces --------------------------------------------------------
 // Each writes its text and a zero byte into dest when the text is shorter

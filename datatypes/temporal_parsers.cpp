@@ -4,9 +4,10 @@
 // the fields: a month 13 is stored as written. A parser's result is that of
 // its last conversion (the timezone); a bad character in an earlier field
 // leaves that field with the digits read before it and is not reported.
-// Each parser walks the text once: every search starts where the previous
-// one stopped.
+// Each parser walks the text once: every field is converted by the scan that
+// finds its end, and the next field starts where that scan stopped.
 #include "datatypes/converters.h"
+#include "datatypes/decimal_fields.h"
 #include "datatypes/temporal.h"
 #include "tavsd/tavsd.h"
 
@@ -14,23 +15,73 @@ namespace tavsd {
 
 namespace {
 
-// The two separators of a three-field piece, each standing at the piece's
-// end when it is missing. The piece ends at the first unit of `end`, or at
-// the terminator; a third separator belongs to the last field.
-struct ThreeFields {
-    const SDChar* firstSeparator;
-    const SDChar* secondSeparator;
-    const SDChar* end;
-};
+// ---- Sub-parsers -------------------------------------------------------------
+// The date and the time of day read the piece that begins at text and ends
+// where the next part of a dateTime begins (or at the terminator), and store
+// that end in *pieceEnd. Each sub-parser fills a record that its caller has
+// cleared, checks only the presence of its separators, and returns
+// SDERR_BADCHAR when one is missing (the fields before it filled); otherwise
+// the result of its last field's conversion. They are inlined into each
+// parser, which then makes no call on its usual path.
 
-// separatorOrEnd is the union of the separator and `end`.
-ThreeFields splitThreeFields(const SDChar* text, SDChar separator, const SDCharSet& separatorOrEnd,
-                             const SDCharSet& end) {
-    const SDChar* first = SDFindFirstOf(text, separatorOrEnd);
-    if (*first != separator) return {first, first, first};
-    const SDChar* second = SDFindFirstOf(first + 1, separatorOrEnd);
-    if (*second != separator) return {first, second, second};
-    return {first, second, SDFindFirstOf(second + 1, end)};
+// year "-" month "-" day, ending at "T"; a third "-" falls into the day.
+[[gnu::always_inline]] inline SDResult SDParseCalendarDate(const SDChar* text, SDCalendarDate* date,
+                                                           const SDChar** pieceEnd) {
+    const SDInt32Field year = SDScanInt32Field<kDateSeparatorOrT, 4, u'-'>(text);
+    if (*year.end != u'-') {
+        *pieceEnd = year.end;  // also the empty piece
+        return SDERR_BADCHAR;
+    }
+    date->year = year.value;
+    const SDInt32Field month = SDScanInt32Field<kDateSeparatorOrT, 2, u'-'>(year.end + 1);
+    if (*month.end != u'-') {
+        *pieceEnd = month.end;
+        return SDERR_BADCHAR;
+    }
+    date->month = month.value;
+    const SDInt32Field day = SDScanInt32Field<kDateTimeSeparator, 2, u'T'>(month.end + 1);
+    date->day = day.value;
+    *pieceEnd = day.end;
+    return day.result;
+}
+
+// hours ":" minutes ":" seconds, ending at the timezone start ("Z", "+" or
+// "-"); the seconds never fail.
+[[gnu::always_inline]] inline SDResult SDParseClockTime(const SDChar* text, SDClockTime* time,
+                                                        const SDChar** pieceEnd) {
+    const SDInt32Field hours = SDScanInt32Field<kClockSeparatorOrTimeZone, 2, u':'>(text);
+    if (*hours.end != u':') {
+        *pieceEnd = hours.end;
+        return SDERR_BADCHAR;
+    }
+    time->hours = hours.value;
+    const SDInt32Field minutes = SDScanInt32Field<kClockSeparatorOrTimeZone, 2, u':'>(hours.end + 1);
+    if (*minutes.end != u':') {
+        *pieceEnd = minutes.end;
+        return SDERR_BADCHAR;
+    }
+    time->minutes = minutes.value;
+    *pieceEnd = SDScanSecondsField<kTimeZoneStart, 2>(minutes.end + 1, &time->seconds);
+    return SD_OK;
+}
+
+// The timezone tail of a text, up to its terminator: empty (absent), "Z"
+// followed by anything, or a sign unit followed by hours ":" minutes.
+[[gnu::always_inline]] inline SDResult SDParseTimeZone(const SDChar* text, SDTimeZone* zone) {
+    if (*text == 0) return SD_OK;
+    zone->present = 1;
+    if (*text == u'Z') {
+        zone->utc = 1;
+        return SD_OK;
+    }
+    // The first unit is the sign whatever it is; only "-" makes it negative.
+    if (*text == u'-') zone->negative = 1;
+    const SDInt32Field hours = SDScanInt32Field<kClockSeparator, 2, u':'>(text + 1);
+    if (*hours.end == 0) return SDERR_BADCHAR;
+    zone->hours = hours.value;
+    const SDInt32Field minutes = SDScanInt32Field<kTerminatorOnly, 2>(hours.end + 1);
+    zone->minutes = minutes.value;
+    return minutes.result;
 }
 
 // A leading "-" is the sign of the whole date; the year itself has none.
@@ -44,61 +95,21 @@ const SDChar* skipSign(const SDChar* text, int32_t* negative) {
 
 }  // namespace
 
-SDResult SDParseCalendarDate(const SDChar* text, SDCalendarDate* date, const SDChar** pieceEnd) {
-    *date = SDCalendarDate{};
-    const ThreeFields fields = splitThreeFields(text, u'-', kDateSeparatorOrT, kDateTimeSeparator);
-    *pieceEnd = fields.end;
-    if (fields.firstSeparator == fields.end) return SDERR_BADCHAR;  // also the empty piece
-    SDParseInt32Span(text, fields.firstSeparator, &date->year);
-    if (fields.secondSeparator == fields.end) return SDERR_BADCHAR;
-    SDParseInt32Span(fields.firstSeparator + 1, fields.secondSeparator, &date->month);
-    return SDParseInt32Span(fields.secondSeparator + 1, fields.end, &date->day);
-}
-
-SDResult SDParseClockTime(const SDChar* text, SDClockTime* time, const SDChar** pieceEnd) {
-    *time = SDClockTime{};
-    const ThreeFields fields = splitThreeFields(text, u':', kClockSeparatorOrTimeZone, kTimeZoneStart);
-    *pieceEnd = fields.end;
-    if (fields.firstSeparator == fields.end) return SDERR_BADCHAR;
-    SDParseInt32Span(text, fields.firstSeparator, &time->hours);
-    if (fields.secondSeparator == fields.end) return SDERR_BADCHAR;
-    SDParseInt32Span(fields.firstSeparator + 1, fields.secondSeparator, &time->minutes);
-    time->seconds = SDParseRealSpan(fields.secondSeparator + 1, fields.end);
-    return SD_OK;
-}
-
-SDResult SDParseTimeZone(const SDChar* text, SDTimeZone* zone) {
-    *zone = SDTimeZone{};
-    if (*text == 0) return SD_OK;
-    zone->present = 1;
-    if (*text == u'Z') {
-        zone->utc = 1;
-        return SD_OK;
-    }
-    // The first unit is the sign whatever it is; only "-" makes it negative.
-    if (*text == u'-') zone->negative = 1;
-    const SDChar* hours = text + 1;
-    const SDChar* separator = SDFindFirstOf(hours, kClockSeparator);
-    if (*separator == 0) return SDERR_BADCHAR;
-    SDParseInt32Span(hours, separator, &zone->hours);
-    return SDParseInt32(separator + 1, &zone->minutes);
-}
-
 SDResult SDParseDate(const SDChar* text, void* value) {
     auto* date = static_cast<SDDate*>(value);
     *date = SDDate{};
     const SDChar* start = skipSign(text, &date->negative);
     // The first two units of the timezone start set must be the date's two
     // "-"; whatever of the set comes next begins the timezone.
-    const SDChar* p = SDFindFirstOf(start, kTimeZoneStart);
-    if (*p != u'-') return SDERR_BADCHAR;
-    const SDChar* q = SDFindFirstOf(p + 1, kTimeZoneStart);
-    if (*q != u'-') return SDERR_BADCHAR;
-    const SDChar* zone = SDFindFirstOf(q + 1, kTimeZoneStart);
-    SDParseInt32Span(start, p, &date->date.year);
-    SDParseInt32Span(p + 1, q, &date->date.month);
-    SDParseInt32Span(q + 1, zone, &date->date.day);
-    return SDParseTimeZone(zone, &date->timeZone);
+    const SDInt32Field year = SDScanInt32Field<kTimeZoneStart, 4, u'-'>(start);
+    if (*year.end != u'-') return SDERR_BADCHAR;
+    const SDInt32Field month = SDScanInt32Field<kTimeZoneStart, 2, u'-'>(year.end + 1);
+    if (*month.end != u'-') return SDERR_BADCHAR;
+    const SDInt32Field day = SDScanInt32Field<kTimeZoneStart, 2>(month.end + 1);
+    date->date.year = year.value;
+    date->date.month = month.value;
+    date->date.day = day.value;
+    return SDParseTimeZone(day.end, &date->timeZone);
 }
 
 SDResult SDParseTime(const SDChar* text, void* value) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <iomanip>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -58,7 +59,7 @@ inline void PrintTo(const SDCalendarDate& d, std::ostream* os) {
     *os << "date{" << d.year << ", " << d.month << ", " << d.day << "}";
 }
 inline void PrintTo(const SDClockTime& t, std::ostream* os) {
-    *os << "clock{" << t.hours << ", " << t.minutes << ", " << t.seconds << "}";
+    *os << "clock{" << t.hours << ", " << t.minutes << ", " << std::setprecision(17) << t.seconds << "}";
 }
 inline void PrintTo(const SDDate& d, std::ostream* os) {
     *os << "SDDate{negative " << d.negative << ", ";
@@ -87,7 +88,7 @@ inline void PrintTo(const SDDuration& d, std::ostream* os) {
     *os << "SDDuration{negative " << d.negative << ", Y " << d.yearsPresent << "/" << d.years << ", M "
         << d.monthsPresent << "/" << d.months << ", D " << d.daysPresent << "/" << d.days << ", H "
         << d.hoursPresent << "/" << d.hours << ", M " << d.minutesPresent << "/" << d.minutes << ", S "
-        << d.secondsPresent << "/" << d.seconds << "}";
+        << d.secondsPresent << "/" << std::setprecision(17) << d.seconds << "}";
 }
 
 namespace temporal_checks {
