@@ -118,27 +118,20 @@ struct SDDecimalField {
     bool plainDecimal;         // the field is ["-"] digits* ["." digits*], nothing else
 };
 
-// kWidth and kSeparator describe the usual shape of the field, as in
-// SDScanInt32Field.
-template <const auto& kStops, std::size_t kWidth = 0, SDChar kSeparator = 0>
+// kWidth is the usual number of integer digits, read as in SDScanInt32Field.
+template <const auto& kStops, std::size_t kWidth = 0>
 inline SDDecimalField SDScanDecimalField(const SDChar* text) {
     using namespace decimal_fields;
-    static_assert(kStops.stopsAt(kSeparator) && kSeparator != u'.');
+    static_assert(!kStops.stopsAt(u'.'));
     SDDecimalField field;
     field.first = text;
     field.negative = fieldSign<kStops>(text);
     uint64_t digits = 0;
     const SDChar* p = accumulateLeadingDigits<kWidth>(text + field.negative, digits);
-    if (*p != kSeparator) p = accumulateDigits(p, digits);
+    p = accumulateDigits(p, digits);
     field.integerEnd = p;
     field.integerValue = static_cast<uint32_t>(digits);
-    field.digits = digits;
     field.fractionDigits = 0;
-    if (*p == kSeparator) [[likely]] {
-        field.plainDecimal = true;
-        field.end = p;
-        return field;
-    }
     if (*p == u'.') {
         const SDChar* const fractionFirst = p + 1;
         p = accumulateDigits(fractionFirst, digits);

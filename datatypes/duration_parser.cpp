@@ -13,7 +13,9 @@
 // first number of any other form hands the rest of the text, from that
 // number on, to the general reading. Each unit is looked at once either way.
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
+#include <utility>
 
 #include "datatypes/converters.h"
 #include "datatypes/decimal_fields.h"
@@ -68,9 +70,10 @@ SDResult readSteps(SDDuration* duration, const SDChar* cur, std::size_t firstSte
     return *cur == 0 ? result : SDERR_BADCHAR;
 }
 
-// The usual form. `number` holds the digits from cur up to number.end, the
-// first unit after them; every field stored so far was plain digits, so
-// the result so far is SD_OK.
+// ---- The usual path ------------------------------------------------------------
+// Every number taken on it was plain digits, so the result so far is SD_OK.
+
+// The digits from cur up to end, the first unit that is no digit.
 struct PlainNumber {
     const SDChar* cur;
     const SDChar* end;
@@ -101,9 +104,8 @@ struct PlainNumber {
 // Where the number scanned before step kStep (the first one still to try)
 // goes: on along the usual path when it ends at a designator or the
 // terminator; to the seconds when it is a decimal before "S"; otherwise to
-// the general reading.
-// A full duration ("P1Y2M3DT4H5M6.5S") has each designator right after the
-// one before it, so that one is looked for first.
+// the general reading. A full duration ("P1Y2M3DT4H5M6.5S") has each
+// designator right after the one before it, so that one is looked for first.
 template <std::size_t kStep>
 [[gnu::always_inline]] inline bool leavesUsualPath(SDDuration* duration, const PlainNumber& number,
                                                    SDResult* result) {
@@ -150,6 +152,8 @@ SDResult SDParseDuration(const SDChar* text, void* value) {
     if (*cur != u'P') return SDERR_BADCHAR;
     ++cur;
 
+    // The usual path, until a number of another form hands the rest of the
+    // text to the general reading with the result that it has reached.
     SDResult result = SD_OK;
     PlainNumber number = scanPlainNumber(cur);
     if (leavesUsualPath<0>(duration, number, &result)) return result;
@@ -159,6 +163,7 @@ SDResult SDParseDuration(const SDChar* text, void* value) {
         plainDecimal(number, &field);
         return takeSeconds(duration, field);
     }
+    // Text after the last designator read, or a number with none after it.
     return *number.cur == 0 ? SD_OK : SDERR_BADCHAR;
 }
 

@@ -102,9 +102,11 @@ public:
         return text;
     }
 
-    // A text with up to three units replaced, inserted or removed.
+    // A text with up to three units replaced, inserted or removed, and now
+    // and then a run of zeros that takes it past 63 units.
     std::u16string mutated(std::u16string text) {
         static constexpr std::u16string_view kUnits = u"0123456789-:TZ+.PYMDHSx \u0660";
+        if (chance(10)) text.insert(below(text.size() + 1), 40 + below(40), u'0');
         const std::size_t changes = below(4);
         for (std::size_t i = 0; i < changes; ++i) {
             const std::size_t at = below(text.size() + 1);
