@@ -22,12 +22,15 @@ inline constexpr uint32_t SDMaxNamespaceEntries = 4095;
 // Entries 0 to 64 are chosen by namespace number at creation.
 inline constexpr uint32_t SDWellKnownEntries = 65;
 
-// One slot of the URI index: the hash of the entry's URI and the entry's
-// index; index 0 (always an empty entry) marks a free slot.
+// One slot of the URI index: the hash and length of the entry's URI and the
+// entry's index; index 0 (always an empty entry) marks a free slot. A probe
+// rejects a slot on these alone, without reading the entry's record.
 struct SDUriSlot {
     uint32_t hash;
-    uint32_t index;
+    uint16_t length;  // units before the terminator
+    uint16_t index;
 };
+static_assert(SDMaxNamespaceEntries <= UINT16_MAX + 1u, "an entry index fits a slot");
 
 }  // namespace tavsd
 
@@ -60,6 +63,10 @@ bool SDGrowNamespaceTable(SDContext* context, uint32_t capacity);
 // Index of the first live entry whose URI equals `uri` exactly, or 0 when
 // none does.
 uint32_t SDFindNamespaceEntry(const SDContext* context, const SDChar* uri);
+
+// The hash that the URI index keeps for a text of `length` units (the units
+// before its terminator); reads those units and no more.
+uint32_t SDHashUri(const SDChar* units, uint32_t length);
 
 // Releases the entries' references, the table block and the record.
 void SDDestroyContext(SDContext* context);

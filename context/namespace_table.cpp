@@ -5,6 +5,16 @@
 // lie along its probe sequence in the order they were appended: the first
 // live match met is the first in table order. Withdrawn entries stay in the
 // slots until the next growth and are skipped by the search.
+//
+// A slot keeps the URI's hash and length beside the index, so that a probe
+// rejects a slot without touching the entry or its record; only a slot whose
+// hash and length both agree costs a comparison of the texts.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "context/context.h"
@@ -13,29 +23,117 @@
 namespace tavsd {
 namespace {
 
-// FNV-1a over the 16-bit units before the terminator.
-uint32_t SDHashUri(const SDChar* uri) {
-    uint32_t hash = 2166136261u;
-    for (; *uri != 0; ++uri) {
-        hash = (hash ^ static_cast<uint32_t>(*uri)) * 16777619u;
-    }
-    return hash;
+// Room of a record's uri array: a URI that runs to this many units without a
+// terminator cannot equal any record's.
+constexpr uint32_t SDUriRoom = sizeof(SDSchemaInfo::uri) / sizeof(SDChar);
+
+// Units before the terminator, or `limit` when the first `limit` units hold
+// none, one unit at a time.
+uint32_t SDBoundedLengthByUnit(const SDChar* text, uint32_t limit) {
+    uint32_t length = 0;
+    while (length < limit && text[length] != 0) ++length;
+    return length;
 }
 
-// Unit by unit up to and including the terminator: no case folding, no
-// normalisation.
-bool SDSameUri(const SDChar* left, const SDChar* right) {
-    for (;; ++left, ++right) {
-        if (*left != *right) return false;
-        if (*left == 0) return true;
+#if defined(__SSE2__)
+// The same, eight units per step from 16-byte aligned loads: an aligned block
+// never crosses a page, and a block is read only while the text goes on into
+// it, so the bytes of a block that lie before the text or past its terminator
+// can be read without fault; they are masked off or never looked at. The
+// sanitizers would take those reads for overruns, so this scan is left out of
+// their instrumentation.
+__attribute__((no_sanitize("address", "thread"))) uint32_t SDBoundedLength(const SDChar* text, uint32_t limit) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(text);
+    // Not aligned as SDChar text must be: the blocks would split its units.
+    if ((address & 1) != 0) return SDBoundedLengthByUnit(text, limit);
+    const uintptr_t offset = address & 15;
+    const auto* block = reinterpret_cast<const __m128i*>(address - offset);
+    const __m128i zero = _mm_setzero_si128();
+    // Two mask bits per unit; the bits of the bytes before the text are
+    // shifted out.
+    uint32_t zeros = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(block), zero))) >> offset;
+    uint32_t scanned = 0;
+    uint32_t step = static_cast<uint32_t>(16 - offset) / 2;
+    while (zeros == 0) {
+        scanned += step;
+        if (scanned >= limit) return limit;
+        ++block;
+        zeros = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(block), zero)));
+        step = 8;
     }
+    const uint32_t length = scanned + static_cast<uint32_t>(std::countr_zero(zeros)) / 2;
+    return length < limit ? length : limit;
 }
+#else
+uint32_t SDBoundedLength(const SDChar* text, uint32_t limit) { return SDBoundedLengthByUnit(text, limit); }
+#endif
+
+__extension__ using SDWideProduct = unsigned __int128;
+
+// Both halves of the full product, folded: every input bit reaches every
+// output bit in one multiply.
+inline uint64_t SDFoldedProduct(uint64_t left, uint64_t right) {
+    const SDWideProduct product = static_cast<SDWideProduct>(left) * right;
+    return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+}
+
+inline uint64_t SDLoad64(const unsigned char* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+inline uint64_t SDLoad32(const unsigned char* bytes) {
+    uint32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+constexpr uint64_t SDHashSeed = 0x9E3779B97F4A7C15u;
+constexpr uint64_t SDHashMixA = 0xA0761D6478BD642Fu;
+constexpr uint64_t SDHashMixB = 0xE7037ED1A0B428DBu;
+
+}  // namespace
+
+// Hash of the first `length` units, sixteen bytes per multiply. The last
+// block is read overlapping the one before it rather than past the end, so
+// nothing beyond the text is read.
+uint32_t SDHashUri(const SDChar* units, uint32_t length) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(units);
+    const uint64_t size = 2 * uint64_t{length};
+    uint64_t state = SDHashSeed ^ size;
+    uint64_t low = 0;
+    uint64_t high = 0;
+    if (size > 16) {
+        uint64_t left = size;
+        for (; left > 16; bytes += 16, left -= 16) {
+            state = SDFoldedProduct(SDLoad64(bytes) ^ SDHashMixA, SDLoad64(bytes + 8) ^ state);
+        }
+        low = SDLoad64(bytes + left - 16);
+        high = SDLoad64(bytes + left - 8);
+    } else if (size >= 8) {
+        low = SDLoad64(bytes);
+        high = SDLoad64(bytes + size - 8);
+    } else if (size >= 4) {
+        low = SDLoad32(bytes);
+        high = SDLoad32(bytes + size - 4);
+    } else if (size == 2) {
+        low = units[0];
+    }
+    state = SDFoldedProduct(low ^ SDHashMixA, high ^ state);
+    return static_cast<uint32_t>(SDFoldedProduct(state ^ SDHashMixB, size ^ SDHashMixA));
+}
+
+namespace {
 
 void SDIndexEntry(SDUriSlot* slots, uint32_t mask, const SDSchemaRecord* record, uint32_t index) {
-    const uint32_t hash = SDHashUri(record->info.uri);
+    // An accepted record holds a zero within its array, so the length is
+    // below the room and fits the slot.
+    const uint32_t length = SDBoundedLength(record->info.uri, SDUriRoom);
+    const uint32_t hash = SDHashUri(record->info.uri, length);
     uint32_t position = hash & mask;
     while (slots[position].index != 0) position = (position + 1) & mask;
-    slots[position] = SDUriSlot{hash, index};
+    slots[position] = SDUriSlot{hash, static_cast<uint16_t>(length), static_cast<uint16_t>(index)};
 }
 
 }  // namespace
@@ -89,15 +187,19 @@ SDResult SDAppendNamespace(SDContext* context, const SDSchemaRecord* record, uin
 
 uint32_t SDFindNamespaceEntry(const SDContext* context, const SDChar* uri) {
     if (context->uriSlots == nullptr) return 0;
-    const uint32_t hash = SDHashUri(uri);
+    const uint32_t length = SDBoundedLength(uri, SDUriRoom);
+    if (length == SDUriRoom) return 0;
+    const uint32_t hash = SDHashUri(uri, length);
     const uint32_t mask = context->uriSlotMask;
-    for (uint32_t position = hash & mask; context->uriSlots[position].index != 0; position = (position + 1) & mask) {
+    for (uint32_t position = hash & mask;; position = (position + 1) & mask) {
         const SDUriSlot& slot = context->uriSlots[position];
-        if (slot.hash != hash) continue;
+        if (slot.index == 0) return 0;
+        if (slot.hash != hash || slot.length != length) continue;
+        // Equal lengths: both texts end at `length`, so comparing the units
+        // before it is the whole comparison.
         const SDSchemaInfo* schema = SDLiveSchema(context->entries[slot.index]);
-        if (schema != nullptr && SDSameUri(schema->uri, uri)) return slot.index;
+        if (schema != nullptr && std::memcmp(schema->uri, uri, length * sizeof(SDChar)) == 0) return slot.index;
     }
-    return 0;
 }
 
 void SDDestroyContext(SDContext* context) {

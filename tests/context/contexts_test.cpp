@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <unordered_map>
 
 #include "context/context.h"
 #include "registry/registry.h"
@@ -84,6 +88,93 @@ TEST_F(Contexts, UrisMatchExactly) {
     EXPECT_EQ(context->count, 65u);
     EXPECT_EQ(namespaceIdOf(context, u"urn:Example"), 65);
     EXPECT_EQ(SDGetNamespaceId(context, u"urn:Example", nullptr), SD_OK);
+}
+
+// Letters that start at a place of their own for each length, so that no
+// text of this family is a prefix of another.
+std::u16string uriOfLength(int length) {
+    std::u16string text;
+    for (int k = 0; k < length; ++k) text += static_cast<char16_t>(u'a' + (k + length) % 26);
+    return text;
+}
+
+// A caller's text may end at the last unit of a readable page, or be followed
+// by more text after its terminator, and may start at any unit. Every length
+// that a record can hold is found (through the registry, then through the
+// table) wherever the text lies; one unit more, or a changed last unit, is not.
+TEST_F(Contexts, UrisOfEveryLengthAreFoundWhereverTheTextLies) {
+    constexpr int kLongest = 255;
+    std::vector<SDSchemaInfo> schemas;
+    for (int n = 1; n <= kLongest; ++n) schemas.push_back(makeSchema(static_cast<uint16_t>(1000 + n), uriOfLength(n)));
+    ASSERT_EQ(registerSlot(0, std::move(schemas)), SD_OK);
+    Context context;
+
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* mapping = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapping, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(mapping) + page, page, PROT_NONE), 0);
+    SDChar* const pageEnd = reinterpret_cast<SDChar*>(static_cast<char*>(mapping) + page);
+    auto atPageEnd = [&](const std::u16string& text) {
+        SDChar* start = pageEnd - (text.size() + 1);
+        std::copy(text.begin(), text.end(), start);
+        start[text.size()] = 0;
+        return start;
+    };
+    std::array<SDChar, kLongest + 16> roomy;
+    auto withTextAfter = [&](const std::u16string& text, size_t offset) {
+        roomy.fill(u'x');
+        std::copy(text.begin(), text.end(), roomy.begin() + offset);
+        roomy[offset + text.size()] = 0;
+        return roomy.data() + offset;
+    };
+
+    for (int n = 1; n <= kLongest; ++n) {
+        SCOPED_TRACE(n);
+        const std::u16string uri = uriOfLength(n);
+        const uint16_t expected = static_cast<uint16_t>(64 + n);
+        uint16_t index = 0;
+        ASSERT_EQ(SDGetNamespaceId(context, atPageEnd(uri), &index), SD_OK);
+        EXPECT_EQ(index, expected);
+        EXPECT_EQ(SDGetNamespaceId(context, atPageEnd(uri), &index), SD_OK);
+        EXPECT_EQ(index, expected);
+        for (size_t offset = 0; offset < 8; ++offset) {
+            index = 0;
+            EXPECT_EQ(SDGetNamespaceId(context, withTextAfter(uri, offset), &index), SD_OK) << "offset " << offset;
+            EXPECT_EQ(index, expected) << "offset " << offset;
+        }
+        std::u16string changed = uri;
+        changed.back() = u'#';
+        EXPECT_EQ(SDGetNamespaceId(context, atPageEnd(uri + u'z'), &index), SDERR_NOTFOUND);
+        EXPECT_EQ(SDGetNamespaceId(context, atPageEnd(changed), &index), SDERR_NOTFOUND);
+    }
+    EXPECT_EQ(context->count, 65u + kLongest);
+    munmap(mapping, 2 * page);
+}
+
+// Two texts of one length whose index hashes agree: the table must tell them
+// apart by their units, and find each at its own index past the other's slot.
+TEST_F(Contexts, UrisWhoseHashesCollideAreToldApart) {
+    std::unordered_map<uint32_t, std::u16string> seen;
+    std::u16string first;
+    std::u16string second;
+    for (int n = 100000; n <= 999999 && first.empty(); ++n) {
+        const std::u16string uri = numbered(u"urn:c", n);
+        const auto [place, fresh] = seen.try_emplace(tavsd::SDHashUri(uri.c_str(), static_cast<uint32_t>(uri.size())), uri);
+        if (!fresh) {
+            first = place->second;
+            second = uri;
+        }
+    }
+    ASSERT_FALSE(first.empty()) << "no two texts of the family share a hash";
+    ASSERT_EQ(registerSlot(0, {makeSchema(100, first), makeSchema(101, second)}), SD_OK);
+    Context context;
+    EXPECT_EQ(namespaceIdOf(context, second), 65);
+    EXPECT_EQ(namespaceIdOf(context, first), 66);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(namespaceIdOf(context, first), 66);
+        EXPECT_EQ(namespaceIdOf(context, second), 65);
+    }
+    EXPECT_EQ(context->count, 67u);
 }
 
 TEST_F(Contexts, TableFillsAtIndex4094) {
