@@ -4,7 +4,10 @@
 // text's length, so the caller knows it needs one more.
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "datatypes/converters.h"
 #include "datatypes/formatter_digits.h"
@@ -33,84 +36,114 @@ constexpr uint64_t kPowersOfTen[20] = {1u,
                                        100000000000000000u,
                                        1000000000000000000u,
                                        10000000000000000000u};
+// The same powers at 32 bits, so that a 32-bit count compares in its own width.
+constexpr uint32_t kPowersOfTen32[10] = {1u,      10u,      100u,      1000u,      10000u,
+                                         100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
 
-// Digits of value (0 has one). 1233 / 4096 is just above log10(2), so the
-// estimate from the bit width is exact or one short.
-uint32_t decimalDigitCount(uint64_t value) {
-    value |= 1;
-    const uint32_t estimate = static_cast<uint32_t>(std::bit_width(value)) * 1233u >> 12;
-    return estimate + (value >= kPowersOfTen[estimate] ? 1u : 0u);
-}
-
-// Writes the digits of value so that the last one lands just before end.
-template <typename Unsigned>
-void writeDigitsBackwards(Unsigned value, SDChar* end) {
-    while (value >= 100) {
-        const unsigned pair = static_cast<unsigned>(value % 100) * 2;
-        value /= 100;
-        *--end = kDecimalPairs[pair + 1];
-        *--end = kDecimalPairs[pair];
-    }
-    if (value >= 10) {
-        const unsigned pair = static_cast<unsigned>(value) * 2;
-        *--end = kDecimalPairs[pair + 1];
-        *--end = kDecimalPairs[pair];
+// Digits of value (0 has one), for a value of at most MaxDigits digits.
+// Up to five digits a sum of comparisons is the shortest path; wider values
+// start from the bit width: 1233 / 4096 is just above log10(2), so that
+// estimate is exact or one short.
+template <uint32_t MaxDigits, typename Unsigned>
+uint32_t decimalDigitCount(Unsigned value) {
+    if constexpr (MaxDigits <= 5) {
+        return [&]<size_t... Power>(std::index_sequence<Power...>) {
+            return (1u + ... + (value >= kPowersOfTen[Power + 1] ? 1u : 0u));
+        }(std::make_index_sequence<MaxDigits - 1>{});
     } else {
-        *--end = static_cast<SDChar>(u'0' + value);
+        value |= 1;
+        const uint32_t estimate = static_cast<uint32_t>(std::bit_width(value)) * 1233u >> 12;
+        if constexpr (sizeof(Unsigned) <= sizeof(uint32_t)) {
+            return estimate + (value >= kPowersOfTen32[estimate] ? 1u : 0u);
+        } else {
+            return estimate + (value >= kPowersOfTen[estimate] ? 1u : 0u);
+        }
     }
 }
 
-template <typename Unsigned>
+inline void writePair(SDChar* at, unsigned pair) { std::memcpy(at, &kDecimalPairs[2 * pair], 2 * sizeof(SDChar)); }
+
+// Writes the digits of value so that the last one lands just before end;
+// `rest` is value without its last `Written` digits, which are in place.
+// Each test compares value itself with a power of ten, so the branches
+// resolve as soon as the value is read instead of waiting on the chain of
+// divisions that produces the pairs.
+template <uint32_t Written, uint32_t MaxDigits, typename Unsigned>
+void writeDigitsBackwards(Unsigned value, Unsigned rest, SDChar* end) {
+    if constexpr (Written + 1 >= MaxDigits) {
+        end[-1] = static_cast<SDChar>(u'0' + rest);
+    } else {
+        if (value < kPowersOfTen[Written + 1]) {
+            end[-1] = static_cast<SDChar>(u'0' + rest);
+            return;
+        }
+        if constexpr (Written + 2 >= MaxDigits) {
+            writePair(end - 2, static_cast<unsigned>(rest));
+        } else {
+            if (value < kPowersOfTen[Written + 2]) {
+                writePair(end - 2, static_cast<unsigned>(rest));
+                return;
+            }
+            writePair(end - 2, static_cast<unsigned>(rest % 100));
+            writeDigitsBackwards<Written + 2, MaxDigits>(value, static_cast<Unsigned>(rest / 100), end - 2);
+        }
+    }
+}
+
+// MaxDigits: the most digits the caller's width can produce.
+template <uint32_t MaxDigits, typename Unsigned>
 SDResult formatDecimal(Unsigned magnitude, bool negative, SDStringRef* out) {
-    const uint32_t count = decimalDigitCount(magnitude) + (negative ? 1u : 0u);
+    const uint32_t count = decimalDigitCount<MaxDigits>(magnitude) + (negative ? 1u : 0u);
     if (count >= out->length) {
         out->length = count;
         return SDERR_BUFFERTOOSMALL;
     }
     SDChar* text = out->text;
+    // The sign goes in without a test: in a text without one, the first
+    // digit lands on it.
+    text[0] = u'-';
     text[count] = 0;
-    writeDigitsBackwards(magnitude, text + count);
-    if (negative) text[0] = u'-';
+    writeDigitsBackwards<0, MaxDigits>(magnitude, magnitude, text + count);
     out->length = count;
     return SD_OK;
 }
 
-// Every signed width goes through 32 bits; the magnitude of the most
-// negative value is taken without overflow.
+// The magnitude of the most negative value is taken without overflow.
+template <uint32_t MaxDigits>
 SDResult formatSigned(int32_t value, SDStringRef* out) {
     const bool negative = value < 0;
     const uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    return formatDecimal(magnitude, negative, out);
+    return formatDecimal<MaxDigits>(magnitude, negative, out);
 }
 
 }  // namespace
 
 SDResult SDFormatInt32(const void* value, SDStringRef* out) {
-    return formatSigned(*static_cast<const int32_t*>(value), out);
+    return formatSigned<10>(*static_cast<const int32_t*>(value), out);
 }
 
 SDResult SDFormatInt16(const void* value, SDStringRef* out) {
-    return formatSigned(*static_cast<const int16_t*>(value), out);
+    return formatSigned<5>(*static_cast<const int16_t*>(value), out);
 }
 
 SDResult SDFormatInt8(const void* value, SDStringRef* out) {
-    return formatSigned(*static_cast<const int8_t*>(value), out);
+    return formatSigned<3>(*static_cast<const int8_t*>(value), out);
 }
 
 SDResult SDFormatUInt32(const void* value, SDStringRef* out) {
-    return formatDecimal(*static_cast<const uint32_t*>(value), false, out);
+    return formatDecimal<10>(*static_cast<const uint32_t*>(value), false, out);
 }
 
 SDResult SDFormatUInt16(const void* value, SDStringRef* out) {
-    return formatDecimal(uint32_t{*static_cast<const uint16_t*>(value)}, false, out);
+    return formatDecimal<5>(uint32_t{*static_cast<const uint16_t*>(value)}, false, out);
 }
 
 SDResult SDFormatUInt8(const void* value, SDStringRef* out) {
-    return formatDecimal(uint32_t{*static_cast<const uint8_t*>(value)}, false, out);
+    return formatDecimal<3>(uint32_t{*static_cast<const uint8_t*>(value)}, false, out);
 }
 
 SDResult SDFormatUInt64(const void* value, SDStringRef* out) {
-    return formatDecimal(*static_cast<const uint64_t*>(value), false, out);
+    return formatDecimal<20>(*static_cast<const uint64_t*>(value), false, out);
 }
 
 }  // namespace tavsd
