@@ -58,8 +58,10 @@ inline bool fieldSign(const SDChar* text) {
     }
 }
 
+// The first unit of text that belongs to the set, or the terminator when
+// none does; the empty text gives its own start.
 template <const auto& kStops>
-inline const SDChar* findStop(const SDChar* text) {
+inline const SDChar* SDFindFirstOf(const SDChar* text) {
     while (!kStops.stopsAt(*text)) ++text;
     return text;
 }
@@ -100,7 +102,7 @@ inline SDInt32Field SDScanInt32Field(const SDChar* text) {
     if (kStops.stopsAt(*p)) [[likely]] {
         return {p, static_cast<int32_t>(negative ? 0u - running : running), SD_OK};
     }
-    return {findStop<kStops>(p), static_cast<int32_t>(running), SDERR_BADCHAR};
+    return {SDFindFirstOf<kStops>(p), static_cast<int32_t>(running), SDERR_BADCHAR};
 }
 
 // ---- Fields that may be integers or seconds ------------------------------------
@@ -139,7 +141,7 @@ inline SDDecimalField SDScanDecimalField(const SDChar* text) {
     }
     field.digits = digits;
     field.plainDecimal = kStops.stopsAt(*p);
-    field.end = field.plainDecimal ? p : findStop<kStops>(p);
+    field.end = field.plainDecimal ? p : SDFindFirstOf<kStops>(p);
     return field;
 }
 
