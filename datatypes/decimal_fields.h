@@ -98,8 +98,10 @@ inline SDInt32Field SDScanInt32Field(const SDChar* text) {
     const SDChar* p = text + negative;
     uint32_t running = 0;
     p = accumulateLeadingDigits<kWidth>(p, running);
+    // The usual shape ends here, at a stop known without the set's table;
+    // the caller's own test for the separator then folds into this one.
     if (*p != kSeparator) p = accumulateDigits(p, running);
-    if (kStops.stopsAt(*p)) [[likely]] {
+    if (*p == kSeparator || kStops.stopsAt(*p)) [[likely]] {
         return {p, static_cast<int32_t>(negative ? 0u - running : running), SD_OK};
     }
     return {SDFindFirstOf<kStops>(p), static_cast<int32_t>(running), SDERR_BADCHAR};
