@@ -2,6 +2,11 @@
 # that code which must stay uninstrumented (providers that fault on purpose)
 # can opt out by not calling it.
 set(TAVSD_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
+# GCC 12 at -O3 reports overlapping copies inside libstdc++'s own string
+# concatenation (-Wrestrict) where none can happen; keep Release builds going.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND TAVSD_WARNINGS -Wno-restrict)
+endif()
 set(TAVSD_SANITIZER_FLAGS "")
 if(TAVSD_SANITIZE)
   set(TAVSD_SANITIZER_FLAGS -fsanitize=${TAVSD_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
