@@ -42,10 +42,10 @@ namespace {
 
 // Read through volatile so that the compiler cannot see the fault coming
 // and turn it into a trap of its own.
-int* volatile nowhere = nullptr;
-volatile int one = 1;
-volatile int zero = 0;
-volatile char sink;
+[[maybe_unused]] int* volatile nowhere = nullptr;
+[[maybe_unused]] volatile int one = 1;
+[[maybe_unused]] volatile int zero = 0;
+[[maybe_unused]] volatile char sink;
 
 // A page mapped from a file that is then cut to nothing: reading it raises
 // SIGBUS. Made once; the fault leaves nothing to clean up.
