@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <string>
 
+#include "tavsd/tavsd.h"
+
 namespace bench {
 
 template <typename Convert>
@@ -20,6 +22,27 @@ void passes(benchmark::State& state, std::size_t texts, Convert convert) {
         for (std::size_t i = 0; i < texts; ++i) convert(i);
     }
     state.counters["texts"] = static_cast<double>(texts);
+}
+
+// Our parser over every text of a corpus: the row's "ours".
+template <typename Value, auto kParse, typename Corpus>
+void parseEach(benchmark::State& state, const Corpus& texts) {
+    passes(state, texts.size(), [&](std::size_t i) {
+        Value value{};
+        benchmark::DoNotOptimize(kParse(texts.wide(i), &value));
+        benchmark::DoNotOptimize(value);
+    });
+}
+
+// Our formatter over every value, into a buffer of kRoom units.
+template <std::size_t kRoom, auto kFormat, typename Values>
+void formatEach(benchmark::State& state, const Values& values) {
+    passes(state, values.size(), [&](std::size_t i) {
+        SDChar buffer[kRoom];
+        SDStringRef out{kRoom, buffer};
+        benchmark::DoNotOptimize(kFormat(&values[i], &out));
+        benchmark::DoNotOptimize(buffer);
+    });
 }
 
 // Skips the benchmark with `what` when `agree` is false; returns agree.

@@ -52,14 +52,7 @@ bool agrees(benchmark::State& state, Read read) {
 }
 
 void registerParse() {
-    add("double parse", "ours", [](benchmark::State& state) {
-        const auto& texts = doubleTexts();
-        passes(state, texts.size(), [&](std::size_t i) {
-            double value{};
-            benchmark::DoNotOptimize(SDDoubleFromString(texts.wide(i), &value));
-            benchmark::DoNotOptimize(value);
-        });
-    });
+    add("double parse", "ours", [](benchmark::State& state) { parseEach<double, SDDoubleFromString>(state, doubleTexts()); });
     add("double parse", "fast_float", [](benchmark::State& state) {
         const auto& texts = doubleTexts();
         const auto read = [&](std::size_t i) {
@@ -115,15 +108,7 @@ void registerParse() {
 }
 
 void registerText() {
-    add("double text", "ours", [](benchmark::State& state) {
-        const auto& values = oursValues();
-        passes(state, values.size(), [&](std::size_t i) {
-            SDChar buffer[32];
-            SDStringRef out{32, buffer};
-            benchmark::DoNotOptimize(SDDoubleToString(&values[i], &out));
-            benchmark::DoNotOptimize(buffer);
-        });
-    });
+    add("double text", "ours", [](benchmark::State& state) { formatEach<32, SDDoubleToString>(state, oursValues()); });
     add("double text", "to_chars", [](benchmark::State& state) {
         const auto& values = oursValues();
         // The same text as ours, character for character.

@@ -113,14 +113,7 @@ std::size_t toCharsNarrow(Value value, char* out, int base = 10) {
 }
 
 void registerInt32() {
-    add("int32 parse", "ours", [](benchmark::State& state) {
-        const auto& texts = int32Texts();
-        passes(state, texts.size(), [&](std::size_t i) {
-            int32_t value{};
-            benchmark::DoNotOptimize(SDIntFromString(texts.wide(i), &value));
-            benchmark::DoNotOptimize(value);
-        });
-    });
+    add("int32 parse", "ours", [](benchmark::State& state) { parseEach<int32_t, SDIntFromString>(state, int32Texts()); });
     add("int32 parse", "from_chars", [](benchmark::State& state) {
         const auto& texts = int32Texts();
         if (!agrees(state, texts, int32Values(), [&](std::size_t i) { return fromChars<int32_t>(texts, i); })) return;
@@ -165,15 +158,7 @@ void registerInt32() {
         passes(state, texts.size(), [&](std::size_t i) { benchmark::DoNotOptimize(xercesc::XMLString::parseInt(texts.wide(i))); });
     });
 
-    add("int32 text", "ours", [](benchmark::State& state) {
-        const auto& values = int32Values();
-        passes(state, values.size(), [&](std::size_t i) {
-            SDChar buffer[16];
-            SDStringRef out{16, buffer};
-            benchmark::DoNotOptimize(SDIntToString(&values[i], &out));
-            benchmark::DoNotOptimize(buffer);
-        });
-    });
+    add("int32 text", "ours", [](benchmark::State& state) { formatEach<16, SDIntToString>(state, int32Values()); });
     add("int32 text", "to_chars", [](benchmark::State& state) {
         const auto& values = int32Values();
         if (!writesSame(state, values, SDIntToString, toChars<int32_t>)) {
@@ -188,14 +173,7 @@ void registerInt32() {
 }
 
 void registerNarrowIntegers() {
-    add("short parse", "ours", [](benchmark::State& state) {
-        const auto& texts = int16Texts();
-        passes(state, texts.size(), [&](std::size_t i) {
-            int16_t value{};
-            benchmark::DoNotOptimize(SDShortFromString(texts.wide(i), &value));
-            benchmark::DoNotOptimize(value);
-        });
-    });
+    add("short parse", "ours", [](benchmark::State& state) { parseEach<int16_t, SDShortFromString>(state, int16Texts()); });
     add("short parse", "from_chars", [](benchmark::State& state) {
         const auto& texts = int16Texts();
         if (!agrees(state, texts, int16Values(), [&](std::size_t i) { return fromChars<int16_t>(texts, i); })) return;
@@ -205,15 +183,7 @@ void registerNarrowIntegers() {
             benchmark::DoNotOptimize(value);
         });
     });
-    add("short text", "ours", [](benchmark::State& state) {
-        const auto& values = int16Values();
-        passes(state, values.size(), [&](std::size_t i) {
-            SDChar buffer[16];
-            SDStringRef out{16, buffer};
-            benchmark::DoNotOptimize(SDShortToString(&values[i], &out));
-            benchmark::DoNotOptimize(buffer);
-        });
-    });
+    add("short text", "ours", [](benchmark::State& state) { formatEach<16, SDShortToString>(state, int16Values()); });
     add("short text", "to_chars", [](benchmark::State& state) {
         const auto& values = int16Values();
         if (!writesSame(state, values, SDShortToString, toChars<int16_t>)) {
@@ -226,14 +196,7 @@ void registerNarrowIntegers() {
         });
     });
 
-    add("unsigned long parse", "ours", [](benchmark::State& state) {
-        const auto& texts = uint32Texts();
-        passes(state, texts.size(), [&](std::size_t i) {
-            uint32_t value{};
-            benchmark::DoNotOptimize(SDUnsignedLongFromString(texts.wide(i), &value));
-            benchmark::DoNotOptimize(value);
-        });
-    });
+    add("unsigned long parse", "ours", [](benchmark::State& state) { parseEach<uint32_t, SDUnsignedLongFromString>(state, uint32Texts()); });
     add("unsigned long parse", "from_chars", [](benchmark::State& state) {
         const auto& texts = uint32Texts();
         if (!agrees(state, texts, uint32Values(), [&](std::size_t i) { return fromChars<uint32_t>(texts, i); })) return;
@@ -243,15 +206,7 @@ void registerNarrowIntegers() {
             benchmark::DoNotOptimize(value);
         });
     });
-    add("unsigned long text", "ours", [](benchmark::State& state) {
-        const auto& values = uint32Values();
-        passes(state, values.size(), [&](std::size_t i) {
-            SDChar buffer[16];
-            SDStringRef out{16, buffer};
-            benchmark::DoNotOptimize(SDUnsignedLongToString(&values[i], &out));
-            benchmark::DoNotOptimize(buffer);
-        });
-    });
+    add("unsigned long text", "ours", [](benchmark::State& state) { formatEach<16, SDUnsignedLongToString>(state, uint32Values()); });
     add("unsigned long text", "to_chars", [](benchmark::State& state) {
         const auto& values = uint32Values();
         if (!writesSame(state, values, SDUnsignedLongToString, toChars<uint32_t>)) {
@@ -266,14 +221,7 @@ void registerNarrowIntegers() {
 }
 
 void registerHexAndBoolean() {
-    add("hexBinary parse", "ours", [](benchmark::State& state) {
-        const auto& texts = hexTexts();
-        passes(state, texts.size(), [&](std::size_t i) {
-            uint32_t value{};
-            benchmark::DoNotOptimize(SDHexBinaryFromString(texts.wide(i), &value));
-            benchmark::DoNotOptimize(value);
-        });
-    });
+    add("hexBinary parse", "ours", [](benchmark::State& state) { parseEach<uint32_t, SDHexBinaryFromString>(state, hexTexts()); });
     add("hexBinary parse", "from_chars", [](benchmark::State& state) {
         const auto& texts = hexTexts();
         if (!agrees(state, texts, hexValues(), [&](std::size_t i) { return fromChars<uint32_t>(texts, i, 16); })) return;
@@ -285,15 +233,7 @@ void registerHexAndBoolean() {
     });
     // to_chars writes lower case without the byte padding, so its text is
     // not tavsd's; it is the nearest standard writer all the same.
-    add("hexBinary text", "ours", [](benchmark::State& state) {
-        const auto& values = hexValues();
-        passes(state, values.size(), [&](std::size_t i) {
-            SDChar buffer[16];
-            SDStringRef out{16, buffer};
-            benchmark::DoNotOptimize(SDHexBinaryToString(&values[i], &out));
-            benchmark::DoNotOptimize(buffer);
-        });
-    });
+    add("hexBinary text", "ours", [](benchmark::State& state) { formatEach<16, SDHexBinaryToString>(state, hexValues()); });
     add("hexBinary text", "to_chars", [](benchmark::State& state) {
         const auto& values = hexValues();
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -310,14 +250,7 @@ void registerHexAndBoolean() {
         });
     });
 
-    add("boolean parse", "ours", [](benchmark::State& state) {
-        const auto& texts = booleanTexts();
-        passes(state, texts.size(), [&](std::size_t i) {
-            uint32_t value{};
-            benchmark::DoNotOptimize(SDBooleanFromString(texts.wide(i), &value));
-            benchmark::DoNotOptimize(value);
-        });
-    });
+    add("boolean parse", "ours", [](benchmark::State& state) { parseEach<uint32_t, SDBooleanFromString>(state, booleanTexts()); });
     // The plainest standard reading: compare the text with "false".
     add("boolean parse", "u16string_view ==", [](benchmark::State& state) {
         const auto& texts = booleanTexts();

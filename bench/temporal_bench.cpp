@@ -148,14 +148,7 @@ bool xercesAgrees(benchmark::State& state, const corpus::TextCorpus& texts, bool
 }
 
 void registerDateTime() {
-    add("dateTime parse", "ours", [](benchmark::State& state) {
-        const auto& texts = dateTimeTexts();
-        passes(state, texts.size(), [&](std::size_t i) {
-            SDDateTime value{};
-            benchmark::DoNotOptimize(SDDateTimeFromString(texts.wide(i), &value));
-            benchmark::DoNotOptimize(value);
-        });
-    });
+    add("dateTime parse", "ours", [](benchmark::State& state) { parseEach<SDDateTime, SDDateTimeFromString>(state, dateTimeTexts()); });
     add("dateTime parse", "libxml2", [](benchmark::State& state) {
         const auto& texts = dateTimeTexts();
         if (!libxml2Agrees(state, texts, XML_SCHEMAS_DATETIME,
@@ -180,15 +173,7 @@ void registerDateTime() {
         });
     });
 
-    add("dateTime text", "ours", [](benchmark::State& state) {
-        const auto& values = dateTimeValues();
-        passes(state, values.size(), [&](std::size_t i) {
-            SDChar buffer[64];
-            SDStringRef out{64, buffer};
-            benchmark::DoNotOptimize(SDDateTimeToString(&values[i], &out));
-            benchmark::DoNotOptimize(buffer);
-        });
-    });
+    add("dateTime text", "ours", [](benchmark::State& state) { formatEach<64, SDDateTimeToString>(state, dateTimeValues()); });
     add("dateTime text", "snprintf", [](benchmark::State& state) {
         const auto& values = dateTimeValues();
         // One snprintf call per text, with the formats of the date, the time
@@ -230,14 +215,7 @@ void registerDateTime() {
 }
 
 void registerDuration() {
-    add("duration parse", "ours", [](benchmark::State& state) {
-        const auto& texts = durationTexts();
-        passes(state, texts.size(), [&](std::size_t i) {
-            SDDuration value{};
-            benchmark::DoNotOptimize(SDDurationFromString(texts.wide(i), &value));
-            benchmark::DoNotOptimize(value);
-        });
-    });
+    add("duration parse", "ours", [](benchmark::State& state) { parseEach<SDDuration, SDDurationFromString>(state, durationTexts()); });
     add("duration parse", "libxml2", [](benchmark::State& state) {
         const auto& texts = durationTexts();
         if (!libxml2Agrees(state, texts, XML_SCHEMAS_DURATION,
@@ -269,15 +247,7 @@ void registerDuration() {
         });
     });
 
-    add("duration text", "ours", [](benchmark::State& state) {
-        const auto& values = durationValues();
-        passes(state, values.size(), [&](std::size_t i) {
-            SDChar buffer[64];
-            SDStringRef out{64, buffer};
-            benchmark::DoNotOptimize(SDDurationToString(&values[i], &out));
-            benchmark::DoNotOptimize(buffer);
-        });
-    });
+    add("duration text", "ours", [](benchmark::State& state) { formatEach<64, SDDurationToString>(state, durationValues()); });
     add("duration text", "snprintf", [](benchmark::State& state) {
         const auto& values = durationValues();
         // "%ld" for each integer field present, "%.2f" for the seconds.
