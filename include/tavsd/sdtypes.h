@@ -1,4 +1,4 @@
-/*
+/** @file
  * tavsd shared types: identifiers, result codes, counted strings, the schema
  * record that provider modules fill, and the value records of the converters.
  *
@@ -18,37 +18,38 @@
 extern "C" {
 #endif
 
-/* One UTF-16 code unit. */
+/** One UTF-16 code unit. */
 typedef char16_t SDChar;
 
-/*
+/**
  * Element or attribute identifier:
  *   bits 26-31  datatype code (0-63), selects the attribute value converter
  *   bits 14-25  namespace index within a context (1-4094 are handed out)
  *   bits  0-13  the schema's own local id
- */
+ * @{ */
 typedef uint32_t SDId;
 
 #define SD_ID_DATATYPE(id) ((uint32_t)(id) >> 26)
 #define SD_ID_NAMESPACE(id) (((uint32_t)(id) >> 14) & 0xFFFu)
 #define SD_ID_LOCAL(id) ((uint32_t)(id) & 0x3FFFu)
-/* The form in which schema callbacks receive an id: namespace field cleared. */
+/** @} */
+/** The form in which schema callbacks receive an id: namespace field cleared. */
 #define SD_ID_MASKED(id) ((uint32_t)(id) & 0xFC003FFFu)
 
-/* Every exported function and every schema callback returns one. */
+/** Every exported function and every schema callback returns one. */
 typedef int32_t SDResult;
 
 #define SD_OK 0
-#define SDERR_NOMEMORY 13        /* the heap refused memory; nothing registered is lost */
-#define SDERR_BADCHAR 15         /* a parser met a character or form its datatype does not allow */
-#define SDERR_NUMBERFORMAT 18    /* the host number formatter failed */
-#define SDERR_NOTINITIALISED 21  /* SDCreate without an outstanding SDInit */
-#define SDERR_NOTFOUND 25        /* no such namespace, name, id, callback or module */
-#define SDERR_TABLEFULL 30       /* a context holds 4095 namespaces; or 65535 SDInit calls */
-#define SDERR_BUFFERTOOSMALL 46  /* the caller's capacity cannot take the text */
-#define SDERR_NOTIMPLEMENTED 50  /* the datatype has no converter in that direction */
+#define SDERR_NOMEMORY 13        /**< the heap refused memory; nothing registered is lost */
+#define SDERR_BADCHAR 15         /**< a parser met a character or form its datatype does not allow */
+#define SDERR_NUMBERFORMAT 18    /**< the host number formatter failed */
+#define SDERR_NOTINITIALISED 21  /**< SDCreate without an outstanding SDInit */
+#define SDERR_NOTFOUND 25        /**< no such namespace, name, id, callback or module */
+#define SDERR_TABLEFULL 30       /**< a context holds 4095 namespaces; or 65535 SDInit calls */
+#define SDERR_BUFFERTOOSMALL 46  /**< the caller's capacity cannot take the text */
+#define SDERR_NOTIMPLEMENTED 50  /**< the datatype has no converter in that direction */
 
-/*
+/**
  * Counted text. As a name record (from getNameFromId) the schema owns both
  * the record and its zero-terminated text. As the output of a value-to-text
  * converter the caller sets text to its buffer and length to the buffer's
@@ -60,17 +61,17 @@ typedef struct SDStringRef {
     SDChar* text;
 } SDStringRef;
 
-/* Opaque per-client context. */
+/** Opaque per-client context. */
 typedef struct SDContext SDContext;
 
 /* ---- Schema callbacks (filled in by provider modules) ------------------ */
 
-/*
+/**
  * Every callback returns an SDResult, which reaches the client unchanged,
  * and receives ids with the namespace field cleared (SD_ID_MASKED). Ids it
  * returns have a zero namespace field: the library ORs in the context's
  * index. Callbacks run on the client's thread, without the library's lock.
- */
+ * @{ */
 
 typedef SDResult (*SDGetNodeInfoFn)(SDId id, void* nodeInfo);
 typedef SDResult (*SDGetNameFromIdFn)(SDId id, const SDStringRef** name);
@@ -78,8 +79,9 @@ typedef SDResult (*SDGetElementIdFromNameFn)(const SDChar* name, SDId* id);
 typedef SDResult (*SDGetAttributeIdFromNameFn)(SDId element, const SDChar* name, SDId* id);
 typedef SDResult (*SDAttributeFromStringFn)(SDId id, const SDChar* text, void* value);
 typedef SDResult (*SDAttributeToStringFn)(SDId id, const void* value, SDStringRef* out);
+/** @} */
 
-/*
+/**
  * One schema (one namespace). A record is accepted into the registry only
  * when namespaceNumber and uriLength are nonzero, both nodeFactory words and
  * the seven callbacks from getNameFromId to attributeToString59 are
@@ -94,37 +96,38 @@ typedef struct SDSchemaInfo {
     uint16_t dtdLength;
     SDChar prefix[33];
     uint16_t prefixLength;
-    SDGetNodeInfoFn getNodeInfo;                   /* answers SDGetNodeInfo; may be null */
-    void* nodeFactory[2];                          /* opaque to the library, handed back by SDGetNodeFactory */
-    SDGetNameFromIdFn getNameFromId;               /* points *name at the schema's own record */
-    SDGetElementIdFromNameFn getElementIdFromName; /* id may be null */
+    SDGetNodeInfoFn getNodeInfo;                   /**< answers SDGetNodeInfo; may be null */
+    void* nodeFactory[2];                          /**< opaque to the library, handed back by SDGetNodeFactory */
+    SDGetNameFromIdFn getNameFromId;               /**< points *name at the schema's own record */
+    SDGetElementIdFromNameFn getElementIdFromName; /**< id may be null */
     SDGetAttributeIdFromNameFn getAttributeIdFromName;
     SDAttributeFromStringFn attributeFromString58; /* converts values of datatype codes 58 and 59, */
     SDAttributeFromStringFn attributeFromString59; /* in a layout that the schema and its clients */
     SDAttributeToStringFn attributeToString58;     /* agree on; deliver text as the formatters of */
     SDAttributeToStringFn attributeToString59;     /* tavsd.h do */
-    uint32_t elementCount;                         /* reported by SDGetElementCount */
+    uint32_t elementCount;                         /**< reported by SDGetElementCount */
 } SDSchemaInfo;
 
-/* Provider entry points, exported by a provider module under these names:
+/** Provider entry points, exported by a provider module under these names:
  * SDGetSchemaCount returns how many schemas it describes; SDGetSchemaInfo
  * fills the record for one index (0 to count - 1), which the library has
  * cleared; its result is not examined, the record is judged by the rules
  * above. Both run with the library's lock held, so they must not wait for
- * another thread that calls into the registry. */
+ * another thread that calls into the registry. @{ */
 typedef uint32_t (*SDGetSchemaCountFn)(void);
 typedef SDResult (*SDGetSchemaInfoFn)(uint32_t index, SDSchemaInfo* info);
+/** @} */
 
-/* The registry's entry for one provider module. */
+/** The registry's entry for one provider module. */
 typedef struct SDModuleEntry {
-    void* library; /* null for a module given to SDRegisterModule */
+    void* library; /**< null for a module given to SDRegisterModule */
     SDGetSchemaCountFn getSchemaCount;
     SDGetSchemaInfoFn getSchemaInfo;
 } SDModuleEntry;
 
 /* ---- Temporal value records ------------------------------------------- */
 
-/* Flags hold 0 or 1 (a formatter takes any nonzero flag as set); every
+/** Flags hold 0 or 1 (a formatter takes any nonzero flag as set); every
  * field is stored as written, without range checks. A timezone that is not
  * present is all zeros; "Z" sets present and utc only. The sign of a date
  * is the enclosing record's negative flag, never the year's. */
@@ -184,7 +187,7 @@ typedef struct SDDuration {
 
 /* ---- Host records read by the ID, IDREF and text formatters ------------ */
 
-/* A text owned by the host: length units at text, then a zero unit. The
+/** A text owned by the host: length units at text, then a zero unit. The
  * text runs on past the declared array, so allocate the record with room
  * for length + 1 units from `text` on. */
 typedef struct SDHostText {
@@ -196,10 +199,10 @@ typedef struct SDHostText {
 typedef struct SDReferenceTarget {
     void* hostWord;
     uint32_t number;
-    const SDHostText* text; /* may be null */
+    const SDHostText* text; /**< may be null */
 } SDReferenceTarget;
 
-/* kind 0: payload.target (never null); 1 or 3: payload.number;
+/** kind 0: payload.target (never null); 1 or 3: payload.number;
  * 2 or 4: payload.text (may be null); other kinds: payload unused. */
 typedef struct SDReference {
     uint32_t kind;
@@ -212,7 +215,7 @@ typedef struct SDReference {
 
 typedef struct SDIdOwner {
     void* hostWords[12];
-    const SDReference* reference; /* may be null */
+    const SDReference* reference; /**< may be null */
 } SDIdOwner;
 
 #ifdef __cplusplus
@@ -237,7 +240,7 @@ TAVSD_STATIC_ASSERT(offsetof(SDDateTime, timeZone) == 32, "SDDateTime layout");
 TAVSD_STATIC_ASSERT(offsetof(SDTime, timeZone) == 16, "SDTime layout");
 TAVSD_STATIC_ASSERT(offsetof(SDDate, timeZone) == 16, "SDDate layout");
 #if UINTPTR_MAX == 0xFFFFFFFFu
-/* The offsets of the original 32-bit platform. */
+/** The offsets of the original 32-bit platform. */
 TAVSD_STATIC_ASSERT(offsetof(SDSchemaInfo, getNodeInfo) == 1100, "SDSchemaInfo layout");
 TAVSD_STATIC_ASSERT(offsetof(SDSchemaInfo, nodeFactory) == 1104, "SDSchemaInfo layout");
 TAVSD_STATIC_ASSERT(offsetof(SDSchemaInfo, attributeToString59) == 1136, "SDSchemaInfo layout");

@@ -1,4 +1,4 @@
-/*
+/** @file
  * tavsd: the schema registry, per-client contexts and the attribute value
  * converters.
  *
@@ -34,7 +34,10 @@ extern "C" {
 
 /* ---- Lifetime and registration ----------------------------------------- */
 
-/*
+/** @defgroup lifetime Lifetime and registration
+ * @{ */
+
+/**
  * Counts one use of the library. The first call creates the registry and
  * loads every provider module of the install directory (files matching the
  * provider pattern, in byte order of their names; files that cannot be
@@ -44,7 +47,7 @@ extern "C" {
  * SDERR_TABLEFULL when 65535 calls are outstanding (nothing counted).
  */
 SDAPI SDResult SDInit(void);
-/*
+/**
  * Balances one SDInit. The call that balances the last one withdraws every
  * schema, releases every provider library and the registry. Existing
  * contexts stay safe to query and destroy; their provider entries then
@@ -52,7 +55,7 @@ SDAPI SDResult SDInit(void);
  * Always SD_OK.
  */
 SDAPI SDResult SDDeInit(void);
-/*
+/**
  * Adds a module that is not a file of the install directory: the pair is
  * kept as one module entry, and every accepted record of getSchemaCount()
  * schemas (asked for by index, in order) is added after the registry's
@@ -64,7 +67,7 @@ SDAPI SDResult SDDeInit(void);
  * SDERR_NOMEMORY when a table cannot grow (what was added before stays).
  */
 SDAPI SDResult SDRegisterModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo);
-/*
+/**
  * Removes the first module entry, in registration order, whose two entry
  * points are this pair, with every schema record that entry supplied (and
  * none of another module's). Contexts that hold one of its schemas keep a
@@ -74,9 +77,14 @@ SDAPI SDResult SDRegisterModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaIn
  */
 SDAPI SDResult SDDeRegisterModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo);
 
+/** @} */
+
 /* ---- Contexts ------------------------------------------------------------ */
 
-/*
+/** @defgroup contexts Contexts
+ * @{ */
+
+/**
  * Creates a context whose namespace table holds, at each index n from 1 to
  * 64, the first registered schema of namespace number n, else the built-in
  * one (2: the XML namespace, prefix xml; 4: the XML Schema instance
@@ -87,9 +95,9 @@ SDAPI SDResult SDDeRegisterModule(SDGetSchemaCountFn getSchemaCount, SDGetSchema
  * must not be null.
  */
 SDAPI SDResult SDCreate(SDContext** context);
-/* Releases a context and its table. A null context is accepted. Always SD_OK. */
+/** Releases a context and its table. A null context is accepted. Always SD_OK. */
 SDAPI SDResult SDDestroy(SDContext* context);
-/*
+/**
  * The index of namespace `uri` (compared exactly, unit by unit) in the
  * context. A URI that the context does not hold yet but the registry does
  * is appended at the next index (65 to 4094) and keeps it; built-in
@@ -100,28 +108,30 @@ SDAPI SDResult SDDestroy(SDContext* context);
  */
 SDAPI SDResult SDGetNamespaceId(SDContext* context, const SDChar* uri, uint16_t* index);
 
+/** @} */
+
 /* ---- Queries ------------------------------------------------------------- */
 
-/*
+/** @defgroup queries Queries
  * Each query finds a schema by namespace index (`ns`, or bits 14-25 of an
  * SDId) in the context. An index at or beyond the table's end, an empty or
  * withdrawn entry, or a schema without the callback asked for gives
  * SDERR_NOTFOUND with the outputs untouched. Callbacks receive ids with the
  * namespace field cleared (SD_ID_MASKED) and run on the caller's thread.
  * `context` must not be null.
- */
+ * @{ */
 
-/* The schema's elementCount (0 for the built-in schemas). SD_OK;
+/** The schema's elementCount (0 for the built-in schemas). SD_OK;
  * SDERR_NOTFOUND, which also stores 0. `count` must not be null. */
 SDAPI SDResult SDGetElementCount(SDContext* context, uint16_t ns, uint32_t* count);
-/* Forwards to the schema's getNodeInfo, whose record layout the schema and
+/** Forwards to the schema's getNodeInfo, whose record layout the schema and
  * its clients agree on; returns the callback's result, or SDERR_NOTFOUND. */
 SDAPI SDResult SDGetNodeInfo(SDContext* context, SDId id, void* nodeInfo);
-/* The schema's two opaque nodeFactory words, first word first. Either
+/** The schema's two opaque nodeFactory words, first word first. Either
  * pointer may be null (that word is skipped). SD_OK; SDERR_NOTFOUND also
  * when either word is zero (the built-in schemas). */
 SDAPI SDResult SDGetNodeFactory(SDContext* context, uint16_t ns, void** first, void** second);
-/*
+/**
  * The namespace URI. On entry *capacity is the buffer's room in units; it
  * must exceed the text's length L (the text is copied with its
  * terminator). SD_OK with *capacity = L; SDERR_BUFFERTOOSMALL with
@@ -130,27 +140,32 @@ SDAPI SDResult SDGetNodeFactory(SDContext* context, uint16_t ns, void** first, v
  * is wanted; `capacity` must not be null.
  */
 SDAPI SDResult SDGetNamespaceUri(SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity);
-/* The DTD name (empty when the schema has none), as SDGetNamespaceUri. */
+/** The DTD name (empty when the schema has none), as SDGetNamespaceUri. */
 SDAPI SDResult SDGetNamespaceDTD(SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity);
-/* The customary prefix, as SDGetNamespaceUri. */
+/** The customary prefix, as SDGetNamespaceUri. */
 SDAPI SDResult SDGetNamespacePrefix(SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity);
-/* The name of an element or attribute id: *name points at the schema's own
+/** The name of an element or attribute id: *name points at the schema's own
  * record, valid while the schema stays registered; do not free it. Returns
  * the schema callback's result, or SDERR_NOTFOUND. `name` must not be null. */
 SDAPI SDResult SDGetNameFromId(SDContext* context, SDId id, const SDStringRef** name);
-/* The id of element `name` in namespace `ns`: the schema's id with the
+/** The id of element `name` in namespace `ns`: the schema's id with the
  * namespace index ORed into bits 14-25. `id` may be null (the schema is
  * still asked). Returns the callback's result, or SDERR_NOTFOUND. */
 SDAPI SDResult SDGetElementIdFromName(SDContext* context, uint16_t ns, const SDChar* name, SDId* id);
-/* The id of attribute `name` of namespace `ns` on `element`, which may
+/** The id of attribute `name` of namespace `ns` on `element`, which may
  * belong to another namespace (xml:lang: ns 2 on any element). The index
  * `ns` is ORed into the result. `id` may be null. Returns the callback's
  * result, or SDERR_NOTFOUND. */
 SDAPI SDResult SDGetAttributeIdFromName(SDContext* context, uint16_t ns, SDId element, const SDChar* name, SDId* id);
 
+/** @} */
+
 /* ---- Attribute value conversion by datatype code ------------------------- */
 
-/*
+/** @defgroup dispatch Attribute value conversion by datatype code
+ * @{ */
+
+/**
  * Converts an attribute's text to its value with the converter that the
  * datatype code of `id` (bits 26-31) selects, with the value layout of that
  * converter below. Codes 58 and 59 call the schema's attributeFromString58
@@ -161,51 +176,57 @@ SDAPI SDResult SDGetAttributeIdFromName(SDContext* context, uint16_t ns, SDId el
  * converter's or the callback's result.
  */
 SDAPI SDResult SDAttributeFromString(SDContext* context, SDId id, const SDChar* text, void* value);
-/* The other direction, by the same rules, through the formatters below. */
+/** The other direction, by the same rules, through the formatters below. */
 SDAPI SDResult SDAttributeToString(SDContext* context, SDId id, const void* value, SDStringRef* out);
+
+/** @} */
 
 /* ---- Parsers: text to value ---------------------------------------------- */
 
-/*
+/** @defgroup parsers Parsers: text to value
  * Each parser first sets its value to zero, then scans strictly: no white
  * space, no '+', no range check. Integers wrap at their width and accept a
  * leading '-' only when signed; the empty text and a lone "-" give 0.
  * SD_OK; SDERR_BADCHAR at the first character that the datatype does not
  * allow, the value then holding what was read before it (without the sign).
- */
+ * @{ */
 
-/* 0 for exactly "false", 1 for every other text. Always SD_OK. */
+/** 0 for exactly "false", 1 for every other text. Always SD_OK. */
 SDAPI SDResult SDBooleanFromString(const SDChar* text, uint32_t* value);
-/* Hexadecimal digits (either case) as one number; more than eight keep the
+/** Hexadecimal digits (either case) as one number; more than eight keep the
  * last eight. */
 SDAPI SDResult SDHexBinaryFromString(const SDChar* text, uint32_t* value);
-/* Signed 32-bit decimal. long and integer are 32-bit here too. */
+/** Signed 32-bit decimal. long and integer are 32-bit here too. @{ */
 SDAPI SDResult SDLongFromString(const SDChar* text, int32_t* value);
 SDAPI SDResult SDIntegerFromString(const SDChar* text, int32_t* value);
 SDAPI SDResult SDIntFromString(const SDChar* text, int32_t* value);
+/** @} */
 SDAPI SDResult SDShortFromString(const SDChar* text, int16_t* value);
 SDAPI SDResult SDByteFromString(const SDChar* text, int8_t* value);
 SDAPI SDResult SDUnsignedLongFromString(const SDChar* text, uint32_t* value);
 SDAPI SDResult SDUnsignedIntFromString(const SDChar* text, uint32_t* value);
 SDAPI SDResult SDUnsignedShortFromString(const SDChar* text, uint16_t* value);
 SDAPI SDResult SDUnsignedByteFromString(const SDChar* text, uint8_t* value);
-/* Unsigned 64-bit decimal; positiveInteger accepts 0 as well. */
+/** Unsigned 64-bit decimal; positiveInteger accepts 0 as well. @{ */
 SDAPI SDResult SDNonNegativeIntegerFromString(const SDChar* text, uint64_t* value);
 SDAPI SDResult SDPositiveIntegerFromString(const SDChar* text, uint64_t* value);
-/*
+/** @} */
+/**
  * Real numbers read as strtod reads them in the "C" locale, whatever the
  * process locale: leading white space, sign, decimal and hexadecimal forms,
  * inf, infinity, nan; the longest valid prefix counts and the rest is
  * ignored; 0.0 when there is none. The float is the double rounded to
  * single precision. Always SD_OK.
- */
+ * @{ */
 SDAPI SDResult SDFloatFromString(const SDChar* text, float* value);
 SDAPI SDResult SDDoubleFromString(const SDChar* text, double* value);
-/* Copies the text and its terminator into `value`, which must have room for
- * the text's length + 1 units (not tested). Always SD_OK. */
+/** @} */
+/** Copies the text and its terminator into `value`, which must have room for
+ * the text's length + 1 units (not tested). Always SD_OK. @{ */
 SDAPI SDResult SDStringFromString(const SDChar* text, SDChar* value);
 SDAPI SDResult SDAnyUriFromString(const SDChar* text, SDChar* value);
-/*
+/** @} */
+/**
  * The temporal parsers fill their whole record (zero first). They test the
  * presence and order of separators, not the ranges of fields: a month 13 is
  * stored as written. The result is SDERR_BADCHAR when a required separator
@@ -215,13 +236,14 @@ SDAPI SDResult SDAnyUriFromString(const SDChar* text, SDChar* value);
  *   time      hh:mm:ss[.s][Z|(+|-)hh:mm]
  *   dateTime  [-]YYYY-MM-DDThh:mm:ss[.s][Z|(+|-)hh:mm]
  *   duration  [-]P[nY][nM][nD][T][nH][nM][n.nS]
- */
+ * @{ */
 SDAPI SDResult SDDateFromString(const SDChar* text, SDDate* value);
 SDAPI SDResult SDTimeFromString(const SDChar* text, SDTime* value);
 SDAPI SDResult SDDateTimeFromString(const SDChar* text, SDDateTime* value);
 SDAPI SDResult SDDurationFromString(const SDChar* text, SDDuration* value);
+/** @} */
 
-/* Not implemented: each returns SDERR_NOTIMPLEMENTED and touches nothing. */
+/** Not implemented: each returns SDERR_NOTIMPLEMENTED and touches nothing. @{ */
 SDAPI SDResult SDBase64BinaryFromString(const SDChar* text, void* value);
 SDAPI SDResult SDDecimalFromString(const SDChar* text, void* value);
 SDAPI SDResult SDEntitiesFromString(const SDChar* text, void* value);
@@ -237,10 +259,13 @@ SDAPI SDResult SDLanguageFromString(const SDChar* text, void* value);
 SDAPI SDResult SDNMTokensFromString(const SDChar* text, void* value);
 SDAPI SDResult SDNegativeIntegerFromString(const SDChar* text, void* value);
 SDAPI SDResult SDNonPositiveIntegerFromString(const SDChar* text, void* value);
+/** @} */
+
+/** @} */
 
 /* ---- Formatters: value to text ------------------------------------------- */
 
-/*
+/** @defgroup formatters Formatters: value to text
  * On entry out->text is the caller's buffer and out->length its capacity in
  * units. A formatter delivers its text in one of three ways:
  * - copy: the text and a terminator are written to the buffer, so the
@@ -252,16 +277,16 @@ SDAPI SDResult SDNonPositiveIntegerFromString(const SDChar* text, void* value);
  * On SDERR_BUFFERTOOSMALL the buffer is untouched; out->length then holds
  * the length needed (one less than the capacity needed) unless the comment
  * says it stays.
- */
+ * @{ */
 
-/* "true" for any nonzero value, "false" for 0: library text. Always SD_OK. */
+/** "true" for any nonzero value, "false" for 0: library text. Always SD_OK. */
 SDAPI SDResult SDBooleanToString(const uint32_t* value, SDStringRef* out);
-/* Upper-case digits, two per byte, leading zero bytes dropped (0 is "00",
+/** Upper-case digits, two per byte, leading zero bytes dropped (0 is "00",
  * 0xABC is "0ABC"). Copy; needs a capacity of at least 9 whatever the value,
  * else SDERR_BUFFERTOOSMALL with out->length unchanged. */
 SDAPI SDResult SDHexBinaryToString(const uint32_t* value, SDStringRef* out);
-/* Decimal integers of each width: '-' for negative values, no '+', no
- * leading zeros. Copy. SD_OK; SDERR_BUFFERTOOSMALL. */
+/** Decimal integers of each width: '-' for negative values, no '+', no
+ * leading zeros. Copy. SD_OK; SDERR_BUFFERTOOSMALL. @{ */
 SDAPI SDResult SDUnsignedLongToString(const uint32_t* value, SDStringRef* out);
 SDAPI SDResult SDUnsignedIntToString(const uint32_t* value, SDStringRef* out);
 SDAPI SDResult SDIntToString(const int32_t* value, SDStringRef* out);
@@ -273,21 +298,24 @@ SDAPI SDResult SDUnsignedShortToString(const uint16_t* value, SDStringRef* out);
 SDAPI SDResult SDUnsignedByteToString(const uint8_t* value, SDStringRef* out);
 SDAPI SDResult SDNonNegativeIntegerToString(const uint64_t* value, SDStringRef* out);
 SDAPI SDResult SDPositiveIntegerToString(const uint64_t* value, SDStringRef* out);
-/*
+/** @} */
+/**
  * The host number formatter's general format, the same in every locale:
  * the fewest significant digits that read back as the same double, laid out
  * as %g lays them out (100, 0.0001, 1e-05, 1e+21), INF, -INF, NaN, -0. A
  * float is formatted as the double of the same value. Copy. SD_OK;
  * SDERR_BUFFERTOOSMALL; SDERR_NUMBERFORMAT when the host formatter fails.
- */
+ * @{ */
 SDAPI SDResult SDDoubleToString(const double* value, SDStringRef* out);
 SDAPI SDResult SDFloatToString(const float* value, SDStringRef* out);
-/* *value is the caller's SDHostText (not null): out points at its text and
+/** @} */
+/** *value is the caller's SDHostText (not null): out points at its text and
  * length, valid while that record lives. Always SD_OK, whatever the
- * capacity. */
+ * capacity. @{ */
 SDAPI SDResult SDStringToString(const SDHostText* const* value, SDStringRef* out);
 SDAPI SDResult SDAnyUriToString(const SDHostText* const* value, SDStringRef* out);
-/*
+/** @} */
+/**
  * *value is the reference, or null. Its text, when it has one (kind 0: the
  * target's text; kinds 2 and 4: payload.text; either may be null), is
  * copied: SD_OK; SDERR_BUFFERTOOSMALL with out->length = the text's length.
@@ -297,10 +325,10 @@ SDAPI SDResult SDAnyUriToString(const SDHostText* const* value, SDStringRef* out
  * SDERR_BUFFERTOOSMALL with out->length unchanged.
  */
 SDAPI SDResult SDIdRefToString(const SDReference* const* value, SDStringRef* out);
-/* As SDIdRefToString with the owner's reference; `value` may be null, and so
+/** As SDIdRefToString with the owner's reference; `value` may be null, and so
  * may its reference (both give ID0). */
 SDAPI SDResult SDIdToString(const SDIdOwner* value, SDStringRef* out);
-/*
+/**
  * The temporal formatters print fields as they are, with minimum widths:
  * year four digits, month, day, hours, minutes two, seconds "%.2f"
  * (09:05:5.50), and the timezone as Z, +hh:mm or -hh:mm when present. A
@@ -308,13 +336,14 @@ SDAPI SDResult SDIdToString(const SDIdOwner* value, SDStringRef* out);
  * before any time field (P1Y2M3DT4H5M6.50S). They write no terminator: a
  * capacity equal to the text's length is enough. SD_OK;
  * SDERR_BUFFERTOOSMALL with out->length = the length needed.
- */
+ * @{ */
 SDAPI SDResult SDDateToString(const SDDate* value, SDStringRef* out);
 SDAPI SDResult SDTimeToString(const SDTime* value, SDStringRef* out);
 SDAPI SDResult SDDateTimeToString(const SDDateTime* value, SDStringRef* out);
 SDAPI SDResult SDDurationToString(const SDDuration* value, SDStringRef* out);
+/** @} */
 
-/* Not implemented: each returns SDERR_NOTIMPLEMENTED, out untouched. */
+/** Not implemented: each returns SDERR_NOTIMPLEMENTED, out untouched. @{ */
 SDAPI SDResult SDBase64BinaryToString(const void* value, SDStringRef* out);
 SDAPI SDResult SDDecimalToString(const void* value, SDStringRef* out);
 SDAPI SDResult SDEntitiesToString(const void* value, SDStringRef* out);
@@ -328,6 +357,9 @@ SDAPI SDResult SDLanguageToString(const void* value, SDStringRef* out);
 SDAPI SDResult SDNMTokensToString(const void* value, SDStringRef* out);
 SDAPI SDResult SDNegativeIntegerToString(const void* value, SDStringRef* out);
 SDAPI SDResult SDNonPositiveIntegerToString(const void* value, SDStringRef* out);
+/** @} */
+
+/** @} */
 
 #ifdef __cplusplus
 } /* extern "C" */
