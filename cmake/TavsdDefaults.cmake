@@ -1,7 +1,16 @@
-# Warnings as errors and the chosen sanitizers, applied target by target so
-# that code which must stay uninstrumented (providers that fault on purpose)
-# can opt out by not calling it.
-set(TAVSD_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
+# Warnings, warnings as errors and the chosen sanitizers, applied target by
+# target so that code which must stay uninstrumented (providers that fault on
+# purpose) can opt out by not calling tavsd_defaults.
+include(CheckCXXSourceCompiles)
+
+option(TAVSD_WERROR "Treat compiler and Doxygen warnings as errors (CI turns it on)" OFF)
+set(TAVSD_WERROR_FLAG "")
+if(TAVSD_WERROR)
+  set(TAVSD_WERROR_FLAG -Werror)
+endif()
+
+set(TAVSD_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor ${TAVSD_WERROR_FLAG})
+set(TAVSD_C_WARNINGS -Wall -Wextra -Wpedantic ${TAVSD_WERROR_FLAG})
 # GCC 12 at -O3 reports overlapping copies inside libstdc++'s own string
 # concatenation (-Wrestrict) where none can happen; keep Release builds going.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
@@ -19,11 +28,33 @@ function(tavsd_defaults target)
   endif()
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:${TAVSD_WARNINGS}>
-    $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Wpedantic -Werror>
+    $<$<COMPILE_LANGUAGE:C>:${TAVSD_C_WARNINGS}>
     ${TAVSD_SANITIZER_FLAGS})
   if(NOT kind STREQUAL "OBJECT_LIBRARY" AND NOT kind STREQUAL "STATIC_LIBRARY")
     target_link_options(${target} PRIVATE ${TAVSD_SANITIZER_FLAGS})
   endif()
+endfunction()
+
+# tavsd_no_undefined_links(out): whether a shared library built with this
+# build's flags links with -Wl,--no-undefined. It does not where the flags ask
+# for a sanitizer whose runtime only the executable brings (clang's), so the
+# check is a real link rather than a guess from the flags. The result is
+# cached per compiler and flags.
+function(tavsd_no_undefined_links out)
+  set(flags "${CMAKE_CXX_COMPILER} ${CMAKE_CXX_FLAGS} ${CMAKE_SHARED_LINKER_FLAGS} ${TAVSD_SANITIZER_FLAGS}")
+  string(MD5 key "${flags}")
+  string(SUBSTRING ${key} 0 12 key)
+  set(CMAKE_REQUIRED_FLAGS "-fPIC ${CMAKE_SHARED_LINKER_FLAGS}")
+  string(REPLACE ";" " " sanitizers "${TAVSD_SANITIZER_FLAGS}")
+  string(APPEND CMAKE_REQUIRED_FLAGS " ${sanitizers}")
+  set(CMAKE_REQUIRED_LINK_OPTIONS -shared -Wl,--no-undefined)
+  set(CMAKE_REQUIRED_QUIET ON)
+  # Loads, shifts, sums and a division: each sanitizer instruments one of them.
+  check_cxx_source_compiles([[
+    extern "C" int tavsd_probe(int* values, int a, int b) { return values[a] + (a << b) + a / b; }
+    int main() { return 0; }
+  ]] TAVSD_NO_UNDEFINED_LINKS_${key})
+  set(${out} ${TAVSD_NO_UNDEFINED_LINKS_${key}} PARENT_SCOPE)
 endfunction()
 
 # The sources of one folder: every .cpp beside its CMakeLists.txt.

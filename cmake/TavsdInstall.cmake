@@ -1,12 +1,15 @@
 # Install rules and the CMake and pkg-config packages.
 #
-#   <prefix>/include/tavsd/            sdtypes.h tavsd.h tavhost.h tavhost_format.h
+#   <prefix>/include/tavsd/            sdtypes.h tavsd.h tavsd.hpp version.h tavhost.h tavhost_format.h
 #   <prefix>/<libdir>/                 libtavsd.so.1, libtavhost.so.1 (+ SONAME and dev links)
 #   <prefix>/<libdir>/tavsd/providers/ the default install directory of provider modules
 #   <prefix>/<libdir>/cmake/tavsd/     find_package(tavsd): tavsd::tavsd, tavsd::host,
 #                                      tavsd_add_provider()
 #   <prefix>/<libdir>/pkgconfig/       tavsd.pc
-#   <prefix>/bin/sdtool
+#   <prefix>/share/doc/tavsd/          LICENSE, README.md, CHANGELOG.md (and html/ when built)
+# and, with the tools:
+#   <prefix>/bin/sdtool, <prefix>/share/man/man1/sdtool.1,
+#   <prefix>/share/bash-completion/completions/sdtool
 include(CMakePackageConfigHelpers)
 
 set(TAVSD_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/tavsd)
@@ -21,11 +24,19 @@ set_target_properties(tavsd PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS tavsd tavhost EXPORT tavsdTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(TARGETS sdtool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS palette LIBRARY DESTINATION ${TAVSD_INSTALL_PROVIDERDIR})
+if(TARGET sdtool)
+  install(TARGETS sdtool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/sdtool/sdtool.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/sdtool/sdtool.bash-completion
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME sdtool)
+endif()
 
-file(GLOB tavsd_public_headers ${PROJECT_SOURCE_DIR}/include/tavsd/*.h ${PROJECT_SOURCE_DIR}/host/include/tavsd/*.h)
-install(FILES ${tavsd_public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tavsd)
+file(GLOB tavsd_public_headers ${PROJECT_SOURCE_DIR}/include/tavsd/*.h ${PROJECT_SOURCE_DIR}/include/tavsd/*.hpp
+     ${PROJECT_SOURCE_DIR}/host/include/tavsd/*.h)
+install(FILES ${tavsd_public_headers} ${PROJECT_BINARY_DIR}/include/tavsd/version.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tavsd)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 install(EXPORT tavsdTargets NAMESPACE tavsd:: DESTINATION ${TAVSD_INSTALL_CMAKEDIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/tavsdConfig.cmake.in

@@ -6,13 +6,12 @@
 #include <string_view>
 
 #include "commands.h"
+#include "tavsd/version.h"
 #include "text.h"
 
 namespace sdtool {
 
 namespace {
-
-constexpr const char* kVersion = "1.0.0";
 
 constexpr const char* kOverview = R"(Usage: sdtool [--json] COMMAND [ARGUMENTS]
 
@@ -142,7 +141,7 @@ int run(int argc, char** argv) {
             } else if (arg == "--help" || arg == "-h") {
                 help = true;
             } else if (arg == "--version") {
-                std::printf("sdtool %s\n", kVersion);
+                std::printf("sdtool %s (tavsd %s)\n", TAVSD_VERSION_STRING, TAVSD_VERSION_STRING);
                 return kExitOk;
             } else if (arg == "--capacity" || arg.rfind("--capacity=", 0) == 0) {
                 std::string value = arg == "--capacity" ? (i + 1 < argc ? argv[++i] : "") : arg.substr(11);
