@@ -1,33 +1,9 @@
-# Installs the build in BUILD_DIR into WORK_DIR/prefix and uses it as a
-# stranger would. Any failure stops with a message that says which step.
-function(run what)
-  cmake_parse_arguments(ARG "" "EXPECT" "COMMAND;ENV" ${ARGN})
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARG_ENV} ${ARG_COMMAND}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${rc}):\n${out}\n${err}")
-  endif()
-  if(ARG_EXPECT AND NOT out MATCHES "${ARG_EXPECT}")
-    message(FATAL_ERROR "${what}: output lacks \"${ARG_EXPECT}\":\n${out}\n${err}")
-  endif()
-  message(STATUS "${what}: ok")
-  set(last_output "${out}" PARENT_SCOPE)
-endfunction()
-
-set(prefix ${WORK_DIR}/prefix)
+# The installed package in PREFIX as a stranger uses it: a client and a
+# provider built from outside the tree with find_package(tavsd), a client
+# built through pkg-config, the README's client program, and sdtool, all run.
+include(${CMAKE_CURRENT_LIST_DIR}/package_steps.cmake)
+set(prefix ${PREFIX})
 file(REMOVE_RECURSE ${WORK_DIR})
-run("install" COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-
-foreach(file
-    include/tavsd/tavsd.h include/tavsd/sdtypes.h include/tavsd/tavhost.h include/tavsd/tavhost_format.h
-    ${LIBDIR}/libtavsd.so ${LIBDIR}/libtavsd.so.1 ${LIBDIR}/libtavhost.so ${LIBDIR}/libtavhost.so.1
-    ${LIBDIR}/tavsd/providers/libsdpalette.so ${LIBDIR}/pkgconfig/tavsd.pc
-    ${LIBDIR}/cmake/tavsd/tavsdConfig.cmake ${LIBDIR}/cmake/tavsd/tavsdConfigVersion.cmake bin/sdtool)
-  if(NOT EXISTS ${prefix}/${file})
-    message(FATAL_ERROR "the install lacks ${file}")
-  endif()
-endforeach()
-run("SONAME of libtavsd" COMMAND readelf -d ${prefix}/${LIBDIR}/libtavsd.so EXPECT "SONAME.*libtavsd\\.so\\.1")
 
 # The consumer is built with the same sanitizers as the library, if any.
 set(flags "${EXTRA_FLAGS}")
@@ -44,6 +20,14 @@ list(TRANSFORM symbols REPLACE "^.* " "")
 list(SORT symbols)
 if(NOT symbols STREQUAL "SDGetSchemaCount;SDGetSchemaInfo")
   message(FATAL_ERROR "libsdgreetings.so exports ${symbols}")
+endif()
+
+# The provider installs below the consumer's own prefix, not into tavsd's.
+run("install the consumer elsewhere" COMMAND ${CMAKE_COMMAND} --install ${WORK_DIR}/consumer
+    --prefix ${WORK_DIR}/consumer-prefix)
+if(NOT EXISTS ${WORK_DIR}/consumer-prefix/${LIBDIR}/tavsd/providers/libsdgreetings.so
+   OR EXISTS ${prefix}/${LIBDIR}/tavsd/providers/libsdgreetings.so)
+  message(FATAL_ERROR "the consumer's provider did not install into the consumer's prefix alone")
 endif()
 
 run("the client finds the installed example provider by default"
@@ -67,6 +51,22 @@ run("compile a client with pkg-config"
           -o ${WORK_DIR}/pc_client ${pc_flags} -Wl,-rpath,${prefix}/${LIBDIR})
 run("the pkg-config client runs" COMMAND ${WORK_DIR}/pc_client http://example.org/ns/palette stop
   EXPECT "element stop 0x00030004")
+
+# The README's client snippet is a whole program: compile it as written, the
+# way the README says for pkg-config (with the run path), and run it.
+file(READ ${README} readme)
+string(REGEX MATCH "## Using the library from a client\n+```c\n([^`]*)```" snippet "${readme}")
+if(NOT CMAKE_MATCH_1)
+  message(FATAL_ERROR "the README has no C snippet under \"Using the library from a client\"")
+endif()
+file(WRITE ${WORK_DIR}/readme_client.c "${CMAKE_MATCH_1}")
+run("pkg-config libdir" ENV PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig
+  COMMAND pkg-config --variable=libdir tavsd)
+string(STRIP "${last_output}" pc_libdir)
+run("compile the README's client"
+  COMMAND ${C_COMPILER} -std=c11 -Wall -Wextra -Wpedantic -Werror ${extra} ${WORK_DIR}/readme_client.c
+          -o ${WORK_DIR}/readme_client ${pc_flags} -Wl,-rpath,${pc_libdir})
+run("the README's client runs" COMMAND ${WORK_DIR}/readme_client EXPECT "#B7410E is 0xB7410E")
 
 run("the installed sdtool shows the installed provider" COMMAND ${prefix}/bin/sdtool namespaces
   EXPECT "provider  http://example.org/ns/palette")

@@ -1,0 +1,29 @@
+# sdtool's man page and bash completion as installed into PREFIX: the page
+# renders without a warning and `man sdtool` finds it from the prefix's bin
+# folder on PATH; the completion offers the commands, options and types.
+include(${CMAKE_CURRENT_LIST_DIR}/package_steps.cmake)
+
+set(page ${PREFIX}/share/man/man1/sdtool.1)
+run("man -l renders sdtool.1" ENV MANWIDTH=80 COMMAND ${MAN} --warnings -l ${page} EXPECT "SDTOOL\\(1\\)")
+if(NOT last_output MATCHES "providers" OR NOT last_output MATCHES "TAVSD_INSTALL_DIR")
+  message(FATAL_ERROR "the rendered page lacks its commands or environment:\n${last_output}")
+endif()
+string(STRIP "${last_errors}" warnings)
+if(warnings)
+  message(FATAL_ERROR "sdtool.1 renders with warnings:\n${warnings}")
+endif()
+run("man finds sdtool from the prefix" ENV --unset=MANPATH "PATH=${PREFIX}/bin:$ENV{PATH}"
+    COMMAND ${MAN} -w sdtool EXPECT "^${PREFIX}/share/man/man1/sdtool\\.1")
+
+set(completion ${PREFIX}/share/bash-completion/completions/sdtool)
+run("the bash completion" COMMAND ${BASH} ${CMAKE_CURRENT_LIST_DIR}/completion_check.sh ${completion})
+set(expected "sdtool pa: parse
+sdtool --json parse dateT: dateTime
+sdtool parse --b: --batch
+sdtool help na: namespaces name
+sdtool --capacity 16 format unsignedS: unsignedShort
+sdtool parse int 1: 
+")
+if(NOT last_output STREQUAL expected)
+  message(FATAL_ERROR "the completion offers:\n${last_output}\ninstead of:\n${expected}")
+endif()
