@@ -22,6 +22,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <type_traits>
 
 #include "tavsd.h"
 
@@ -117,6 +118,8 @@ using Formatter = SDResult (*)(const T* value, SDStringRef* out);
  */
 template <class T>
 Result<T> parse(Parser<T> parser, std::u16string_view text) noexcept {
+    static_assert(!std::is_same_v<T, SDChar>,
+                  "SDStringFromString and SDAnyUriFromString copy the text: call them with room for it");
     Result<T> result{SDERR_NOMEMORY, T{}};
     detail::TerminatedText terminated(text);
     if (terminated.get() != nullptr) result.code = parser(terminated.get(), &result.value);
