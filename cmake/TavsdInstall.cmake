@@ -36,7 +36,7 @@ file(GLOB tavsd_public_headers ${PROJECT_SOURCE_DIR}/include/tavsd/*.h ${PROJECT
 install(FILES ${tavsd_public_headers} ${PROJECT_BINARY_DIR}/include/tavsd/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tavsd)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${TAVSD_INSTALL_DOCDIR})
 
 install(EXPORT tavsdTargets NAMESPACE tavsd:: DESTINATION ${TAVSD_INSTALL_CMAKEDIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/tavsdConfig.cmake.in

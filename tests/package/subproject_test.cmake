@@ -46,4 +46,7 @@ run("install the consumer" COMMAND ${CMAKE_COMMAND} --install ${WORK_DIR}/build 
 run("the installed client finds the installed provider" ENV --unset=TAVSD_INSTALL_DIR
   COMMAND ${prefix}/bin/client urn:example:greetings hello
   EXPECT "namespace 65, element hello 0x00104001")
+if(NOT EXISTS ${prefix}/share/doc/tavsd/LICENSE OR EXISTS ${prefix}/share/doc/tavsd_subproject_consumer)
+  message(FATAL_ERROR "tavsd's licence is not in share/doc/tavsd, or it wrote into the consumer's folder")
+endif()
 run("the installed C++ example" COMMAND ${prefix}/bin/tavsd_example EXPECT "palette schema: not installed")
