@@ -44,10 +44,10 @@ function(tavsd_no_undefined_links out)
   set(flags "${CMAKE_CXX_COMPILER} ${CMAKE_CXX_FLAGS} ${CMAKE_SHARED_LINKER_FLAGS} ${TAVSD_SANITIZER_FLAGS}")
   string(MD5 key "${flags}")
   string(SUBSTRING ${key} 0 12 key)
-  set(CMAKE_REQUIRED_FLAGS "-fPIC ${CMAKE_SHARED_LINKER_FLAGS}")
   string(REPLACE ";" " " sanitizers "${TAVSD_SANITIZER_FLAGS}")
-  string(APPEND CMAKE_REQUIRED_FLAGS " ${sanitizers}")
-  set(CMAKE_REQUIRED_LINK_OPTIONS -shared -Wl,--no-undefined)
+  set(CMAKE_REQUIRED_FLAGS "-fPIC ${sanitizers}")
+  separate_arguments(shared_link_flags UNIX_COMMAND "${CMAKE_SHARED_LINKER_FLAGS}")
+  set(CMAKE_REQUIRED_LINK_OPTIONS -shared -Wl,--no-undefined ${TAVSD_SANITIZER_FLAGS} ${shared_link_flags})
   set(CMAKE_REQUIRED_QUIET ON)
   # Loads, shifts, sums and a division: each sanitizer instruments one of them.
   check_cxx_source_compiles([[
