@@ -1,0 +1,603 @@
+// sdtool check: whole documents through the registry. A streaming XML
+// parser (expat) reads each document in blocks of fixed size; every element
+// and attribute of a namespace that a context knows is resolved through the
+// context and the schema's callbacks, and every attribute value is converted
+// by its datatype code. Memory stays bounded whatever the document's size:
+// the parser keeps one block, and the caches of names below are capped.
+#include <expat.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "commands.h"
+#include "datatypes.h"
+#include "notes.h"
+#include "output.h"
+#include "progress.h"
+#include "tavsd/tavsd.h"
+#include "text.h"
+#include "values.h"
+
+namespace sdtool {
+
+namespace {
+
+// Expat joins a namespace URI, the local name and the prefix with this byte,
+// which no well-formed XML 1.0 document can hold.
+constexpr char kSeparator = '\x01';
+constexpr size_t kBlock = 1 << 16;
+constexpr size_t kCacheLimit = 1 << 16;
+constexpr size_t kNamedPassedOver = 32;
+
+struct Transparent {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <class T>
+using TextMap = std::unordered_map<std::string, T, Transparent, std::equal_to<>>;
+
+// One name as expat reports it: "URI\1local\1prefix", or "local".
+struct QName {
+    std::string_view uri;
+    std::string_view local;
+    std::string_view prefix;
+    bool hasNamespace = false;
+};
+
+QName splitName(std::string_view name) {
+    QName q;
+    size_t first = name.find(kSeparator);
+    if (first == std::string_view::npos) {
+        q.local = name;
+        return q;
+    }
+    q.hasNamespace = true;
+    q.uri = name.substr(0, first);
+    std::string_view rest = name.substr(first + 1);
+    size_t second = rest.find(kSeparator);
+    q.local = rest.substr(0, second);
+    if (second != std::string_view::npos) q.prefix = rest.substr(second + 1);
+    return q;
+}
+
+struct Totals {
+    uint64_t documents = 0;
+    uint64_t unreadable = 0;
+    uint64_t elements = 0;
+    uint64_t converted = 0;
+    uint64_t failures = 0;
+    uint64_t warnings = 0;
+    uint64_t notes = 0;
+    uint64_t passedOverCount = 0;
+    std::set<std::string, std::less<>> passedOver;  // the first few, by name
+};
+
+struct Lookup {
+    SDResult result;
+    SDId id;
+};
+
+enum class FindingKind { Failure, Warning, Note, Value };
+
+const char* findingName(FindingKind kind) {
+    switch (kind) {
+        case FindingKind::Failure: return "failure";
+        case FindingKind::Warning: return "warning";
+        case FindingKind::Note: return "note";
+        case FindingKind::Value: return "value";
+    }
+    return "failure";
+}
+
+class Checker {
+public:
+    Checker(const Invocation& invocation, Session& session, Output& out, Totals& totals)
+        : json_(invocation.json), values_(invocation.values), capacity_(invocation.capacity), session_(session),
+          out_(out), totals_(totals), buffer_(capacity_ == 0 ? 1 : capacity_) {}
+
+    // One document; false when it could not be read or is not well-formed
+    // (reported).
+    bool document(const std::string& file);
+
+private:
+    static void XMLCALL onStart(void* self, const XML_Char* name, const XML_Char** attributes) {
+        static_cast<Checker*>(self)->element(name, attributes);
+    }
+
+    void element(const char* name, const char** attributes);
+    void attribute(const QName& element, int32_t elementNs, SDId elementId, bool elementKnown, const char* name,
+                   const char* text);
+
+    int32_t namespaceIndex(std::string_view uri);
+    Lookup elementId(uint16_t ns, std::string_view local);
+    Lookup attributeId(uint16_t ns, SDId element, std::string_view local);
+    Value& valueOf(ValueKind kind) {
+        auto& slot = valuesByKind_[static_cast<size_t>(kind)];
+        if (!slot) slot = std::make_unique<Value>(kind);
+        return *slot;
+    }
+
+    void passOver(std::string_view uri) {
+        ++totals_.passedOverCount;
+        if (totals_.passedOver.size() < kNamedPassedOver && !totals_.passedOver.contains(uri))
+            totals_.passedOver.emplace(uri);
+    }
+
+    // Where the current start tag, or one attribute in it, begins (1-based).
+    void position(std::string_view attributeQName, uint64_t& line, uint64_t& column) const;
+
+    void finding(FindingKind kind, const QName& element, const QName* attribute, std::string_view text,
+                 SDResult result, const char* message, const SDStringRef* formatted, SDResult formatResult);
+    void putSubject(const QName& element, const QName* attribute);
+    bool reportIoError(const std::string& file, const std::string& message, uint64_t line, uint64_t column,
+                       bool located);
+
+    bool json_;
+    bool values_;
+    uint32_t capacity_;
+    Session& session_;
+    Output& out_;
+    Totals& totals_;
+    XML_Parser parser_ = nullptr;
+    std::string file_;
+    std::vector<SDChar> buffer_;
+    std::u16string units_;
+    std::string key_;  // cache keys are built here, so that a lookup allocates nothing
+    TextMap<int32_t> namespaces_;
+    TextMap<Lookup> elements_;
+    TextMap<Lookup> attributes_;
+    std::string lastUri_;
+    int32_t lastIndex_ = -1;
+    std::unique_ptr<Value> valuesByKind_[static_cast<size_t>(ValueKind::Schema) + 1];
+};
+
+int32_t Checker::namespaceIndex(std::string_view uri) {
+    // Documents mostly stay in one namespace for long runs of elements.
+    if (!lastUri_.empty() && uri == lastUri_) return lastIndex_;
+    int32_t index = -1;
+    if (auto found = namespaces_.find(uri); found != namespaces_.end()) {
+        index = found->second;
+    } else {
+        size_t badOffset = 0;
+        uint16_t ns = 0;
+        if (decodeUtf8(uri, units_, badOffset) && SDGetNamespaceId(session_.context(), units_.c_str(), &ns) == SD_OK)
+            index = ns;
+        if (namespaces_.size() < kCacheLimit) namespaces_.emplace(std::string(uri), index);
+    }
+    lastUri_.assign(uri);
+    lastIndex_ = index;
+    return index;
+}
+
+Lookup Checker::elementId(uint16_t ns, std::string_view local) {
+    key_.assign(reinterpret_cast<const char*>(&ns), sizeof ns);
+    key_.append(local);
+    if (auto found = elements_.find(key_); found != elements_.end()) return found->second;
+    Lookup lookup{SDERR_NOTFOUND, 0};
+    size_t badOffset = 0;
+    if (decodeUtf8(local, units_, badOffset))
+        lookup.result = SDGetElementIdFromName(session_.context(), ns, units_.c_str(), &lookup.id);
+    if (elements_.size() < kCacheLimit) elements_.emplace(key_, lookup);
+    return lookup;
+}
+
+Lookup Checker::attributeId(uint16_t ns, SDId element, std::string_view local) {
+    key_.assign(reinterpret_cast<const char*>(&ns), sizeof ns);
+    key_.append(reinterpret_cast<const char*>(&element), sizeof element);
+    key_.append(local);
+    if (auto found = attributes_.find(key_); found != attributes_.end()) return found->second;
+    Lookup lookup{SDERR_NOTFOUND, 0};
+    size_t badOffset = 0;
+    if (decodeUtf8(local, units_, badOffset))
+        lookup.result = SDGetAttributeIdFromName(session_.context(), ns, element, units_.c_str(), &lookup.id);
+    if (attributes_.size() < kCacheLimit) attributes_.emplace(key_, lookup);
+    return lookup;
+}
+
+void Checker::element(const char* name, const char** attributes) {
+    QName element = splitName(name);
+    int32_t ns = -1;
+    Lookup id{SDERR_NOTFOUND, 0};
+    bool known = false;
+    if (element.hasNamespace) {
+        ns = namespaceIndex(element.uri);
+        if (ns < 0) {
+            passOver(element.uri);
+        } else {
+            ++totals_.elements;
+            id = elementId(static_cast<uint16_t>(ns), element.local);
+            known = id.result == SD_OK;
+            if (!known) finding(FindingKind::Warning, element, nullptr, {}, id.result, "no such element in the namespace", nullptr, SD_OK);
+        }
+    }
+    for (size_t i = 0; attributes[i] != nullptr; i += 2)
+        attribute(element, ns, known ? id.id : 0, known, attributes[i], attributes[i + 1]);
+}
+
+void Checker::attribute(const QName& element, int32_t elementNs, SDId elementId, bool elementKnown, const char* name,
+                        const char* text) {
+    QName attribute = splitName(name);
+    int32_t ns = elementNs;
+    if (attribute.hasNamespace) {
+        ns = namespaceIndex(attribute.uri);
+        if (ns < 0) return passOver(attribute.uri);
+    } else if (!elementKnown) {
+        // An unprefixed attribute belongs to its element, which the
+        // namespace lacks (warned) or which has no namespace known here.
+        return;
+    }
+    Lookup id = attributeId(static_cast<uint16_t>(ns), elementId, attribute.local);
+    std::string_view value(text);
+    if (id.result != SD_OK)
+        return finding(FindingKind::Warning, element, &attribute, value, id.result, "no such attribute on that element",
+                       nullptr, SD_OK);
+
+    ValueKind kind = datatypeOfCode(SD_ID_DATATYPE(id.id)).parseKind;
+    size_t badOffset = 0;
+    if (!decodeUtf8(value, units_, badOffset)) {
+        ++totals_.failures;
+        std::string complaint = utf8Complaint(value, badOffset);
+        return finding(FindingKind::Failure, element, &attribute, value, SDERR_BADCHAR, complaint.c_str(), nullptr, SD_OK);
+    }
+    SDContext* context = session_.context();
+    Value& converted = valueOf(kind);
+    SDResult result = converted.parse(context, id.id, units_.data(), units_.size());
+    ++totals_.converted;
+    if (result != SD_OK) return finding(FindingKind::Failure, element, &attribute, value, result, resultMeaning(result).c_str(), nullptr, SD_OK);
+    if (const char* note = lenientNote(kind, value, result))
+        finding(FindingKind::Note, element, &attribute, value, result, note, nullptr, SD_OK);
+    else if (kind == ValueKind::None)
+        finding(FindingKind::Note, element, &attribute, value, result, "this datatype code has no converter: nothing was converted", nullptr, SD_OK);
+    if (values_ && kind != ValueKind::None) {
+        SDStringRef formatted{};
+        SDResult formatResult = converted.formatInto(context, id.id, buffer_.data(), capacity_, formatted);
+        if (formatted.text == buffer_.data() && formatted.length > capacity_) formatted.length = capacity_;
+        finding(FindingKind::Value, element, &attribute, value, result, nullptr, &formatted, formatResult);
+    }
+}
+
+void Checker::position(std::string_view attributeQName, uint64_t& line, uint64_t& column) const {
+    line = XML_GetCurrentLineNumber(parser_);
+    column = XML_GetCurrentColumnNumber(parser_) + 1;
+    if (attributeQName.empty()) return;
+    // The parser tells where the start tag begins; the attribute is found by
+    // walking the tag's bytes, which the parser still holds. A document in
+    // another encoding than UTF-8 keeps the tag's position.
+    int offset = 0, size = 0;
+    const char* context = XML_GetInputContext(parser_, &offset, &size);
+    if (context == nullptr || offset < 0 || offset >= size) return;
+    std::string_view tag(context + offset, static_cast<size_t>(size - offset));
+    uint64_t l = line, c = column;
+    size_t i = 0;
+    auto step = [&] {
+        if (tag[i] == '\n') {
+            ++l;
+            c = 1;
+        } else if ((static_cast<unsigned char>(tag[i]) & 0xC0) != 0x80) {
+            ++c;
+        }
+        ++i;
+    };
+    auto isSpace = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; };
+    if (i >= tag.size() || tag[i] != '<') return;
+    while (i < tag.size() && !isSpace(tag[i]) && tag[i] != '>' && tag[i] != '/') step();
+    while (i < tag.size()) {
+        while (i < tag.size() && isSpace(tag[i])) step();
+        if (i >= tag.size() || tag[i] == '>' || tag[i] == '/') return;
+        size_t start = i;
+        uint64_t startLine = l, startColumn = c;
+        while (i < tag.size() && !isSpace(tag[i]) && tag[i] != '=') step();
+        if (tag.substr(start, i - start) == attributeQName) {
+            line = startLine;
+            column = startColumn;
+            return;
+        }
+        while (i < tag.size() && tag[i] != '"' && tag[i] != '\'') step();
+        if (i >= tag.size()) return;
+        char quote = tag[i];
+        step();
+        while (i < tag.size() && tag[i] != quote) step();
+        if (i < tag.size()) step();
+    }
+}
+
+void Checker::putSubject(const QName& element, const QName* attribute) {
+    auto putName = [&](const QName& name) {
+        if (name.hasNamespace) {
+            out_.put('{');
+            out_.put(name.uri);
+            out_.put('}');
+        }
+        out_.put(name.local);
+    };
+    putName(element);
+    if (attribute == nullptr) return;
+    out_.put('@');
+    // An attribute without a prefix is the element's own.
+    if (attribute->hasNamespace) putName(*attribute);
+    else out_.put(attribute->local);
+}
+
+void Checker::finding(FindingKind kind, const QName& element, const QName* attribute, std::string_view text,
+                      SDResult result, const char* message, const SDStringRef* formatted, SDResult formatResult) {
+    if (kind == FindingKind::Warning) ++totals_.warnings;
+    if (kind == FindingKind::Note) ++totals_.notes;
+    std::string qname;
+    if (attribute != nullptr) {
+        qname.assign(attribute->prefix);
+        if (!qname.empty()) qname += ':';
+        qname.append(attribute->local);
+    }
+    uint64_t line = 0, column = 0;
+    position(qname, line, column);
+    if (json_) {
+        out_.put("{\"file\":");
+        out_.putJsonString(file_);
+        out_.put(",\"line\":");
+        out_.putUnsigned(line);
+        out_.put(",\"column\":");
+        out_.putUnsigned(column);
+        out_.put(",\"kind\":\"");
+        out_.put(findingName(kind));
+        out_.put("\",\"namespace\":");
+        out_.putJsonString(element.uri);
+        out_.put(",\"element\":");
+        out_.putJsonString(element.local);
+        if (attribute != nullptr) {
+            if (attribute->hasNamespace) {
+                out_.put(",\"attributeNamespace\":");
+                out_.putJsonString(attribute->uri);
+            }
+            out_.put(",\"attribute\":");
+            out_.putJsonString(attribute->local);
+            out_.put(",\"text\":");
+            out_.putJsonString(text);
+        }
+        out_.put(",\"result\":\"");
+        putResultName(out_, result);
+        out_.put("\",\"code\":");
+        out_.putSigned(result);
+        if (message != nullptr) {
+            out_.put(kind == FindingKind::Note ? ",\"note\":" : ",\"message\":");
+            out_.putJsonString(message);
+        }
+        if (formatted != nullptr) {
+            out_.put(",\"formatResult\":\"");
+            putResultName(out_, formatResult);
+            out_.put("\",\"formatResultCode\":");
+            out_.putSigned(formatResult);
+            if (formatResult == SD_OK) {
+                out_.put(",\"formatted\":");
+                out_.putJsonString(formatted->text, formatted->length);
+            }
+        }
+        out_.put('}');
+        out_.endLine();
+        return;
+    }
+    out_.put(file_);
+    out_.put(':');
+    out_.putUnsigned(line);
+    out_.put(':');
+    out_.putUnsigned(column);
+    out_.put(": ");
+    if (kind == FindingKind::Warning) out_.put("warning: ");
+    putSubject(element, attribute);
+    if (attribute != nullptr) {
+        out_.put(": ");
+        out_.putJsonString(text);
+    }
+    switch (kind) {
+        case FindingKind::Value:
+            out_.put(" = ");
+            if (formatResult == SD_OK) {
+                out_.putJsonString(formatted->text, formatted->length);
+            } else {
+                out_.put("formatter: ");
+                putResultName(out_, formatResult);
+                out_.put(' ');
+                out_.putSigned(formatResult);
+            }
+            break;
+        case FindingKind::Note:
+            out_.put(": note: ");
+            out_.put(message);
+            break;
+        default:
+            out_.put(": ");
+            out_.put(message);
+            out_.put(" (");
+            putResultName(out_, result);
+            out_.put(' ');
+            out_.putSigned(result);
+            out_.put(')');
+    }
+    out_.endLine();
+}
+
+bool Checker::reportIoError(const std::string& file, const std::string& message, uint64_t line, uint64_t column,
+                            bool located) {
+    ++totals_.unreadable;
+    if (json_) {
+        out_.put("{\"error\":{\"message\":");
+        out_.putJsonString(message);
+        out_.put(",\"file\":");
+        out_.putJsonString(file);
+        if (located) {
+            out_.put(",\"line\":");
+            out_.putUnsigned(line);
+            out_.put(",\"column\":");
+            out_.putUnsigned(column);
+        }
+        out_.put(",\"exit\":2}}");
+        out_.endLine();
+        return false;
+    }
+    out_.flush();
+    if (located)
+        std::fprintf(stderr, "sdtool: %s:%llu:%llu: %s\n", file.c_str(), static_cast<unsigned long long>(line),
+                     static_cast<unsigned long long>(column), message.c_str());
+    else
+        std::fprintf(stderr, "sdtool: %s: %s\n", file.c_str(), message.c_str());
+    return false;
+}
+
+// The document's descriptor, closed at the end ("-" is standard input).
+struct Source {
+    int fd = -1;
+    bool owned = false;
+    ~Source() {
+        if (owned) close(fd);
+    }
+};
+
+bool Checker::document(const std::string& file) {
+    file_ = file == "-" ? "<stdin>" : file;
+    Source source;
+    if (file == "-") {
+        source.fd = STDIN_FILENO;
+    } else {
+        source.fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (source.fd < 0) return reportIoError(file_, std::string("cannot be read: ") + std::strerror(errno), 0, 0, false);
+        source.owned = true;
+    }
+    struct stat info {};
+    uint64_t total = fstat(source.fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0;
+    if (fstat(source.fd, &info) == 0 && S_ISDIR(info.st_mode))
+        return reportIoError(file_, "cannot be read: it is a directory", 0, 0, false);
+
+    std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
+        XML_ParserCreateNS(nullptr, kSeparator), XML_ParserFree);
+    if (!parser) return reportIoError(file_, "no parser could be created (out of memory)", 0, 0, false);
+    parser_ = parser.get();
+    XML_SetReturnNSTriplet(parser_, XML_TRUE);
+    XML_SetUserData(parser_, this);
+    XML_SetStartElementHandler(parser_, onStart);
+    ++totals_.documents;
+
+    Progress progress(file_, total);
+    uint64_t read = 0;
+    for (;;) {
+        void* block = XML_GetBuffer(parser_, kBlock);
+        if (block == nullptr) return reportIoError(file_, "out of memory", 0, 0, false);
+        ssize_t got;
+        do {
+            got = ::read(source.fd, block, kBlock);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            progress.erase();
+            return reportIoError(file_, std::string("cannot be read: ") + std::strerror(errno), 0, 0, false);
+        }
+        read += static_cast<uint64_t>(got);
+        bool last = got == 0;
+        if (XML_ParseBuffer(parser_, static_cast<int>(got), last) == XML_STATUS_ERROR) {
+            progress.erase();
+            return reportIoError(file_, XML_ErrorString(XML_GetErrorCode(parser_)), XML_GetCurrentLineNumber(parser_),
+                                 XML_GetCurrentColumnNumber(parser_) + 1, true);
+        }
+        if (last || out_.failed()) break;
+        progress.update(read);
+    }
+    parser_ = nullptr;
+    return true;
+}
+
+void printSummary(const Invocation& invocation, Output& out, const Totals& totals) {
+    if (invocation.json) {
+        out.put("{\"summary\":{\"documents\":");
+        out.putUnsigned(totals.documents);
+        out.put(",\"unreadable\":");
+        out.putUnsigned(totals.unreadable);
+        out.put(",\"elements\":");
+        out.putUnsigned(totals.elements);
+        out.put(",\"converted\":");
+        out.putUnsigned(totals.converted);
+        out.put(",\"failures\":");
+        out.putUnsigned(totals.failures);
+        out.put(",\"warnings\":");
+        out.putUnsigned(totals.warnings);
+        out.put(",\"notes\":");
+        out.putUnsigned(totals.notes);
+        out.put(",\"passedOver\":");
+        out.putUnsigned(totals.passedOverCount);
+        out.put(",\"passedOverNamespaces\":[");
+        bool first = true;
+        for (const std::string& uri : totals.passedOver) {
+            if (!first) out.put(',');
+            first = false;
+            out.putJsonString(uri);
+        }
+        out.put("]}}");
+        out.endLine();
+        return;
+    }
+    auto count = [&](uint64_t n, const char* one, const char* many) {
+        out.putUnsigned(n);
+        out.put(' ');
+        out.put(n == 1 ? one : many);
+    };
+    count(totals.documents, "document", "documents");
+    if (totals.unreadable > 0) {
+        out.put(" (");
+        out.putUnsigned(totals.unreadable);
+        out.put(" not read to the end)");
+    }
+    out.put(", ");
+    count(totals.elements, "element", "elements");
+    out.put(", ");
+    count(totals.converted, "attribute converted", "attributes converted");
+    out.put(", ");
+    count(totals.failures, "failure", "failures");
+    out.put(", ");
+    count(totals.warnings, "warning", "warnings");
+    out.put(", ");
+    count(totals.notes, "note", "notes");
+    out.endLine();
+    if (totals.passedOverCount > 0) {
+        out.put("passed over, no schema has them: ");
+        count(totals.passedOverCount, "name", "names");
+        out.put(" in ");
+        bool first = true;
+        for (const std::string& uri : totals.passedOver) {
+            if (!first) out.put(", ");
+            first = false;
+            out.put(uri);
+        }
+        if (totals.passedOver.size() == kNamedPassedOver) out.put(", ...");
+        out.endLine();
+    }
+}
+
+}  // namespace
+
+int runCheck(const Invocation& invocation) {
+    if (invocation.arguments.empty()) failUsage("check takes one or more FILE.xml ('-' for standard input)");
+    size_t stdinCount = 0;
+    for (const std::string& file : invocation.arguments) stdinCount += file == "-" ? 1 : 0;
+    if (stdinCount > 1) failUsage("standard input ('-') can be read only once");
+    Session session;
+    session.context();
+    Output out(stdout);
+    Totals totals;
+    Checker checker(invocation, session, out, totals);
+    bool allRead = true;
+    for (const std::string& file : invocation.arguments) {
+        if (out.failed()) break;
+        allRead = checker.document(file) && allRead;
+    }
+    printSummary(invocation, out, totals);
+    out.flush();
+    if (!allRead) return kExitUsage;
+    return totals.failures > 0 ? kExitFailed : kExitOk;
+}
+
+}  // namespace sdtool
