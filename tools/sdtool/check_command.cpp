@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "name_cache.h"
 #include "datatypes.h"
 #include "notes.h"
 #include "output.h"
@@ -31,8 +32,8 @@ namespace sdtool {
 
 namespace {
 
-// Expat joins a namespace URI, the local name and the prefix with this byte,
-// which no well-formed XML 1.0 document can hold.
+// Expat joins a namespace URI and the local name with this byte, which no
+// well-formed XML 1.0 document can hold.
 constexpr char kSeparator = '\x01';
 constexpr size_t kBlock = 1 << 16;
 constexpr size_t kCacheLimit = 1 << 16;
@@ -45,11 +46,10 @@ struct Transparent {
 template <class T>
 using TextMap = std::unordered_map<std::string, T, Transparent, std::equal_to<>>;
 
-// One name as expat reports it: "URI\1local\1prefix", or "local".
+// One name as expat reports it: "URI\1local", or "local".
 struct QName {
     std::string_view uri;
     std::string_view local;
-    std::string_view prefix;
     bool hasNamespace = false;
 };
 
@@ -62,10 +62,7 @@ QName splitName(std::string_view name) {
     }
     q.hasNamespace = true;
     q.uri = name.substr(0, first);
-    std::string_view rest = name.substr(first + 1);
-    size_t second = rest.find(kSeparator);
-    q.local = rest.substr(0, second);
-    if (second != std::string_view::npos) q.prefix = rest.substr(second + 1);
+    q.local = name.substr(first + 1);
     return q;
 }
 
@@ -79,11 +76,6 @@ struct Totals {
     uint64_t notes = 0;
     uint64_t passedOverCount = 0;
     std::set<std::string, std::less<>> passedOver;  // the first few, by name
-};
-
-struct Lookup {
-    SDResult result;
-    SDId id;
 };
 
 enum class FindingKind { Failure, Warning, Note, Value };
@@ -133,7 +125,7 @@ private:
     }
 
     // Where the current start tag, or one attribute in it, begins (1-based).
-    void position(std::string_view attributeQName, uint64_t& line, uint64_t& column) const;
+    void position(const QName* attribute, uint64_t& line, uint64_t& column) const;
 
     void finding(FindingKind kind, const QName& element, const QName* attribute, std::string_view text,
                  SDResult result, const char* message, const SDStringRef* formatted, SDResult formatResult);
@@ -151,10 +143,9 @@ private:
     std::string file_;
     std::vector<SDChar> buffer_;
     std::u16string units_;
-    std::string key_;  // cache keys are built here, so that a lookup allocates nothing
     TextMap<int32_t> namespaces_;
-    TextMap<Lookup> elements_;
-    TextMap<Lookup> attributes_;
+    NameCache elements_;
+    NameCache attributes_;
     std::string lastUri_;
     int32_t lastIndex_ = -1;
     std::unique_ptr<Value> valuesByKind_[static_cast<size_t>(ValueKind::Schema) + 1];
@@ -179,27 +170,22 @@ int32_t Checker::namespaceIndex(std::string_view uri) {
 }
 
 Lookup Checker::elementId(uint16_t ns, std::string_view local) {
-    key_.assign(reinterpret_cast<const char*>(&ns), sizeof ns);
-    key_.append(local);
-    if (auto found = elements_.find(key_); found != elements_.end()) return found->second;
+    if (const Lookup* cached = elements_.find(ns, 0, local)) return *cached;
     Lookup lookup{SDERR_NOTFOUND, 0};
     size_t badOffset = 0;
     if (decodeUtf8(local, units_, badOffset))
         lookup.result = SDGetElementIdFromName(session_.context(), ns, units_.c_str(), &lookup.id);
-    if (elements_.size() < kCacheLimit) elements_.emplace(key_, lookup);
+    elements_.store(ns, 0, local, lookup);
     return lookup;
 }
 
 Lookup Checker::attributeId(uint16_t ns, SDId element, std::string_view local) {
-    key_.assign(reinterpret_cast<const char*>(&ns), sizeof ns);
-    key_.append(reinterpret_cast<const char*>(&element), sizeof element);
-    key_.append(local);
-    if (auto found = attributes_.find(key_); found != attributes_.end()) return found->second;
+    if (const Lookup* cached = attributes_.find(ns, element, local)) return *cached;
     Lookup lookup{SDERR_NOTFOUND, 0};
     size_t badOffset = 0;
     if (decodeUtf8(local, units_, badOffset))
         lookup.result = SDGetAttributeIdFromName(session_.context(), ns, element, units_.c_str(), &lookup.id);
-    if (attributes_.size() < kCacheLimit) attributes_.emplace(key_, lookup);
+    attributes_.store(ns, element, local, lookup);
     return lookup;
 }
 
@@ -244,7 +230,6 @@ void Checker::attribute(const QName& element, int32_t elementNs, SDId elementId,
     ValueKind kind = datatypeOfCode(SD_ID_DATATYPE(id.id)).parseKind;
     size_t badOffset = 0;
     if (!decodeUtf8(value, units_, badOffset)) {
-        ++totals_.failures;
         std::string complaint = utf8Complaint(value, badOffset);
         return finding(FindingKind::Failure, element, &attribute, value, SDERR_BADCHAR, complaint.c_str(), nullptr, SD_OK);
     }
@@ -265,10 +250,16 @@ void Checker::attribute(const QName& element, int32_t elementNs, SDId elementId,
     }
 }
 
-void Checker::position(std::string_view attributeQName, uint64_t& line, uint64_t& column) const {
+void Checker::position(const QName* attribute, uint64_t& line, uint64_t& column) const {
     line = XML_GetCurrentLineNumber(parser_);
     column = XML_GetCurrentColumnNumber(parser_) + 1;
-    if (attributeQName.empty()) return;
+    if (attribute == nullptr) return;
+    // The attribute as written: its local name alone, or after some prefix.
+    auto written = [&](std::string_view name) {
+        if (!attribute->hasNamespace) return name == attribute->local;
+        size_t colon = name.find(':');
+        return colon != std::string_view::npos && name.substr(colon + 1) == attribute->local;
+    };
     // The parser tells where the start tag begins; the attribute is found by
     // walking the tag's bytes, which the parser still holds. A document in
     // another encoding than UTF-8 keeps the tag's position.
@@ -296,7 +287,7 @@ void Checker::position(std::string_view attributeQName, uint64_t& line, uint64_t
         size_t start = i;
         uint64_t startLine = l, startColumn = c;
         while (i < tag.size() && !isSpace(tag[i]) && tag[i] != '=') step();
-        if (tag.substr(start, i - start) == attributeQName) {
+        if (written(tag.substr(start, i - start))) {
             line = startLine;
             column = startColumn;
             return;
@@ -329,16 +320,11 @@ void Checker::putSubject(const QName& element, const QName* attribute) {
 
 void Checker::finding(FindingKind kind, const QName& element, const QName* attribute, std::string_view text,
                       SDResult result, const char* message, const SDStringRef* formatted, SDResult formatResult) {
+    if (kind == FindingKind::Failure) ++totals_.failures;
     if (kind == FindingKind::Warning) ++totals_.warnings;
     if (kind == FindingKind::Note) ++totals_.notes;
-    std::string qname;
-    if (attribute != nullptr) {
-        qname.assign(attribute->prefix);
-        if (!qname.empty()) qname += ':';
-        qname.append(attribute->local);
-    }
     uint64_t line = 0, column = 0;
-    position(qname, line, column);
+    position(attribute, line, column);
     if (json_) {
         out_.put("{\"file\":");
         out_.putJsonString(file_);
@@ -479,7 +465,6 @@ bool Checker::document(const std::string& file) {
         XML_ParserCreateNS(nullptr, kSeparator), XML_ParserFree);
     if (!parser) return reportIoError(file_, "no parser could be created (out of memory)", 0, 0, false);
     parser_ = parser.get();
-    XML_SetReturnNSTriplet(parser_, XML_TRUE);
     XML_SetUserData(parser_, this);
     XML_SetStartElementHandler(parser_, onStart);
     ++totals_.documents;
@@ -588,11 +573,11 @@ int runCheck(const Invocation& invocation) {
     session.context();
     Output out(stdout);
     Totals totals;
-    Checker checker(invocation, session, out, totals);
+    auto checker = std::make_unique<Checker>(invocation, session, out, totals);
     bool allRead = true;
     for (const std::string& file : invocation.arguments) {
         if (out.failed()) break;
-        allRead = checker.document(file) && allRead;
+        allRead = checker->document(file) && allRead;
     }
     printSummary(invocation, out, totals);
     out.flush();
