@@ -74,7 +74,7 @@ const Json& fieldsOf(const Json& object) {
     for (size_t i = 0; i < object.keys().size(); ++i) {
         if (object.keys()[i] == "value" && object.items()[i].kind() == Json::Kind::Object) return object.items()[i];
     }
-    for (const char* key : {"result", "formatted", "text"}) {
+    for (const char* key : {"type", "result", "formatted"}) {
         for (const std::string& name : object.keys()) {
             if (name == key) failUsage("the JSON object holds no \"value\" object of fields to format");
         }

@@ -200,7 +200,6 @@ int finish(const Invocation& invocation, int code) {
 
 int run(int argc, char** argv) {
     Invocation invocation;
-    if (!argumentsAreText(argc, argv, invocation)) return kExitFailed;
     bool help = false;
     bool optionsEnded = false;
     // Options may stand anywhere before "--"; texts such as "-12" or "-P5D"
@@ -239,6 +238,7 @@ int run(int argc, char** argv) {
         else invocation.arguments.push_back(arg);
     }
 
+    if (!argumentsAreText(argc, argv, invocation)) return kExitFailed;
     if (invocation.command.empty() || invocation.command == "help") {
         if (!invocation.arguments.empty()) {
             if (const CommandInfo* command = findCommand(invocation.arguments[0])) {

@@ -23,7 +23,7 @@ int64_t now() {
 
 Progress::Progress(const std::string& name, uint64_t total) : name_(name), total_(total) {
     enabled_ = isatty(STDERR_FILENO) == 1 && (total == 0 || total >= kLargeInput);
-    lastShown_ = now();
+    lastShown_ = now() - kInterval;  // the first block read shows the line
 }
 
 void Progress::update(uint64_t read) {
