@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -37,7 +38,14 @@ public:
     };
 
     const Entry& resolve(Session& session, std::string_view type) {
-        if (auto found = entries_.find(type); found != entries_.end()) return found->second;
+        // Most batches use a few types over and over: a slot per hash of the
+        // type's length and outer bytes answers before the map is asked.
+        Recent& recent = recent_[recentSlot(type)];
+        if (recent.entry != nullptr && recent.key == type) return *recent.entry;
+        if (auto found = entries_.find(type); found != entries_.end()) {
+            recent = Recent{found->first, &found->second};
+            return found->second;
+        }
         Entry entry;
         try {
             entry.target = resolveTarget(session, std::string(type));
@@ -51,10 +59,24 @@ public:
             scratch_ = std::move(entry);
             return scratch_;
         }
-        return entries_.emplace(std::string(type), std::move(entry)).first->second;
+        auto& stored = *entries_.emplace(std::string(type), std::move(entry)).first;
+        recent = Recent{stored.first, &stored.second};
+        return stored.second;
     }
 
 private:
+    struct Recent {
+        std::string_view key;  // the map's own key, stable while it stands
+        const Entry* entry = nullptr;
+    };
+    static size_t recentSlot(std::string_view type) {
+        uint64_t head = 0, tail = 0;
+        std::memcpy(&head, type.data(), std::min<size_t>(type.size(), 8));
+        if (type.size() > 8) std::memcpy(&tail, type.data() + type.size() - 8, 8);
+        uint64_t hash = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ type.size();
+        return static_cast<size_t>(hash >> 58);  // 64 slots
+    }
+    Recent recent_[64];
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
@@ -96,7 +118,7 @@ public:
     // One line; false when it failed.
     bool line(uint64_t number, std::string_view line) {
         size_t badOffset = 0;
-        if (!decodeUtf8(line, units_, badOffset)) {
+        if (!units_.decode(line, badOffset)) {
             fail(number, CommandError{kExitFailed, utf8Complaint(line, badOffset)});
             return false;
         }
@@ -111,7 +133,7 @@ public:
             return false;
         }
         // The tab is ASCII, so the text's units follow the first tab unit.
-        size_t unitTab = units_.find(u'\t');
+        size_t unitTab = units_.view().find(u'\t');
         const SDChar* text = units_.data() + unitTab + 1;
         size_t length = units_.size() - unitTab - 1;
         return answer(entry.target, line.substr(tab + 1), text, length);
@@ -205,7 +227,7 @@ private:
     Output& out_;
     Session session_;
     TargetCache targets_;
-    std::u16string units_;
+    Utf16Text units_;
     std::vector<SDChar> buffer_;
     std::unique_ptr<Value> values_[static_cast<size_t>(ValueKind::Schema) + 1];
 };

@@ -142,7 +142,7 @@ private:
     XML_Parser parser_ = nullptr;
     std::string file_;
     std::vector<SDChar> buffer_;
-    std::u16string units_;
+    Utf16Text units_;
     TextMap<int32_t> namespaces_;
     NameCache elements_;
     NameCache attributes_;
@@ -160,7 +160,7 @@ int32_t Checker::namespaceIndex(std::string_view uri) {
     } else {
         size_t badOffset = 0;
         uint16_t ns = 0;
-        if (decodeUtf8(uri, units_, badOffset) && SDGetNamespaceId(session_.context(), units_.c_str(), &ns) == SD_OK)
+        if (units_.decode(uri, badOffset) && SDGetNamespaceId(session_.context(), units_.data(), &ns) == SD_OK)
             index = ns;
         if (namespaces_.size() < kCacheLimit) namespaces_.emplace(std::string(uri), index);
     }
@@ -173,8 +173,8 @@ Lookup Checker::elementId(uint16_t ns, std::string_view local) {
     if (const Lookup* cached = elements_.find(ns, 0, local)) return *cached;
     Lookup lookup{SDERR_NOTFOUND, 0};
     size_t badOffset = 0;
-    if (decodeUtf8(local, units_, badOffset))
-        lookup.result = SDGetElementIdFromName(session_.context(), ns, units_.c_str(), &lookup.id);
+    if (units_.decode(local, badOffset))
+        lookup.result = SDGetElementIdFromName(session_.context(), ns, units_.data(), &lookup.id);
     elements_.store(ns, 0, local, lookup);
     return lookup;
 }
@@ -183,8 +183,8 @@ Lookup Checker::attributeId(uint16_t ns, SDId element, std::string_view local) {
     if (const Lookup* cached = attributes_.find(ns, element, local)) return *cached;
     Lookup lookup{SDERR_NOTFOUND, 0};
     size_t badOffset = 0;
-    if (decodeUtf8(local, units_, badOffset))
-        lookup.result = SDGetAttributeIdFromName(session_.context(), ns, element, units_.c_str(), &lookup.id);
+    if (units_.decode(local, badOffset))
+        lookup.result = SDGetAttributeIdFromName(session_.context(), ns, element, units_.data(), &lookup.id);
     attributes_.store(ns, element, local, lookup);
     return lookup;
 }
@@ -229,7 +229,7 @@ void Checker::attribute(const QName& element, int32_t elementNs, SDId elementId,
 
     ValueKind kind = datatypeOfCode(SD_ID_DATATYPE(id.id)).parseKind;
     size_t badOffset = 0;
-    if (!decodeUtf8(value, units_, badOffset)) {
+    if (!units_.decode(value, badOffset)) {
         std::string complaint = utf8Complaint(value, badOffset);
         return finding(FindingKind::Failure, element, &attribute, value, SDERR_BADCHAR, complaint.c_str(), nullptr, SD_OK);
     }

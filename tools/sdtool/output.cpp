@@ -128,18 +128,48 @@ void Output::putUtf16(const SDChar* text, size_t length, Escape escape) {
     }
 }
 
+namespace {
+
+// Units that go out as the same single byte in both escapings: printable
+// ASCII but for the quote and the backslash.
+bool plainUnit(SDChar unit) {
+    return unit >= 0x20 && unit < 0x7F && unit != '"' && unit != '\\';
+}
+
+}  // namespace
+
 void Output::putTabSafe(const SDChar* text, size_t length) {
+    // The usual text is plain ASCII: copied in one run, one check of room.
+    if (reserve(length)) {
+        size_t i = 0;
+        while (i < length && (plainUnit(text[i]) || text[i] == '"')) buffer_[used_++] = static_cast<char>(text[i++]);
+        text += i;
+        length -= i;
+    }
     putUtf16(text, length, putEscapedTab);
 }
 
 void Output::putJsonString(const SDChar* text, size_t length) {
     put('"');
+    if (reserve(length)) {
+        size_t i = 0;
+        while (i < length && plainUnit(text[i])) buffer_[used_++] = static_cast<char>(text[i++]);
+        text += i;
+        length -= i;
+    }
     putUtf16(text, length, putEscapedJson);
     put('"');
 }
 
 void Output::putJsonString(std::string_view utf8) {
     put('"');
+    if (reserve(utf8.size())) {
+        // Bytes of multi-byte sequences go out as they are.
+        size_t i = 0;
+        while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) >= 0x80 || plainUnit(static_cast<SDChar>(utf8[i]))))
+            buffer_[used_++] = utf8[i++];
+        utf8.remove_prefix(i);
+    }
     for (char c : utf8) putEscapedJson(*this, c);
     put('"');
 }

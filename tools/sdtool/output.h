@@ -52,6 +52,13 @@ private:
     // The UTF-8 bytes of one code point, with `escape` applied per ASCII byte.
     template <class Escape>
     void putUtf16(const SDChar* text, size_t length, Escape escape);
+    // Room for `bytes` more without a check per byte; false when the text is
+    // too long for the buffer even when empty.
+    bool reserve(size_t bytes) {
+        if (bytes > sizeof buffer_) return false;
+        if (sizeof buffer_ - used_ < bytes) drain();
+        return true;
+    }
 
     std::FILE* file_;
     bool failed_ = false;

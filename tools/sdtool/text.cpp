@@ -62,18 +62,29 @@ const ResultInfo* findResult(SDResult result) {
 
 }  // namespace
 
-bool decodeUtf8(std::string_view utf8, std::u16string& out, size_t& badOffset) {
+bool Utf16Text::decode(std::string_view utf8, size_t& badOffset) {
     size_t zero = utf8.find('\0');
     // A text of n bytes needs at most n units and the terminator.
-    out.resize(utf8.size() + 1);
-    long units = HostUtf8ToUtf16(utf8.data(), zero == std::string_view::npos ? utf8.size() : zero, out.data(), out.size(),
-                                 &badOffset);
+    if (units_.size() < utf8.size() + 1) units_.resize(utf8.size() + 1);
+    long units = HostUtf8ToUtf16(utf8.data(), zero == std::string_view::npos ? utf8.size() : zero, units_.data(),
+                                 units_.size(), &badOffset);
     if (units < 0 || zero != std::string_view::npos) {
         if (units >= 0) badOffset = zero;
+        units_[0] = 0;
+        length_ = 0;
+        return false;
+    }
+    length_ = static_cast<size_t>(units);
+    return true;
+}
+
+bool decodeUtf8(std::string_view utf8, std::u16string& out, size_t& badOffset) {
+    Utf16Text text;
+    if (!text.decode(utf8, badOffset)) {
         out.clear();
         return false;
     }
-    out.resize(static_cast<size_t>(units));
+    out.assign(text.view());
     return true;
 }
 

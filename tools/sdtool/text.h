@@ -16,6 +16,21 @@ namespace sdtool {
 // a zero byte (which would end the library's text early); `badOffset` then
 // names the first byte that is refused.
 bool decodeUtf8(std::string_view utf8, std::u16string& out, size_t& badOffset);
+// The same into a buffer that is reused from text to text: it grows to the
+// longest text and is never cleared, so that decoding allocates nothing
+// once it has seen that text.
+class Utf16Text {
+public:
+    bool decode(std::string_view utf8, size_t& badOffset);
+    const SDChar* data() const { return units_.data(); }  // zero-terminated
+    size_t size() const { return length_; }
+    std::u16string_view view() const { return {units_.data(), length_}; }
+
+private:
+    std::u16string units_;
+    size_t length_ = 0;
+};
+
 // Why decodeUtf8 refused the text, in words: "byte 0xFF at offset 3 is not
 // UTF-8".
 std::string utf8Complaint(std::string_view utf8, size_t badOffset);
