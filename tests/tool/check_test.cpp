@@ -93,6 +93,14 @@ TEST(SdtoolCheck, IllFormedOrUnreadableDocumentsExitTwoWithTheParsersMessage) {
     const std::string unclosed = folder.write("unclosed.xml", "<a>\n<b>");
     const std::string empty = folder.write("empty.xml", "");
     const std::string entity = folder.write("entity.xml", "<!DOCTYPE a [<!ENTITY e SYSTEM \"/etc/passwd\">]><a>&e;</a>");
+    // Entities that expand a billion-fold: the parser's guard stops them.
+    std::string entities = "<!ENTITY e0 \"lol\">";
+    for (int i = 1; i < 10; ++i) {
+        entities += "<!ENTITY e" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) entities += "&e" + std::to_string(i - 1) + ";";
+        entities += "\">";
+    }
+    const std::string bomb = folder.write("bomb.xml", "<!DOCTYPE a [" + entities + "]><a xmlns=\"" + kPalette + "\" b=\"&e9;\"/>");
     struct Expect {
         std::string file;
         std::string message;
@@ -100,6 +108,7 @@ TEST(SdtoolCheck, IllFormedOrUnreadableDocumentsExitTwoWithTheParsersMessage) {
         {mismatched, mismatched + ":3:3: mismatched tag"},
         {unclosed, unclosed + ":2:4: no element found"},
         {empty, empty + ":1:1: no element found"},
+        {bomb, bomb + ":1:"},
         {folder.path() + "/missing.xml", folder.path() + "/missing.xml: cannot be read: No such file or directory"},
         {folder.path(), folder.path() + ": cannot be read: it is a directory"},
     };
@@ -107,7 +116,7 @@ TEST(SdtoolCheck, IllFormedOrUnreadableDocumentsExitTwoWithTheParsersMessage) {
         SCOPED_TRACE(c.file);
         Outcome run = runSdtool({"check", c.file});
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_NE(run.err.find("sdtool: " + c.message + "\n"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("sdtool: " + c.message), std::string::npos) << run.err;
     }
     // External entities are never fetched: the reference stays unexpanded.
     Outcome outside = runSdtool({"check", entity});
