@@ -52,7 +52,7 @@ void noteOutputFailure(int error) {
     if (failure.empty()) failure = std::string("standard output cannot be written: ") + std::strerror(error);
 }
 
-void Output::put(std::string_view text) {
+void Output::putLong(std::string_view text) {
     while (!text.empty()) {
         if (used_ == sizeof buffer_) drain();
         size_t room = std::min(text.size(), sizeof buffer_ - used_);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "tavsd/sdtypes.h"
@@ -24,7 +25,15 @@ public:
         if (used_ == sizeof buffer_) drain();
         buffer_[used_++] = c;
     }
-    void put(std::string_view text);
+    void put(std::string_view text) {
+        // Inline, so that a literal's length and copy fold into the caller.
+        if (sizeof buffer_ - used_ >= text.size()) {
+            std::memcpy(buffer_ + used_, text.data(), text.size());
+            used_ += text.size();
+            return;
+        }
+        putLong(text);
+    }
     void putUnsigned(uint64_t value);
     void putSigned(int64_t value);
     // The fewest digits that read back as the same value; a value that is
@@ -49,6 +58,7 @@ public:
 private:
     static constexpr size_t kSlack = 4096;
     void drain();
+    void putLong(std::string_view text);
     // The UTF-8 bytes of one code point, with `escape` applied per ASCII byte.
     template <class Escape>
     void putUtf16(const SDChar* text, size_t length, Escape escape);
