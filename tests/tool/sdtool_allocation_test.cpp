@@ -1,6 +1,6 @@
-// parse --batch allocates nothing per line on its text path: the tool runs in
-// this process over N and then 4N lines of every kind of value, and the
-// allocations counted for the two runs must not grow with N.
+// parse --batch allocates nothing per line, and check nothing per element:
+// the tool runs in this process over N and then 4N lines (or elements), and
+// the allocations counted for the two runs must not grow with N.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -38,19 +38,16 @@ const char* const kLines[] = {
     "5\tnothing converts",
 };
 
-uint64_t allocationsForLines(size_t repeat, bool json) {
+// sdtool with `args` in this process, its allocations counted; the input
+// file comes last.
+uint64_t allocationsOfRun(std::vector<std::string> args, const std::string& input, int expectedExit) {
     char path[] = "/tmp/sdtool-alloc-XXXXXX";
     int fd = mkstemp(path);
     if (fd < 0) return UINT64_MAX;
     close(fd);
-    {
-        std::ofstream file(path);
-        for (size_t i = 0; i < repeat; ++i) {
-            for (const char* line : kLines) file << line << '\n';
-        }
-    }
-    std::vector<std::string> args = {"sdtool", "parse", "--batch", path};
-    if (json) args.insert(args.begin() + 1, "--json");
+    std::ofstream(path) << input;
+    args.insert(args.begin(), "sdtool");
+    args.push_back(path);
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -70,8 +67,27 @@ uint64_t allocationsForLines(size_t repeat, bool json) {
     dup2(saved, STDOUT_FILENO);
     close(saved);
     unlink(path);
-    EXPECT_EQ(exitCode, 1);  // the decimal line fails on purpose
+    EXPECT_EQ(exitCode, expectedExit);
     return counted;
+}
+
+uint64_t allocationsForLines(size_t repeat, bool json) {
+    std::string input;
+    for (size_t i = 0; i < repeat; ++i) {
+        for (const char* line : kLines) input += std::string(line) + "\n";
+    }
+    std::vector<std::string> args = {"parse", "--batch"};
+    if (json) args.insert(args.begin(), "--json");
+    return allocationsOfRun(args, input, 1);  // the decimal line fails on purpose
+}
+
+uint64_t allocationsForDocument(size_t repeat) {
+    std::string document = "<pal:palette xmlns:pal=\"http://example.org/ns/palette\" name=\"p\" version=\"3\">\n";
+    for (size_t i = 0; i < repeat; ++i) {
+        document += "  <pal:swatch name=\"swatch " + std::to_string(i) + "\" colour=\"#B7410E\" opacity=\"0.5\"/>\n"
+                    "  <pal:gradient angle=\"45\" transition=\"PT0.5S\"><pal:stop offset=\"0.25\"/></pal:gradient>\n";
+    }
+    return allocationsOfRun({"check"}, document + "</pal:palette>\n", 0);
 }
 
 TEST(SdtoolAllocations, BatchLinesAllocateNothing) {
@@ -84,6 +100,12 @@ TEST(SdtoolAllocations, BatchLinesAllocateNothing) {
         // the same in both runs; 3 * 500 * 17 more lines must add nothing.
         EXPECT_LE(fourTimes, once + 8) << "once " << once << ", four times " << fourTimes;
     }
+}
+
+TEST(SdtoolAllocations, CheckedElementsAllocateNothing) {
+    uint64_t once = allocationsForDocument(500);
+    uint64_t fourTimes = allocationsForDocument(2000);
+    EXPECT_LE(fourTimes, once + 8) << "once " << once << ", four times " << fourTimes;
 }
 
 }  // namespace

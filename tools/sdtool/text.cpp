@@ -259,18 +259,4 @@ std::string jsonQuoted(std::string_view utf8) {
     return out + "\"";
 }
 
-std::string tabSafe(std::string_view utf8) {
-    std::string out;
-    for (char c : utf8) {
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 }  // namespace sdtool

@@ -65,7 +65,5 @@ std::string hexText(uint64_t value, int minimumDigits = 1);
 
 // JSON string literal, quotes included.
 std::string jsonQuoted(std::string_view utf8);
-// For one-line, tab-separated output: backslash, tab, CR and LF escaped.
-std::string tabSafe(std::string_view utf8);
 
 }  // namespace sdtool
