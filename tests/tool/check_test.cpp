@@ -233,6 +233,24 @@ TEST_F(SdtoolCheckLarge, MemoryStaysFlatWhateverTheDocumentsSize) {
                                                           << huge.maxRssKiB << " KiB";
 }
 
+TEST_F(SdtoolCheckLarge, NamespacesWithoutASchemaAreCountedNotKept) {
+    // Every element in a namespace of its own, with a long name: the
+    // summary names a few, and memory does not grow with their number.
+    std::string document = "<r>\n";
+    const std::string longPart(120, 'n');
+    for (size_t i = 0; i < 100000; ++i)
+        document += "<e xmlns=\"urn:" + longPart + std::to_string(i) + "\" a=\"1\"/>\n";
+    Outcome run = runSdtool({"check", folder_->write("namespaces.xml", document + "</r>\n")});
+    Outcome small = runSdtool({"check", small_});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("1 document, 0 elements, 0 attributes converted, 0 failures, 0 warnings, 0 notes\n"
+                           "passed over, no schema has them: 100000 names in urn:" + longPart + "0, "),
+              std::string::npos)
+        << run.out.substr(0, 400);
+    EXPECT_EQ(run.out.substr(run.out.size() - 6), ", ...\n");
+    EXPECT_LT(run.maxRssKiB - small.maxRssKiB, 6 * 1024);
+}
+
 TEST_F(SdtoolCheckLarge, AProgressLineOnATerminal) {
     sdtool_test::RunOptions terminal;
     terminal.stderrIsTerminal = true;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -36,8 +37,12 @@ namespace {
 // well-formed XML 1.0 document can hold.
 constexpr char kSeparator = '\x01';
 constexpr size_t kBlock = 1 << 16;
-constexpr size_t kCacheLimit = 1 << 16;
+// The namespace cache and the summary's list keep a bounded number of
+// bounded names, whatever a hostile document declares.
+constexpr size_t kCachedNamespaces = 4096;
+constexpr size_t kCachedUriBytes = 1024;
 constexpr size_t kNamedPassedOver = 32;
+constexpr size_t kShownUriBytes = 256;
 
 struct Transparent {
     using is_transparent = void;
@@ -120,8 +125,13 @@ private:
 
     void passOver(std::string_view uri) {
         ++totals_.passedOverCount;
-        if (totals_.passedOver.size() < kNamedPassedOver && !totals_.passedOver.contains(uri))
-            totals_.passedOver.emplace(uri);
+        if (totals_.passedOver.size() >= kNamedPassedOver) return;
+        size_t cut = std::min(uri.size(), kShownUriBytes);
+        // Never inside a UTF-8 sequence.
+        while (cut < uri.size() && cut > 0 && (static_cast<unsigned char>(uri[cut]) & 0xC0) == 0x80) --cut;
+        std::string shown(uri.substr(0, cut));
+        if (cut < uri.size()) shown += "...";
+        totals_.passedOver.insert(std::move(shown));
     }
 
     // Where the current start tag, or one attribute in it, begins (1-based).
@@ -162,7 +172,7 @@ int32_t Checker::namespaceIndex(std::string_view uri) {
         uint16_t ns = 0;
         if (units_.decode(uri, badOffset) && SDGetNamespaceId(session_.context(), units_.data(), &ns) == SD_OK)
             index = ns;
-        if (namespaces_.size() < kCacheLimit) namespaces_.emplace(std::string(uri), index);
+        if (namespaces_.size() < kCachedNamespaces && uri.size() <= kCachedUriBytes) namespaces_.emplace(std::string(uri), index);
     }
     lastUri_.assign(uri);
     lastIndex_ = index;
