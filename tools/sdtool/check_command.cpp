@@ -99,7 +99,8 @@ class Checker {
 public:
     Checker(const Invocation& invocation, Session& session, Output& out, Totals& totals)
         : json_(invocation.json), values_(invocation.values), capacity_(invocation.capacity), session_(session),
-          out_(out), totals_(totals), buffer_(capacity_ == 0 ? 1 : capacity_) {}
+          out_(out), totals_(totals), buffer_(capacity_ == 0 ? 1 : capacity_),
+          stdoutIsTerminal_(isatty(STDOUT_FILENO) == 1) {}
 
     // One document; false when it could not be read or is not well-formed
     // (reported).
@@ -152,6 +153,7 @@ private:
     XML_Parser parser_ = nullptr;
     std::string file_;
     std::vector<SDChar> buffer_;
+    bool stdoutIsTerminal_;
     Utf16Text units_;
     TextMap<int32_t> namespaces_;
     NameCache elements_;
@@ -500,6 +502,11 @@ bool Checker::document(const std::string& file) {
                                  XML_GetCurrentColumnNumber(parser_) + 1, true);
         }
         if (last || out_.failed()) break;
+        // Findings for the same terminal go out below the line, not into it.
+        if (progress.shown() && out_.pending() && stdoutIsTerminal_) {
+            progress.erase();
+            out_.flush();
+        }
         progress.update(read);
     }
     parser_ = nullptr;

@@ -54,6 +54,7 @@ public:
     }
     void flush();
     bool failed() const { return failed_; }
+    bool pending() const { return used_ > 0; }
 
 private:
     static constexpr size_t kSlack = 4096;

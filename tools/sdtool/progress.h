@@ -21,6 +21,8 @@ public:
     void update(uint64_t read);
     // Takes the line away (before other output reaches the terminal).
     void erase();
+    // Whether the line is on the terminal now.
+    bool shown() const { return shown_; }
 
 private:
     bool enabled_ = false;
