@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "commands.h"
-#include "name_cache.h"
 #include "datatypes.h"
+#include "name_cache.h"
 #include "notes.h"
 #include "output.h"
 #include "progress.h"
@@ -139,7 +139,8 @@ private:
     void position(const QName* attribute, uint64_t& line, uint64_t& column) const;
 
     void finding(FindingKind kind, const QName& element, const QName* attribute, std::string_view text,
-                 SDResult result, const char* message, const SDStringRef* formatted, SDResult formatResult);
+                 SDResult result, const char* message, const SDStringRef* formatted = nullptr,
+                 SDResult formatResult = SD_OK);
     void putSubject(const QName& element, const QName* attribute);
     bool reportIoError(const std::string& file, const std::string& message, uint64_t line, uint64_t column,
                        bool located);
@@ -174,7 +175,8 @@ int32_t Checker::namespaceIndex(std::string_view uri) {
         uint16_t ns = 0;
         if (units_.decode(uri, badOffset) && SDGetNamespaceId(session_.context(), units_.data(), &ns) == SD_OK)
             index = ns;
-        if (namespaces_.size() < kCachedNamespaces && uri.size() <= kCachedUriBytes) namespaces_.emplace(std::string(uri), index);
+        if (namespaces_.size() < kCachedNamespaces && uri.size() <= kCachedUriBytes)
+            namespaces_.emplace(std::string(uri), index);
     }
     lastUri_.assign(uri);
     lastIndex_ = index;
@@ -214,7 +216,8 @@ void Checker::element(const char* name, const char** attributes) {
             ++totals_.elements;
             id = elementId(static_cast<uint16_t>(ns), element.local);
             known = id.result == SD_OK;
-            if (!known) finding(FindingKind::Warning, element, nullptr, {}, id.result, "no such element in the namespace", nullptr, SD_OK);
+            if (!known)
+                finding(FindingKind::Warning, element, nullptr, {}, id.result, "no such element in the namespace");
         }
     }
     for (size_t i = 0; attributes[i] != nullptr; i += 2)
@@ -236,24 +239,26 @@ void Checker::attribute(const QName& element, int32_t elementNs, SDId elementId,
     Lookup id = attributeId(static_cast<uint16_t>(ns), elementId, attribute.local);
     std::string_view value(text);
     if (id.result != SD_OK)
-        return finding(FindingKind::Warning, element, &attribute, value, id.result, "no such attribute on that element",
-                       nullptr, SD_OK);
+        return finding(FindingKind::Warning, element, &attribute, value, id.result,
+                       "no such attribute on that element");
 
     ValueKind kind = datatypeOfCode(SD_ID_DATATYPE(id.id)).parseKind;
     size_t badOffset = 0;
     if (!units_.decode(value, badOffset)) {
         std::string complaint = utf8Complaint(value, badOffset);
-        return finding(FindingKind::Failure, element, &attribute, value, SDERR_BADCHAR, complaint.c_str(), nullptr, SD_OK);
+        return finding(FindingKind::Failure, element, &attribute, value, SDERR_BADCHAR, complaint.c_str());
     }
     SDContext* context = session_.context();
     Value& converted = valueOf(kind);
     SDResult result = converted.parse(context, id.id, units_.data(), units_.size());
     ++totals_.converted;
-    if (result != SD_OK) return finding(FindingKind::Failure, element, &attribute, value, result, resultMeaning(result).c_str(), nullptr, SD_OK);
+    if (result != SD_OK)
+        return finding(FindingKind::Failure, element, &attribute, value, result, resultMeaning(result).c_str());
     if (const char* note = lenientNote(kind, value, result))
-        finding(FindingKind::Note, element, &attribute, value, result, note, nullptr, SD_OK);
+        finding(FindingKind::Note, element, &attribute, value, result, note);
     else if (kind == ValueKind::None)
-        finding(FindingKind::Note, element, &attribute, value, result, "this datatype code has no converter: nothing was converted", nullptr, SD_OK);
+        finding(FindingKind::Note, element, &attribute, value, result,
+                "the datatype code has no converter: nothing converts");
     if (values_ && kind != ValueKind::None) {
         SDStringRef formatted{};
         SDResult formatResult = converted.formatInto(context, id.id, buffer_.data(), capacity_, formatted);
@@ -460,12 +465,14 @@ struct Source {
 
 bool Checker::document(const std::string& file) {
     file_ = file == "-" ? "<stdin>" : file;
+    ++totals_.documents;
     Source source;
     if (file == "-") {
         source.fd = STDIN_FILENO;
     } else {
         source.fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (source.fd < 0) return reportIoError(file_, std::string("cannot be read: ") + std::strerror(errno), 0, 0, false);
+        if (source.fd < 0)
+            return reportIoError(file_, std::string("cannot be read: ") + std::strerror(errno), 0, 0, false);
         source.owned = true;
     }
     struct stat info {};
@@ -479,7 +486,6 @@ bool Checker::document(const std::string& file) {
     parser_ = parser.get();
     XML_SetUserData(parser_, this);
     XML_SetStartElementHandler(parser_, onStart);
-    ++totals_.documents;
 
     Progress progress(file_, total);
     uint64_t read = 0;

@@ -166,8 +166,10 @@ void Output::putJsonString(std::string_view utf8) {
     if (reserve(utf8.size())) {
         // Bytes of multi-byte sequences go out as they are.
         size_t i = 0;
-        while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) >= 0x80 || plainUnit(static_cast<SDChar>(utf8[i]))))
-            buffer_[used_++] = utf8[i++];
+        auto plainByte = [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80 || plainUnit(static_cast<SDChar>(c));
+        };
+        while (i < utf8.size() && plainByte(utf8[i])) buffer_[used_++] = utf8[i++];
         utf8.remove_prefix(i);
     }
     for (char c : utf8) putEscapedJson(*this, c);
