@@ -48,14 +48,15 @@ TEST(SdtoolCheck, TheSampleDocumentShowsEveryOutcome) {
               at + "30:3: warning: {" + kPalette + "}circle: no such element in the namespace (SDERR_NOTFOUND 25)\n" +
               at + "31:15: warning: {" + kPalette + "}swatch@shade: \"dark\": no such attribute on that element (SDERR_NOTFOUND 25)\n" +
               "1 document, 12 elements, 26 attributes converted, 3 failures, 2 warnings, 6 notes\n"
-              "passed over, no schema has them: 1 name in urn:example:ink\n");
+              "1 name passed over: no schema has its namespace (urn:example:ink)\n");
 
     // --values: what a client would store, the schema's own code 58 and the
     // built-in xml:lang included.
     Outcome values = runSdtool({"check", "--values", EXAMPLE_DOCUMENT});
     EXPECT_EQ(values.exitCode, 1);
     for (const std::string& expected : {
-             at + "9:40: {" + kPalette + "}palette@created: \"2024-10-01T09:30:00Z\" = \"2024-10-01T09:30:0.00Z\"\n",
+             at + "9:40: {" + kPalette + "}palette@created: \"2024-10-01T09:30:00Z\" = \"2024-10-01T09:30:0.00Z\": "
+                 "note on the formatted text: not a valid xs:dateTime form\n",
              at + "11:27: {" + kPalette + "}swatch@colour: \"#B7410E\" = \"#B7410E\"\n",
              at + "12:15: {" + kPalette + "}swatch@{http://www.w3.org/XML/1998/namespace}lang: \"en\" = \"en\"\n",
              at + "13:28: {" + kPalette + "}gradient@transition: \"PT0.5S\" = \"PT0.50S\"\n",
@@ -244,10 +245,10 @@ TEST_F(SdtoolCheckLarge, NamespacesWithoutASchemaAreCountedNotKept) {
     Outcome small = runSdtool({"check", small_});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("1 document, 0 elements, 0 attributes converted, 0 failures, 0 warnings, 0 notes\n"
-                           "passed over, no schema has them: 100000 names in urn:" + longPart + "0, "),
+                           "100000 names passed over: no schema has their namespaces (urn:" + longPart + "0, "),
               std::string::npos)
         << run.out.substr(0, 400);
-    EXPECT_EQ(run.out.substr(run.out.size() - 6), ", ...\n");
+    EXPECT_EQ(run.out.substr(run.out.size() - 7), ", ...)\n");
     EXPECT_LT(run.maxRssKiB - small.maxRssKiB, 6 * 1024);
 }
 

@@ -282,10 +282,30 @@ TEST(SdtoolHonesty, LenientResultsCarryANote) {
         SCOPED_TRACE(type + " " + text);
         Outcome run = runSdtool({"parse", type, text});
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.out.find("note:"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("\n  note: "), std::string::npos) << run.out;
     }
     // A failed conversion says enough by its code.
     EXPECT_EQ(runSdtool({"parse", "int", "+5"}).out.find("note:"), std::string::npos);
+
+    // The temporal formatters write seconds below 10 with one digit: that
+    // text is no xs: form either, and gets its own note.
+    const Case formatted[] = {
+        {{"parse", "dateTime", "2004-04-12T10:00:00Z"}, 0,
+         "formatted: \"2004-04-12T10:00:0.00Z\"\n  note on the formatted text: not a valid xs:dateTime form"},
+        {{"--json", "parse", "time", "09:05:05.5"}, 0, "\"formatted\":\"09:05:5.50\",\"formattedNote\":\"not a valid xs:time form\"}"},
+        {{"format", "time", "hours=9", "minutes=5", "seconds=5.5"}, 0, "\"09:05:5.50\" (length 10)\n  note: not a valid xs:time form"},
+        {{"--json", "format", "duration", "days=3"}, 0, "\"formatted\":\"P3D\"}"},
+    };
+    for (const Case& c : formatted) expectRun(c);
+    Outcome clean = runSdtool({"parse", "time", "09:05:15.5"});
+    EXPECT_EQ(clean.out.find("note"), std::string::npos) << clean.out;
+    Outcome batch = runSdtool({"parse", "--batch"}, "time\t09:05:05.5\nbyte\t200\ntime\t24:00:00\n");
+    EXPECT_EQ(batch.out,
+              "SD_OK\t09:05:5.50\thours=9 minutes=5 seconds=5.5 tzPresent=0 tzUtc=0 tzNegative=0 tzHours=0 tzMinutes=0"
+              "\tnote on the formatted text: not a valid xs:time form\n"
+              "SD_OK\t-56\tvalue=-56\tnote: wrapped at 8 bits\n"
+              "SD_OK\t24:00:0.00\thours=24 minutes=0 seconds=0 tzPresent=0 tzUtc=0 tzNegative=0 tzHours=0 tzMinutes=0"
+              "\tnote on the formatted text: not a valid xs:time form\n");
 }
 
 TEST(SdtoolHonesty, FormatWithoutAValueIsAUsageError) {

@@ -161,6 +161,8 @@ private:
         }
         bool hasText = converts && formatResult == SD_OK;
         const char* note = lenientNote(kind, utf8, result);
+        const char* formattedNote =
+            hasText ? sdtool::formattedNote(target.datatype.formatKind, formatted.text, formatted.length) : nullptr;
         if (json_) {
             out_.put("{\"type\":");
             out_.putJsonString(target.type);
@@ -183,6 +185,10 @@ private:
                 out_.put(",\"note\":");
                 out_.putJsonString(note);
             }
+            if (formattedNote != nullptr) {
+                out_.put(",\"formattedNote\":");
+                out_.putJsonString(formattedNote);
+            }
             out_.put('}');
         } else {
             putResultName(out_, result);
@@ -190,9 +196,15 @@ private:
             if (hasText) out_.putTabSafe(formatted.text, formatted.length);
             out_.put('\t');
             if (converts) value.writeFields(out_, Value::FieldStyle::Pairs);
+            // One more column when there is something to note.
+            if (note != nullptr || formattedNote != nullptr) out_.put('\t');
             if (note != nullptr) {
-                out_.put("\tnote: ");
+                out_.put("note: ");
                 out_.put(note);
+            }
+            if (formattedNote != nullptr) {
+                out_.put(note != nullptr ? "; note on the formatted text: " : "note on the formatted text: ");
+                out_.put(formattedNote);
             }
         }
         out_.endLine();

@@ -263,7 +263,10 @@ void Checker::attribute(const QName& element, int32_t elementNs, SDId elementId,
         SDStringRef formatted{};
         SDResult formatResult = converted.formatInto(context, id.id, buffer_.data(), capacity_, formatted);
         if (formatted.text == buffer_.data() && formatted.length > capacity_) formatted.length = capacity_;
-        finding(FindingKind::Value, element, &attribute, value, result, nullptr, &formatted, formatResult);
+        const char* note = formatResult == SD_OK ? formattedNote(datatypeOfCode(SD_ID_DATATYPE(id.id)).formatKind,
+                                                                 formatted.text, formatted.length)
+                                                 : nullptr;
+        finding(FindingKind::Value, element, &attribute, value, result, note, &formatted, formatResult);
     }
 }
 
@@ -370,7 +373,10 @@ void Checker::finding(FindingKind kind, const QName& element, const QName* attri
         out_.put("\",\"code\":");
         out_.putSigned(result);
         if (message != nullptr) {
-            out_.put(kind == FindingKind::Note ? ",\"note\":" : ",\"message\":");
+            const char* key = kind == FindingKind::Note    ? ",\"note\":"
+                              : kind == FindingKind::Value ? ",\"formattedNote\":"
+                                                           : ",\"message\":";
+            out_.put(key);
             out_.putJsonString(message);
         }
         if (formatted != nullptr) {
@@ -404,6 +410,10 @@ void Checker::finding(FindingKind kind, const QName& element, const QName* attri
             out_.put(" = ");
             if (formatResult == SD_OK) {
                 out_.putJsonString(formatted->text, formatted->length);
+                if (message != nullptr) {
+                    out_.put(": note on the formatted text: ");
+                    out_.put(message);
+                }
             } else {
                 out_.put("formatter: ");
                 putResultName(out_, formatResult);
@@ -571,9 +581,9 @@ void printSummary(const Invocation& invocation, Output& out, const Totals& total
     count(totals.notes, "note", "notes");
     out.endLine();
     if (totals.passedOverCount > 0) {
-        out.put("passed over, no schema has them: ");
+        bool one = totals.passedOverCount == 1;
         count(totals.passedOverCount, "name", "names");
-        out.put(" in ");
+        out.put(one ? " passed over: no schema has its namespace (" : " passed over: no schema has their namespaces (");
         bool first = true;
         for (const std::string& uri : totals.passedOver) {
             if (!first) out.put(", ");
@@ -581,6 +591,7 @@ void printSummary(const Invocation& invocation, Output& out, const Totals& total
             out.put(uri);
         }
         if (totals.passedOver.size() == kNamedPassedOver) out.put(", ...");
+        out.put(')');
         out.endLine();
     }
 }

@@ -57,6 +57,10 @@ ParseReport parseOne(Session& session, const Target& target, const std::string& 
         if (formatted.hasText) {
             report.json.set("formatted", Json::string(formatted.text));
             report.text += "\n  formatted: " + jsonQuoted(formatted.text);
+            if (const char* note = formattedNote(target.datatype.formatKind, formatted.text)) {
+                report.json.set("formattedNote", Json::string(note));
+                report.text += "\n  note on the formatted text: " + std::string(note);
+            }
         } else {
             report.text += "\n  formatted: " + outcome(formatted.result);
         }
@@ -177,11 +181,15 @@ int runFormat(const Invocation& invocation) {
     json = resultJson(json, "result", formatted.result);
     json.set("length", Json::number(uint64_t{formatted.length}));
     if (formatted.hasText) json.set("formatted", Json::string(formatted.text));
+    const char* note = formatted.hasText ? formattedNote(kind, formatted.text) : nullptr;
+    if (note != nullptr) json.set("note", Json::string(note));
 
     std::string text = typeLabel(target) + "  " + outcome(formatted.result);
-    if (formatted.hasText) text += "\n  formatted: " + jsonQuoted(formatted.text) + " (length " + std::to_string(formatted.length) + ")";
+    if (formatted.hasText)
+        text += "\n  formatted: " + jsonQuoted(formatted.text) + " (length " + std::to_string(formatted.length) + ")";
     else if (formatted.result == SDERR_BUFFERTOOSMALL)
         text += "\n  length: " + std::to_string(formatted.length) + " (capacity " + std::to_string(invocation.capacity) + ")";
+    if (note != nullptr) text += "\n  note: " + std::string(note);
     if (kind == ValueKind::None) text += " (this code has no converter: nothing was converted)";
     for (const std::string& line : value.fieldLines()) text += "\n  " + line;
     printLine(invocation, json, text);

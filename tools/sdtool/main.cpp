@@ -101,11 +101,13 @@ int, unsignedShort, float, double, string, date, time, dateTime, duration,
 Results that are right by the library's rules but are no XML Schema reading
 of the text get a note: an empty text (0, or true for boolean), a number
 wrapped at its width (byte 200 is -56), any text but "false" read as true, a
-temporal or real text that is not a valid xs: lexical form.
+temporal or real text that is not a valid xs: lexical form. The formatter's
+text gets a note of its own when it is no xs: form (the temporal formatters
+write seconds below 10 with one digit: 10:00:0.00).
 
 --batch reads TYPE<TAB>TEXT lines from FILE, or from standard input when FILE
 is '-' or missing, and writes one line for each:
-RESULT<TAB>FORMATTED<TAB>FIELDS, with <TAB>note: ... when there is a note, or
+RESULT<TAB>FORMATTED<TAB>FIELDS, with <TAB>NOTES when there is a note, or
 one JSON object with --json. A line that cannot be converted (no tab, an
 unknown TYPE, text that is not UTF-8) answers "error<TAB>line N: message", or
 {"error": {"message": ..., "line": N, ...}} with --json.

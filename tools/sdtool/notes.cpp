@@ -216,4 +216,24 @@ const char* lenientNote(ValueKind kind, std::string_view text, SDResult result) 
     }
 }
 
+const char* formattedNote(ValueKind kind, std::string_view utf8) {
+    switch (kind) {
+        case ValueKind::Date: return validDate(utf8) ? nullptr : "not a valid xs:date form";
+        case ValueKind::Time: return validTime(utf8) ? nullptr : "not a valid xs:time form";
+        case ValueKind::DateTime: return validDateTime(utf8) ? nullptr : "not a valid xs:dateTime form";
+        case ValueKind::Duration: return validDuration(utf8) ? nullptr : "not a valid xs:duration form";
+        default: return nullptr;
+    }
+}
+
+const char* formattedNote(ValueKind kind, const SDChar* text, size_t length) {
+    if (kind != ValueKind::Date && kind != ValueKind::Time && kind != ValueKind::DateTime && kind != ValueKind::Duration)
+        return nullptr;
+    // The temporal formatters write ASCII only; a unit beyond it is no form.
+    char narrow[512];
+    if (length > sizeof narrow) return formattedNote(kind, std::string_view("\x01"));
+    for (size_t i = 0; i < length; ++i) narrow[i] = text[i] < 0x80 ? static_cast<char>(text[i]) : '\x01';
+    return formattedNote(kind, std::string_view(narrow, length));
+}
+
 }  // namespace sdtool
