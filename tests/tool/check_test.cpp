@@ -199,6 +199,24 @@ TEST(SdtoolCheck, DeepNestingIsNoProblem) {
         << run.out;
 }
 
+TEST(SdtoolCheck, ManyAttributesOnOneTagEachAtItsOwnColumn) {
+    // Namespace declarations stand between them: they are no attributes.
+    constexpr size_t kAttributes = 30000;
+    std::string tag = "<pal:swatch xmlns:pal=\"" + kPalette + "\"";
+    for (size_t i = 0; i < kAttributes; ++i) {
+        tag += " a" + std::to_string(i) + "=\"v\"";
+        if (i % 1000 == 0) tag += " xmlns:x" + std::to_string(i) + "=\"urn:x\"";
+    }
+    const std::string lastName = "a" + std::to_string(kAttributes - 1);
+    const size_t lastColumn = tag.rfind(" " + lastName + "=") + 2;
+    TempFolder folder;
+    Outcome run = runSdtool({"check", folder.write("wide.xml", tag + "/>")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(countOf(run.out, ": warning: "), kAttributes);
+    EXPECT_NE(run.out.find(":1:" + std::to_string(lastColumn) + ": warning: {" + kPalette + "}swatch@" + lastName + ": "),
+              std::string::npos);
+}
+
 // One large document for the tests below: made once, at test time.
 class SdtoolCheckLarge : public testing::Test {
 protected:

@@ -137,6 +137,7 @@ private:
 
     // Where the current start tag, or one attribute in it, begins (1-based).
     void position(const QName* attribute, uint64_t& line, uint64_t& column) const;
+    void readTag(uint64_t line, uint64_t column) const;
 
     void finding(FindingKind kind, const QName& element, const QName* attribute, std::string_view text,
                  SDResult result, const char* message, const SDStringRef* formatted = nullptr,
@@ -155,6 +156,15 @@ private:
     std::string file_;
     std::vector<SDChar> buffer_;
     bool stdoutIsTerminal_;
+    // The attributes of the current start tag as written, read when a
+    // finding first needs a position in it.
+    struct WrittenAttribute {
+        std::string_view name;
+        uint64_t line, column;
+    };
+    mutable std::vector<WrittenAttribute> written_;
+    mutable bool tagRead_ = false;
+    size_t attributeIndex_ = 0;
     Utf16Text units_;
     TextMap<int32_t> namespaces_;
     NameCache elements_;
@@ -220,8 +230,11 @@ void Checker::element(const char* name, const char** attributes) {
                 finding(FindingKind::Warning, element, nullptr, {}, id.result, "no such element in the namespace");
         }
     }
-    for (size_t i = 0; attributes[i] != nullptr; i += 2)
+    tagRead_ = false;
+    for (size_t i = 0; attributes[i] != nullptr; i += 2) {
+        attributeIndex_ = i / 2;
         attribute(element, ns, known ? id.id : 0, known, attributes[i], attributes[i + 1]);
+    }
 }
 
 void Checker::attribute(const QName& element, int32_t elementNs, SDId elementId, bool elementKnown, const char* name,
@@ -270,19 +283,13 @@ void Checker::attribute(const QName& element, int32_t elementNs, SDId elementId,
     }
 }
 
-void Checker::position(const QName* attribute, uint64_t& line, uint64_t& column) const {
-    line = XML_GetCurrentLineNumber(parser_);
-    column = XML_GetCurrentColumnNumber(parser_) + 1;
-    if (attribute == nullptr) return;
-    // The attribute as written: its local name alone, or after some prefix.
-    auto written = [&](std::string_view name) {
-        if (!attribute->hasNamespace) return name == attribute->local;
-        size_t colon = name.find(':');
-        return colon != std::string_view::npos && name.substr(colon + 1) == attribute->local;
-    };
-    // The parser tells where the start tag begins; the attribute is found by
-    // walking the tag's bytes, which the parser still holds. A document in
-    // another encoding than UTF-8 keeps the tag's position.
+void Checker::readTag(uint64_t line, uint64_t column) const {
+    // The parser tells where the start tag begins; its attributes are found
+    // by walking the tag's bytes once, which the parser still holds. A
+    // document in another encoding than UTF-8 finds none and keeps the tag's
+    // position.
+    tagRead_ = true;
+    written_.clear();
     int offset = 0, size = 0;
     const char* context = XML_GetInputContext(parser_, &offset, &size);
     if (context == nullptr || offset < 0 || offset >= size) return;
@@ -305,13 +312,11 @@ void Checker::position(const QName* attribute, uint64_t& line, uint64_t& column)
         while (i < tag.size() && isSpace(tag[i])) step();
         if (i >= tag.size() || tag[i] == '>' || tag[i] == '/') return;
         size_t start = i;
-        uint64_t startLine = l, startColumn = c;
+        WrittenAttribute attribute{{}, l, c};
         while (i < tag.size() && !isSpace(tag[i]) && tag[i] != '=') step();
-        if (written(tag.substr(start, i - start))) {
-            line = startLine;
-            column = startColumn;
-            return;
-        }
+        attribute.name = tag.substr(start, i - start);
+        // Namespace declarations are no attributes to the parser's caller.
+        if (attribute.name != "xmlns" && attribute.name.substr(0, 6) != "xmlns:") written_.push_back(attribute);
         while (i < tag.size() && tag[i] != '"' && tag[i] != '\'') step();
         if (i >= tag.size()) return;
         char quote = tag[i];
@@ -319,6 +324,34 @@ void Checker::position(const QName* attribute, uint64_t& line, uint64_t& column)
         while (i < tag.size() && tag[i] != quote) step();
         if (i < tag.size()) step();
     }
+}
+
+void Checker::position(const QName* attribute, uint64_t& line, uint64_t& column) const {
+    line = XML_GetCurrentLineNumber(parser_);
+    column = XML_GetCurrentColumnNumber(parser_) + 1;
+    if (attribute == nullptr) return;
+    if (!tagRead_) readTag(line, column);
+    // The attribute as written: its local name alone, or after some prefix.
+    auto isIt = [&](std::string_view name) {
+        if (!attribute->hasNamespace) return name == attribute->local;
+        size_t colon = name.find(':');
+        return colon != std::string_view::npos && name.substr(colon + 1) == attribute->local;
+    };
+    // The parser hands the attributes over in the order they are written.
+    const WrittenAttribute* found = nullptr;
+    if (attributeIndex_ < written_.size() && isIt(written_[attributeIndex_].name)) {
+        found = &written_[attributeIndex_];
+    } else {
+        for (const WrittenAttribute& candidate : written_) {
+            if (isIt(candidate.name)) {
+                found = &candidate;
+                break;
+            }
+        }
+    }
+    if (found == nullptr) return;  // a default from the DTD, or another encoding
+    line = found->line;
+    column = found->column;
 }
 
 void Checker::putSubject(const QName& element, const QName* attribute) {
