@@ -1,5 +1,10 @@
 // sdtool as a person or a script runs it: the built binary, with arguments,
 // standard input and environment, judged by its output and exit code.
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -7,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "sdtool_runner.h"
+
+extern char** environ;
 
 namespace {
 
@@ -369,6 +376,45 @@ TEST(SdtoolBatch, ReadsAFileDashOrRedirectedInputAlike) {
         {{"format", "--batch", "int"}, 2, "--batch belongs to parse"},
     };
     for (const Case& c : errors) expectRun(c);
+}
+
+// A script may drive the batch as a co-process: write a line, read its answer.
+TEST(SdtoolBatch, AnswersEachLineBeforeTheNextArrives) {
+    int toTool[2], fromTool[2];
+    ASSERT_EQ(pipe(toTool), 0);
+    ASSERT_EQ(pipe(fromTool), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toTool[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, fromTool[1], 1);
+    for (int fd : {toTool[0], toTool[1], fromTool[0], fromTool[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+    std::string path = SDTOOL_PATH, command = "parse", batch = "--batch";
+    char* argv[] = {path.data(), command.data(), batch.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, SDTOOL_PATH, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(toTool[0]);
+    close(fromTool[1]);
+
+    auto answer = [&](const std::string& line) {
+        if (write(toTool[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) return std::string("(write failed)");
+        std::string got;
+        char c = 0;
+        // A guard against a tool that keeps the answer back, not a measure of speed.
+        pollfd ready{fromTool[0], POLLIN, 0};
+        while (got.empty() || got.back() != '\n') {
+            if (poll(&ready, 1, 20000) != 1 || read(fromTool[0], &c, 1) != 1) return got + "(no answer)";
+            got += c;
+        }
+        return got;
+    };
+    EXPECT_EQ(answer("int\t5\n"), "SD_OK\t5\tvalue=5\n");
+    EXPECT_EQ(answer("byte\t200\n"), "SD_OK\t-56\tvalue=-56\tnote: wrapped at 8 bits\n");
+    close(toTool[1]);
+    close(fromTool[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(SdtoolBatch, ErrorsHaveTheShapeOfTopLevelOnes) {

@@ -252,7 +252,7 @@ int runBatch(const Invocation& invocation) {
     BatchInput input(invocation.arguments.empty() ? std::string() : invocation.arguments[0]);
     Output out(stdout);
     Batch batch(invocation, out);
-    LineReader reader(input.fd());
+    LineReader reader(input.fd(), [](void* output) { static_cast<Output*>(output)->flush(); }, &out);
     int exitCode = kExitOk;
     uint64_t number = 0;
     std::string_view line;

@@ -17,6 +17,7 @@ bool LineReader::fill() {
         begin_ = 0;
     }
     if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+    if (beforeRead_ != nullptr) beforeRead_(context_);
     for (;;) {
         ssize_t got = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
         if (got > 0) {

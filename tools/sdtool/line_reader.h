@@ -10,7 +10,12 @@ namespace sdtool {
 
 class LineReader {
 public:
-    explicit LineReader(int fd) : fd_(fd), buffer_(1 << 16) {}
+    // `beforeRead` runs before each read that may wait for input: a program
+    // that writes a line and waits for its answer gets it (the caller
+    // flushes its output there).
+    using BeforeRead = void (*)(void* context);
+    LineReader(int fd, BeforeRead beforeRead = nullptr, void* context = nullptr)
+        : fd_(fd), beforeRead_(beforeRead), context_(context), buffer_(1 << 16) {}
 
     // The next line without its '\n' (and without a '\r' before it); false
     // at the end of the input. A last line without '\n' still counts.
@@ -22,6 +27,8 @@ private:
     bool fill();
 
     int fd_;
+    BeforeRead beforeRead_;
+    void* context_;
     int error_ = 0;
     bool ended_ = false;
     std::vector<char> buffer_;
