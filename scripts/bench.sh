@@ -16,7 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ pkgconf libbenchmark-dev libxml2-dev libxerces-c-dev libfast-float-dev)
+packages=(cmake ninja-build g++ pkgconf libbenchmark-dev libexpat1-dev libxml2-dev libxerces-c-dev libfast-float-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
