@@ -7,13 +7,16 @@
 #   scripts/bench.sh                      the whole run (median of 5)
 #   scripts/bench.sh --benchmark_filter=double   extra arguments go to the program
 #
+# Then scripts/bench_tool.sh adds the sdtool rows (parse --batch and check
+# against xmllint --schema on the same 500,000 values).
+#
 # Installs the bench-only dependencies with apt-get when they are missing.
 # TAVSD_BENCH_DIR picks the build folder (build-bench). The numbers are
 # steadiest on an idle machine; TAVSD_BENCH_CPU pins the run to one core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ pkgconf libbenchmark-dev libxml2-dev libxerces-c-dev libfast-float-dev)
+packages=(cmake ninja-build g++ pkgconf libbenchmark-dev libexpat1-dev libxml2-dev libxerces-c-dev libfast-float-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
@@ -36,3 +39,9 @@ if [[ -n ${TAVSD_BENCH_CPU:-} ]]; then
 fi
 "${pin[@]}" "$build/bin/tavsd_bench" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 --benchmark_color=false "$@"
+
+# The sdtool bulk rows beside xmllint, in a table of their own
+# (TAVSD_BENCH_TOOL=0 skips them).
+if [[ ${TAVSD_BENCH_TOOL:-1} != 0 ]]; then
+  TAVSD_BENCH_DIR="$build" scripts/bench_tool.sh
+fi

@@ -12,9 +12,10 @@ for command in cmake ninja c++ cc; do
   command -v "$command" >/dev/null 2>&1 || missing+=("$command")
 done
 if [[ ! -e /usr/include/gtest/gtest.h ]]; then missing+=(googletest); fi
+if [[ ! -e /usr/include/expat.h ]]; then missing+=(expat); fi
 if ((${#missing[@]})); then
   echo "demo: missing ${missing[*]}; on Debian or Ubuntu:" >&2
-  echo "  sudo apt-get install cmake ninja-build g++ libgtest-dev libbenchmark-dev pkgconf" >&2
+  echo "  sudo apt-get install cmake ninja-build g++ libgtest-dev libbenchmark-dev libexpat1-dev pkgconf" >&2
   exit 2
 fi
 
@@ -44,4 +45,5 @@ show parse duration P1Y2M3DT4H5M6.5S
 show parse "{$palette}swatch@colour" '#B7410E'
 show parse int 12x
 show format date year=2004 month=4 day=12 tz=Z
+show check examples/palette-sample.xml
 printf '\nsdtool --help lists every command; scripts/test.sh runs every test.\n'

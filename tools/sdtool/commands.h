@@ -5,11 +5,16 @@
 
 namespace sdtool {
 
+// The whole tool: arguments in, exit status out.
+int run(int argc, char** argv);
+
 int runProviders(const Invocation& invocation);
 int runNamespaces(const Invocation& invocation);
 int runId(const Invocation& invocation);
 int runName(const Invocation& invocation);
 int runParse(const Invocation& invocation);
+int runBatch(const Invocation& invocation);
+int runCheck(const Invocation& invocation);
 int runFormat(const Invocation& invocation);
 
 // The datatype of an id in words: "string (code 31)", "code 58, converted

@@ -1,11 +1,14 @@
 // sdtool: a command-line client of tavsd, for people and scripts. Exit codes:
-// 0 success, 1 a failed conversion or lookup, 2 bad usage.
+// 0 success, 1 a failed conversion or lookup, 2 bad usage or a document that
+// cannot be read.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "commands.h"
+#include "output.h"
 #include "tavsd/version.h"
 #include "text.h"
 
@@ -25,18 +28,21 @@ Commands:
   id URI ELEMENT [ATTR]     names to ids (datatype, namespace index, local id)
   name URI ID               an id back to its name
   parse TYPE TEXT...        text to value, and the formatter's text back
-  parse --batch             TYPE<TAB>TEXT lines from standard input
+  parse --batch [FILE]      TYPE<TAB>TEXT lines from FILE or standard input
   format TYPE FIELDS...     value to text
+  check FILE.xml...         every attribute of documents through the registry
   help [COMMAND]            this text, or one command's
 
 Options:
   --json                    JSON output (one object a line), for scripts
+  --values                  check: print each converted value back
   --capacity N              the formatters' buffer capacity in UTF-16 units
                             (default 512)
   -h, --help                help; --version  the version
   --                        everything after it is an argument
 
-Exit status: 0 success, 1 a conversion or lookup failed, 2 bad usage.
+Exit status: 0 success, 1 a conversion or lookup failed (or the output
+could not be written), 2 bad usage or an unreadable or ill-formed document.
 
 Configuration (read by the host layer):
   TAVSD_INSTALL_DIR         the folder scanned for provider modules (default:
@@ -57,7 +63,11 @@ Scans the install directory as the first SDInit does and tells, for each file
 that matches the provider pattern, in load order, what became of it: loaded,
 not a library (with the loader's message), lacking an entry point (named), and
 for each schema record it gave, accepted or passed over with the rule it broke.
-Exit status 1 when a file or record was passed over.
+
+Exit status 0 when every file that matched loaded and every record it gave
+was accepted; an empty install directory, or one that does not exist, also
+gives 0 (there was nothing to pass over), and the report says which. Exit
+status 1 when a file or a record was passed over.
 )"},
     {"namespaces", runNamespaces, R"(Usage: sdtool namespaces
 
@@ -78,7 +88,7 @@ The name of ID (decimal or 0x...) in namespace URI. The id's namespace field
 is replaced by the index of URI.
 )"},
     {"parse", runParse, R"(Usage: sdtool parse TYPE TEXT...
-       sdtool parse --batch < lines
+       sdtool parse --batch [FILE | -]
 
 Converts each TEXT with the converter that datatype TYPE selects, and shows
 the result code, the value's fields and the text that the formatter gives
@@ -87,9 +97,21 @@ int, unsignedShort, float, double, string, date, time, dateTime, duration,
 ...), a datatype code 0-63, or a schema's attribute {URI}element@attribute
 (codes 58 and 59 convert through the schema's own callbacks).
 
---batch reads TYPE<TAB>TEXT lines from standard input and writes one line for
-each: RESULT<TAB>FORMATTED<TAB>FIELDS, or one JSON object with --json.
-Exit status 1 when any text failed to convert.
+Results that are right by the library's rules but are no XML Schema reading
+of the text get a note: an empty text (0, or true for boolean), a number
+wrapped at its width (byte 200 is -56), any text but "false" read as true, a
+temporal or real text that is not a valid xs: lexical form. The formatter's
+text gets a note of its own when it is no xs: form (the temporal formatters
+write seconds below 10 with one digit: 10:00:0.00).
+
+--batch reads TYPE<TAB>TEXT lines from FILE, or from standard input when FILE
+is '-' or missing, and writes one line for each:
+RESULT<TAB>FORMATTED<TAB>FIELDS, with <TAB>NOTES when there is a note, or
+one JSON object with --json. A line that cannot be converted (no tab, an
+unknown TYPE, text that is not UTF-8) answers "error<TAB>line N: message", or
+{"error": {"message": ..., "line": N, ...}} with --json.
+Text that is not valid UTF-8 is refused, with the offset of the first bad
+byte. Exit status 1 when any text failed to convert.
 )"},
     {"format", runFormat, R"(Usage: sdtool format TYPE VALUE
        sdtool format TYPE NAME=VALUE...
@@ -106,7 +128,36 @@ text. Records take their fields by name, as `parse` shows them:
   tz=Z, tz=+05:30, tz=-05:00 or tz= set the timezone fields at once.
   ID, IDREF kind number text, reference=null (ID also owner=null)
   {URI}element@attribute of code 58 or 59: u32=N, or bytes=HEX in memory order
+The whole object that `parse --json` prints reads back as well.
 --capacity N sets the buffer's capacity, to see SDERR_BUFFERTOOSMALL.
+A missing value is a usage error.
+)"},
+    {"check", runCheck, R"(Usage: sdtool check [--values] [--json] FILE.xml...
+
+Reads each document (FILE, or '-' for standard input) with a streaming XML
+parser, in constant memory whatever its size, and sends every element and
+attribute of a namespace that the registry knows through a context: the
+namespace (SDGetNamespaceId), the element and attribute ids (the schema's
+callbacks), and each attribute value through SDAttributeFromString by its
+datatype code, 58 and 59 included. Reports
+  FILE:LINE:COLUMN: {URI}element@attribute: "text": what went wrong (CODE N)
+for each failed conversion, warnings for elements and attributes that a
+known namespace lacks, notes for lenient results (see 'sdtool help parse'),
+and a summary: documents, elements, attributes converted, failures,
+warnings, notes, and the namespaces passed over because no schema has them.
+
+--values prints each converted value back through SDAttributeToString, as a
+client would store it. --json writes one object per finding and one summary
+object. While a large input is read and standard error is a terminal, a
+progress line there shows the bytes read (of the total, where known).
+
+Exit status 0 when every conversion succeeded, 1 when one failed, 2 on bad
+usage or a document that cannot be read or is not well-formed (the parser's
+message, with line and column).
+)"},
+    {"help", nullptr, R"(Usage: sdtool help [COMMAND]
+
+The overview of every command, or the page of one COMMAND.
 )"},
 };
 
@@ -119,6 +170,31 @@ const CommandInfo* findCommand(std::string_view name) {
 
 void printHelp(const char* text) {
     std::fputs(text, stdout);
+}
+
+// An argument that is not UTF-8 would reach the library changed; refuse it
+// before anything runs.
+bool argumentsAreText(int argc, char** argv, Invocation& invocation) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::u16string units;
+        size_t badOffset = 0;
+        if (!decodeUtf8(arg, units, badOffset)) {
+            printError(invocation, {kExitFailed, "argument " + std::to_string(i) + ": " + utf8Complaint(arg, badOffset)});
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whatever a command printed must have reached its destination.
+int finish(const Invocation& invocation, int code) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) noteOutputFailure(errno != 0 ? errno : EIO);
+    if (outputFailure().empty()) return code;
+    Invocation plain = invocation;
+    plain.json = false;  // the JSON error would go to the same broken output
+    printError(plain, {kExitFailed, std::string(outputFailure())});
+    return kExitFailed;
 }
 
 }  // namespace
@@ -138,6 +214,8 @@ int run(int argc, char** argv) {
                 invocation.json = true;
             } else if (arg == "--batch") {
                 invocation.batch = true;
+            } else if (arg == "--values") {
+                invocation.values = true;
             } else if (arg == "--help" || arg == "-h") {
                 help = true;
             } else if (arg == "--version") {
@@ -161,11 +239,12 @@ int run(int argc, char** argv) {
         else invocation.arguments.push_back(arg);
     }
 
+    if (!argumentsAreText(argc, argv, invocation)) return kExitFailed;
     if (invocation.command.empty() || invocation.command == "help") {
         if (!invocation.arguments.empty()) {
             if (const CommandInfo* command = findCommand(invocation.arguments[0])) {
                 printHelp(command->help);
-                return kExitOk;
+                return finish(invocation, kExitOk);
             }
             printError(invocation, {kExitUsage, "no command \"" + invocation.arguments[0] + "\""});
             return kExitUsage;
@@ -175,34 +254,34 @@ int run(int argc, char** argv) {
             return kExitUsage;
         }
         printHelp(kOverview);
-        return kExitOk;
+        return finish(invocation, kExitOk);
     }
     const CommandInfo* command = findCommand(invocation.command);
     if (command == nullptr) {
-        printError(invocation, {kExitUsage, "no command \"" + invocation.command + "\""});
+        std::string unknown = invocation.command;
+        invocation.command.clear();  // the overview lists the commands
+        printError(invocation, {kExitUsage, "no command \"" + unknown + "\""});
         return kExitUsage;
     }
     if (help) {
         printHelp(command->help);
-        return kExitOk;
+        return finish(invocation, kExitOk);
     }
     if (invocation.batch && command->run != runParse) {
         printError(invocation, {kExitUsage, "--batch belongs to parse"});
         return kExitUsage;
     }
+    if (invocation.values && command->run != runCheck) {
+        printError(invocation, {kExitUsage, "--values belongs to check"});
+        return kExitUsage;
+    }
     try {
-        int code = command->run(invocation);
-        std::fflush(stdout);
-        return code;
+        return finish(invocation, command->run(invocation));
     } catch (const CommandError& error) {
         std::fflush(stdout);
         printError(invocation, error);
-        return error.exitCode;
+        return finish(invocation, error.exitCode);
     }
 }
 
 }  // namespace sdtool
-
-int main(int argc, char** argv) {
-    return sdtool::run(argc, argv);
-}

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "output.h"
 #include "tavsd/tavsd.h"
 #include "text.h"
 
@@ -15,29 +16,63 @@ void failLookup(const std::string& message, SDResult result) {
     throw CommandError{kExitFailed, message, true, result};
 }
 
+void failInput(const std::string& message) {
+    throw CommandError{kExitFailed, message};
+}
+
 void printLine(const Invocation& invocation, const Json& json, const std::string& text) {
     std::string line = invocation.json ? json.dump() : text;
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
 }
 
+std::string errorText(const CommandError& error) {
+    if (!error.hasResult) return error.message;
+    return error.message + " (" + resultLabel(error.result) + ")";
+}
+
+void putResultName(Output& out, SDResult result) {
+    if (const char* name = knownResultName(result)) {
+        out.put(name);
+    } else {
+        out.put("code ");
+        out.putSigned(result);
+    }
+}
+
+void writeErrorJson(Output& out, const CommandError& error, const uint64_t* line) {
+    out.put("{\"error\":{\"message\":");
+    out.putJsonString(error.message);
+    if (line != nullptr) {
+        out.put(",\"line\":");
+        out.putUnsigned(*line);
+    }
+    if (error.hasResult) {
+        out.put(",\"result\":\"");
+        putResultName(out, error.result);
+        out.put("\",\"code\":");
+        out.putSigned(error.result);
+    }
+    out.put(",\"exit\":");
+    out.putSigned(error.exitCode);
+    out.put("}}");
+}
+
 void printError(const Invocation& invocation, const CommandError& error) {
     if (invocation.json) {
-        Json detail = Json::object();
-        detail.set("message", Json::string(error.message));
-        if (error.hasResult) {
-            detail.set("result", Json::string(resultName(error.result)));
-            detail.set("code", Json::number(int64_t{error.result}));
-        }
-        detail.set("exit", Json::number(int64_t{error.exitCode}));
-        std::string line = Json::object().set("error", detail).dump();
-        std::fprintf(stdout, "%s\n", line.c_str());
+        Output out(stdout);
+        writeErrorJson(out, error, nullptr);
+        out.endLine();
         return;
     }
-    std::string line = "sdtool: " + error.message;
-    if (error.hasResult) line += " (" + resultLabel(error.result) + ")";
+    std::string line = "sdtool: " + errorText(error);
     std::fprintf(stderr, "%s\n", line.c_str());
-    if (error.exitCode == kExitUsage) std::fprintf(stderr, "Try 'sdtool --help'.\n");
+    if (error.exitCode == kExitUsage) {
+        if (invocation.command.empty() || invocation.command == "help")
+            std::fprintf(stderr, "Try 'sdtool help'.\n");
+        else
+            std::fprintf(stderr, "Try 'sdtool help %s'.\n", invocation.command.c_str());
+    }
 }
 
 Session::~Session() {

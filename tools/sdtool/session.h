@@ -7,39 +7,36 @@
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "json.h"
 #include "tavsd/sdtypes.h"
 
 namespace sdtool {
-
-enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
 struct Invocation {
     std::string command;
     std::vector<std::string> arguments;
     bool json = false;
     bool batch = false;
+    bool values = false;  // check: print each converted value back
     uint32_t capacity = 512;
 };
 
-// A failed lookup or set-up (exit 1), or bad usage (exit 2). The message
-// says what went wrong in words; the result code, when there is one, is
-// named after it.
-struct CommandError {
-    int exitCode;
-    std::string message;
-    bool hasResult = false;
-    SDResult result = SD_OK;
-};
-
-[[noreturn]] void failUsage(const std::string& message);
-[[noreturn]] void failLookup(const std::string& message, SDResult result);
+class Output;
 
 // One line: JSON when --json, else the text.
 void printLine(const Invocation& invocation, const Json& json, const std::string& text);
 // An error as `sdtool: message (NAME, code)` on standard error, or as a JSON
 // object {"error": ...} on standard output with --json.
 void printError(const Invocation& invocation, const CommandError& error);
+// The error's text without the "sdtool: " prefix: the message, and the
+// result code's name and number when there is one.
+std::string errorText(const CommandError& error);
+// The error as the JSON object that --json prints, {"error": {...}}, with
+// the input line it belongs to when `line` is not null.
+void writeErrorJson(Output& out, const CommandError& error, const uint64_t* line);
+// A result code's name ("code 7" for one that tavsd does not define).
+void putResultName(Output& out, SDResult result);
 
 // SDInit and one context, made on first use and released at the end.
 class Session {

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "errors.h"
+#include "tavsd/tavhost.h"
+
 namespace sdtool {
 
 namespace {
@@ -59,37 +62,43 @@ const ResultInfo* findResult(SDResult result) {
 
 }  // namespace
 
-std::u16string toUtf16(std::string_view utf8) {
-    std::u16string out;
-    out.reserve(utf8.size());
-    size_t i = 0;
-    while (i < utf8.size()) {
-        auto byte = static_cast<unsigned char>(utf8[i]);
-        int extra = byte < 0x80 ? 0 : (byte >> 5) == 0x6 ? 1 : (byte >> 4) == 0xE ? 2 : (byte >> 3) == 0x1E ? 3 : -1;
-        uint32_t code = extra == 0 ? byte : extra == 1 ? (byte & 0x1F) : extra == 2 ? (byte & 0x0F) : (byte & 0x07);
-        bool valid = extra >= 0 && i + extra < utf8.size();
-        for (int k = 1; valid && k <= extra; ++k) {
-            auto next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) valid = false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        static constexpr uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-        if (valid && extra > 0 && (code < kLeast[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)))
-            valid = false;
-        if (!valid) {
-            out += kReplacement;
-            ++i;
-            continue;
-        }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (code >> 10));
-            out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(code);
-        }
-        i += extra + 1;
+bool Utf16Text::decode(std::string_view utf8, size_t& badOffset) {
+    size_t zero = utf8.find('\0');
+    // A text of n bytes needs at most n units and the terminator.
+    if (units_.size() < utf8.size() + 1) units_.resize(utf8.size() + 1);
+    long units = HostUtf8ToUtf16(utf8.data(), zero == std::string_view::npos ? utf8.size() : zero, units_.data(),
+                                 units_.size(), &badOffset);
+    if (units < 0 || zero != std::string_view::npos) {
+        if (units >= 0) badOffset = zero;
+        units_[0] = 0;
+        length_ = 0;
+        return false;
     }
+    length_ = static_cast<size_t>(units);
+    return true;
+}
+
+bool decodeUtf8(std::string_view utf8, std::u16string& out, size_t& badOffset) {
+    Utf16Text text;
+    if (!text.decode(utf8, badOffset)) {
+        out.clear();
+        return false;
+    }
+    out.assign(text.view());
+    return true;
+}
+
+std::string utf8Complaint(std::string_view utf8, size_t badOffset) {
+    std::string where = "byte " + hexText(badOffset < utf8.size() ? static_cast<unsigned char>(utf8[badOffset]) : 0, 2) +
+                        " at offset " + std::to_string(badOffset);
+    if (badOffset < utf8.size() && utf8[badOffset] == 0) return where + " is a zero byte, which would end the text";
+    return where + " is not valid UTF-8";
+}
+
+std::u16string toUtf16(std::string_view utf8, const char* what) {
+    std::u16string out;
+    size_t badOffset = 0;
+    if (!decodeUtf8(utf8, out, badOffset)) failInput(std::string(what) + ": " + utf8Complaint(utf8, badOffset));
     return out;
 }
 
@@ -117,6 +126,11 @@ std::string toUtf8(const SDChar* text, uint32_t length) {
 
 std::string toUtf8(const SDChar* zeroTerminated) {
     return toUtf8(std::u16string_view(zeroTerminated));
+}
+
+const char* knownResultName(SDResult result) {
+    const ResultInfo* info = findResult(result);
+    return info != nullptr ? info->name : nullptr;
 }
 
 std::string resultName(SDResult result) {
@@ -243,20 +257,6 @@ std::string jsonQuoted(std::string_view utf8) {
         }
     }
     return out + "\"";
-}
-
-std::string tabSafe(std::string_view utf8) {
-    std::string out;
-    for (char c : utf8) {
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
-        }
-    }
-    return out;
 }
 
 }  // namespace sdtool

@@ -11,9 +11,32 @@
 
 namespace sdtool {
 
-// Invalid UTF-8 becomes U+FFFD, one per bad byte; code points above U+FFFF
-// become surrogate pairs.
-std::u16string toUtf16(std::string_view utf8);
+// UTF-8 to UTF-16 through the host's strict decoder, into `out` (whose
+// capacity is reused). False when the text is not well-formed UTF-8 or holds
+// a zero byte (which would end the library's text early); `badOffset` then
+// names the first byte that is refused.
+bool decodeUtf8(std::string_view utf8, std::u16string& out, size_t& badOffset);
+// The same into a buffer that is reused from text to text: it grows to the
+// longest text and is never cleared, so that decoding allocates nothing
+// once it has seen that text.
+class Utf16Text {
+public:
+    bool decode(std::string_view utf8, size_t& badOffset);
+    const SDChar* data() const { return units_.data(); }  // zero-terminated
+    size_t size() const { return length_; }
+    std::u16string_view view() const { return {units_.data(), length_}; }
+
+private:
+    std::u16string units_;
+    size_t length_ = 0;
+};
+
+// Why decodeUtf8 refused the text, in words: "byte 0xFF at offset 3 is not
+// UTF-8".
+std::string utf8Complaint(std::string_view utf8, size_t badOffset);
+// The same, as a value; refused text throws CommandError (exit 1) naming
+// `what` ("the text", "argument 3").
+std::u16string toUtf16(std::string_view utf8, const char* what = "the text");
 // Unpaired surrogates become U+FFFD.
 std::string toUtf8(std::u16string_view utf16);
 std::string toUtf8(const SDChar* text, uint32_t length);
@@ -22,6 +45,8 @@ std::string toUtf8(const SDChar* zeroTerminated);
 // "SDERR_BADCHAR", or "code 7" for a code that tavsd does not define (a
 // provider's own).
 std::string resultName(SDResult result);
+// The name of a code that tavsd defines, or null.
+const char* knownResultName(SDResult result);
 // What the code means, in words.
 std::string resultMeaning(SDResult result);
 // "SDERR_BADCHAR (15)".
@@ -40,7 +65,5 @@ std::string hexText(uint64_t value, int minimumDigits = 1);
 
 // JSON string literal, quotes included.
 std::string jsonQuoted(std::string_view utf8);
-// For one-line, tab-separated output: backslash, tab, CR and LF escaped.
-std::string tabSafe(std::string_view utf8);
 
 }  // namespace sdtool

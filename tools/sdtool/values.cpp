@@ -428,16 +428,88 @@ std::string Value::fieldNames() const {
 }
 
 SDResult Value::parse(SDContext* context, SDId id, const std::u16string& text) {
+    return parse(context, id, text.c_str(), text.size());
+}
+
+SDResult Value::parse(SDContext* context, SDId id, const SDChar* text, size_t length) {
     void* target = bytes_;
     if (kind_ == ValueKind::Text) {
         // The text converter copies the text and its terminator, so it needs
         // exactly that much room.
-        text_.assign(text.size() + 1, u'\0');
+        text_.resize(length + 1);
         target = text_.data();
+    } else {
+        // A schema's converter may leave bytes it does not use; show zeros
+        // there, not what an earlier text left.
+        std::memset(bytes_, 0, kind_ == ValueKind::Schema ? sizeof bytes_ : 64);
     }
-    SDResult result = SDAttributeFromString(context, id, text.c_str(), target);
+    SDResult result = SDAttributeFromString(context, id, text, target);
     if (kind_ == ValueKind::Text) text_.resize(std::char_traits<char16_t>::length(text_.c_str()));
     return result;
+}
+
+void Value::writeFields(Output& out, FieldStyle style) const {
+    const bool json = style == FieldStyle::JsonMembers;
+    auto name = [&](const char* field, bool first) {
+        if (!first) out.put(json ? ',' : ' ');
+        if (json) {
+            out.put('"');
+            out.put(field);
+            out.put("\":");
+        } else {
+            out.put(field);
+            out.put('=');
+        }
+    };
+    switch (kind_) {
+        case ValueKind::Text:
+            name("text", true);
+            out.putJsonString(text_.data(), text_.size());
+            return;
+        case ValueKind::Schema: {
+            static constexpr char kDigits[] = "0123456789ABCDEF";
+            name("u32", true);
+            out.putUnsigned(load<uint32_t>(bytes_, 0));
+            name("bytes", false);
+            out.put('"');
+            for (size_t i = 0; i < 16; ++i) {
+                out.put(kDigits[bytes_[i] >> 4]);
+                out.put(kDigits[bytes_[i] & 15]);
+            }
+            out.put('"');
+            return;
+        }
+        default: break;
+    }
+    auto table = fieldTable(kind_);
+    if (table.empty()) {
+        // The reference kinds are formatted only, never parsed in bulk.
+        Json object = fields();
+        for (size_t i = 0; i < object.keys().size(); ++i) {
+            name(object.keys()[i].c_str(), i == 0);
+            out.put(object.items()[i].dump());
+        }
+        return;
+    }
+    bool first = true;
+    for (const FieldSpec& field : table) {
+        name(field.name, first);
+        first = false;
+        switch (field.type) {
+            case FieldType::Flag:
+            case FieldType::I32: out.putSigned(load<int32_t>(bytes_, field.offset)); break;
+            case FieldType::I16: out.putSigned(load<int16_t>(bytes_, field.offset)); break;
+            case FieldType::I8: out.putSigned(load<int8_t>(bytes_, field.offset)); break;
+            case FieldType::Bool32:
+            case FieldType::Hex32:
+            case FieldType::U32: out.putUnsigned(load<uint32_t>(bytes_, field.offset)); break;
+            case FieldType::U16: out.putUnsigned(load<uint16_t>(bytes_, field.offset)); break;
+            case FieldType::U8: out.putUnsigned(load<uint8_t>(bytes_, field.offset)); break;
+            case FieldType::U64: out.putUnsigned(load<uint64_t>(bytes_, field.offset)); break;
+            case FieldType::F32: out.putReal(load<float>(bytes_, field.offset), true); break;
+            case FieldType::F64: out.putReal(load<double>(bytes_, field.offset), true); break;
+        }
+    }
 }
 
 const void* Value::formatterArgument() const {
@@ -469,11 +541,16 @@ const void* Value::formatterArgument() const {
     }
 }
 
+SDResult Value::formatInto(SDContext* context, SDId id, SDChar* buffer, uint32_t capacity, SDStringRef& out) const {
+    out = SDStringRef{capacity, buffer};
+    return SDAttributeToString(context, id, formatterArgument(), &out);
+}
+
 Value::Formatted Value::format(SDContext* context, SDId id, uint32_t capacity) const {
     std::vector<SDChar> buffer(capacity == 0 ? 1 : capacity, u'\0');
-    SDStringRef out{capacity, buffer.data()};
+    SDStringRef out{};
     Formatted formatted;
-    formatted.result = SDAttributeToString(context, id, formatterArgument(), &out);
+    formatted.result = formatInto(context, id, buffer.data(), capacity, out);
     formatted.length = out.length;
     if (formatted.result == SD_OK && kind_ != ValueKind::None && kind_ != ValueKind::NotImplemented) {
         uint32_t length = out.length;

@@ -10,6 +10,7 @@
 
 #include "datatypes.h"
 #include "json.h"
+#include "output.h"
 #include "tavsd/sdtypes.h"
 
 namespace sdtool {
@@ -42,6 +43,20 @@ public:
     std::string fieldNames() const;
 
     SDResult parse(SDContext* context, SDId id, const std::u16string& text);
+    // The same for a zero-terminated text of `length` units; reuses the
+    // value's storage, so a value kept across lines allocates nothing once it
+    // has held its longest text.
+    SDResult parse(SDContext* context, SDId id, const SDChar* text, size_t length);
+
+    // The formatter's text into the caller's buffer: `out` as the formatter
+    // left it (its text may point at the value's own storage).
+    SDResult formatInto(SDContext* context, SDId id, SDChar* buffer, uint32_t capacity, SDStringRef& out) const;
+
+    // The fields as `fields()` gives them, written straight out: as
+    // name=value pairs parted by spaces (text members quoted as JSON), or as
+    // the members of a JSON object without its braces.
+    enum class FieldStyle { Pairs, JsonMembers };
+    void writeFields(Output& out, FieldStyle style) const;
 
     struct Formatted {
         SDResult result = SD_OK;

@@ -108,6 +108,15 @@ HOSTAPI int32_t SPBytesToString(SDChar* destination, const char* source);
 HOSTAPI int32_t SPStringCopy(SDChar* destination, const SDChar* source);
 HOSTAPI int32_t SPStringConcat(SDChar* destination, const SDChar* source);
 
+/* Strict UTF-8 to UTF-16, the decoder behind the host's own paths: no
+ * overlong form, no surrogate, nothing above U+10FFFF. Writes the text and a
+ * terminator into at most room units of buffer and returns the units before
+ * the terminator. -1 when a byte begins no well-formed sequence (*badOffset,
+ * when not null, receives its offset) or when the text does not fit
+ * (*badOffset receives length); the buffer then holds an empty text when
+ * room > 0. A text of n bytes never needs more than n + 1 units. */
+HOSTAPI long HostUtf8ToUtf16(const char* bytes, size_t length, SDChar* buffer, size_t room, size_t* badOffset);
+
 /* ---- Process heap ---------------------------------------------------------- */
 
 HOSTAPI void* HostHeapAlloc(size_t size);
