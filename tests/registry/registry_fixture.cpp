@@ -100,7 +100,7 @@ SYSLockTable forwardTo;
 void* spyCreate(const char* name) {
     ++LockSpy::creates;
     LockSpy::createdNames.emplace_back(name);
-    return forwardTo.create(name);
+    return LockSpy::refuseCreate ? nullptr : forwardTo.create(name);
 }
 void spyDestroy(void* lock) {
     ++LockSpy::destroys;
@@ -122,6 +122,7 @@ void spyUnlock(void* lock) {
 LockSpy::LockSpy() : table_(hostLockTable()), saved_(*table_) {
     forwardTo = saved_;
     creates = destroys = locks = unlocks = 0;
+    refuseCreate = false;
     createdNames.clear();
     destroyedHandles.clear();
     lockedHandles.clear();

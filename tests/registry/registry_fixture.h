@@ -55,6 +55,7 @@ public:
     void removeDestroy();
 
     static inline int creates = 0, destroys = 0, locks = 0, unlocks = 0;
+    static inline bool refuseCreate = false;  // create counts the call and hands out null
     static inline std::vector<std::string> createdNames;
     static inline std::vector<void*> destroyedHandles, lockedHandles;
 
