@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "registry_fixture.h"
@@ -28,27 +31,47 @@ pid_t spawnChild() {
     return child;
 }
 
+struct Running {
+    pid_t child;
+    std::chrono::steady_clock::time_point started;
+};
+
+// A child that hangs (a lock left held, a heap lock taken by a corrupted
+// heap) fails its round and is killed.
+constexpr auto RoundLimit = std::chrono::seconds(60);
+
 TEST(FirstInitRace, RegistrationDuringTheFirstScanIsSerialised) {
     InstallDirectory install;
     for (int provider = 0; provider < Providers; ++provider) {
         install.addProvider("provider_thirty", "libsd" + std::to_string(100 + provider) + ".so");
     }
     int failed = 0, firstStatus = 0;
-    std::vector<pid_t> running;
+    std::vector<Running> running;
     for (int started = 0; started < Rounds || !running.empty();) {
         while (started < Rounds && running.size() < AtOnce) {
             const pid_t child = spawnChild();
             ASSERT_GT(child, 0) << "cannot start " << RACE_CHILD_PATH;
-            running.push_back(child);
+            running.push_back({child, std::chrono::steady_clock::now()});
             ++started;
         }
-        int status = 0;
-        const pid_t ended = waitpid(running.front(), &status, 0);
-        ASSERT_EQ(ended, running.front());
-        running.erase(running.begin());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            if (failed++ == 0) firstStatus = status;
+        for (auto round = running.begin(); round != running.end();) {
+            int status = 0;
+            const pid_t ended = waitpid(round->child, &status, WNOHANG);
+            ASSERT_GE(ended, 0);
+            if (ended == 0 && std::chrono::steady_clock::now() - round->started > RoundLimit) {
+                kill(round->child, SIGKILL);
+                continue;  // reaped as killed on the next pass
+            }
+            if (ended == 0) {
+                ++round;
+                continue;
+            }
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                if (failed++ == 0) firstStatus = status;
+            }
+            round = running.erase(round);
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(failed, 0) << "of " << Rounds << " processes; the first ended with status " << firstStatus;
 }

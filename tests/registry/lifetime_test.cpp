@@ -12,6 +12,9 @@ namespace {
 
 using LifetimeTest = RegistryTest;
 
+// As in a process where no locked operation has run yet.
+void ForgetLockHandle() { tavsd::SDLockHandle = nullptr; }
+
 TEST_F(LifetimeTest, CountsCallsAndTearsDownOnTheLast) {
     InstallDirectory install;
     const std::string one = install.addProvider("provider_one", "libsd1_one.so");
@@ -46,6 +49,7 @@ TEST_F(LifetimeTest, CountsCallsAndTearsDownOnTheLast) {
 }
 
 TEST_F(LifetimeTest, DeInitWithoutRegistryStillLocksAndDestroys) {
+    ForgetLockHandle();
     LockSpy spy;
     EXPECT_EQ(SDDeInit(), SD_OK);
     // Even the first call locks a real lock: it asks for the handle first.
@@ -62,6 +66,7 @@ TEST_F(LifetimeTest, DeInitWithoutRegistryStillLocksAndDestroys) {
 // Whichever locked operation comes first creates the lock, once; SDInit
 // still asks for a handle on every call.
 TEST_F(LifetimeTest, FirstLockedOperationCreatesTheLockOnce) {
+    ForgetLockHandle();
     LockSpy spy;
     Module mine = module(0);
     EXPECT_EQ(SDRegisterModule(mine.count, mine.info), SDERR_NOTFOUND);
@@ -79,6 +84,7 @@ TEST_F(LifetimeTest, FirstLockedOperationCreatesTheLockOnce) {
 
 // A create that hands out no handle: nothing runs unlocked.
 TEST_F(LifetimeTest, NoHandleNoBody) {
+    ForgetLockHandle();
     LockSpy spy;
     LockSpy::refuseCreate = true;
     EXPECT_EQ(SDInit(), SDERR_NOMEMORY);

@@ -145,6 +145,7 @@ Script scripts[ModuleCount];
 template <int Which>
 uint32_t scriptedCount() {
     ++scripts[Which].countCalls;
+    if (scripts[Which].onCount) scripts[Which].onCount();
     return scripts[Which].count;
 }
 
@@ -153,6 +154,7 @@ SDResult scriptedInfo(uint32_t index, SDSchemaInfo* info) {
     Script& script = scripts[Which];
     script.asked.push_back(index);
     if (index < script.records.size()) *info = script.records[index];
+    if (script.onInfo) script.onInfo(index);
     return SD_OK;
 }
 
