@@ -14,7 +14,11 @@ struct Character {
     size_t size;
 };
 
-Character CharacterAt(std::string_view text, size_t at) {
+// Whether characters are read as UTF-8 or as single bytes.
+enum class Reading { Utf8, Bytes };
+
+Character CharacterAt(std::string_view text, size_t at, Reading reading) {
+    if (reading == Reading::Bytes) return {static_cast<unsigned char>(text[at]), 1};
     uint32_t point = 0;
     const size_t taken = DecodeUtf8(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at, point);
     if (taken == 0) return {static_cast<unsigned char>(text[at]), 1};
@@ -61,7 +65,7 @@ struct SetElement {
 // Reads "[:name:]", "[=c=]" or "[.c.]" at `at` (which is on the '['), or one
 // plain (possibly escaped) character. Returns false when a bracketed form is
 // malformed and the whole pattern can match nothing.
-bool ReadSetElement(std::string_view pattern, size_t& at, SetElement& element) {
+bool ReadSetElement(std::string_view pattern, size_t& at, SetElement& element, Reading reading) {
     if (pattern[at] == '[' && at + 1 < pattern.size()) {
         const char kind = pattern[at + 1];
         if (kind == ':' || kind == '=' || kind == '.') {
@@ -86,14 +90,14 @@ bool ReadSetElement(std::string_view pattern, size_t& at, SetElement& element) {
                 return false;
             }
             if (inner.empty()) return false;
-            const Character single = CharacterAt(inner, 0);
+            const Character single = CharacterAt(inner, 0, reading);
             if (single.size != inner.size()) return false;
             element.point = single.point;
             return true;
         }
     }
     if (pattern[at] == '\\' && at + 1 < pattern.size()) ++at;
-    const Character plain = CharacterAt(pattern, at);
+    const Character plain = CharacterAt(pattern, at, reading);
     element.point = plain.point;
     at += plain.size;
     return true;
@@ -101,7 +105,7 @@ bool ReadSetElement(std::string_view pattern, size_t& at, SetElement& element) {
 
 // Matches the set that opens at pattern[at] == '[' against `point`; on a
 // match or a miss `at` moves past the closing ']'.
-SetResult MatchSet(std::string_view pattern, size_t& at, uint32_t point) {
+SetResult MatchSet(std::string_view pattern, size_t& at, uint32_t point, Reading reading) {
     size_t cursor = at + 1;
     bool negated = false;
     if (cursor < pattern.size() && (pattern[cursor] == '!' || pattern[cursor] == '^')) {
@@ -115,7 +119,7 @@ SetResult MatchSet(std::string_view pattern, size_t& at, uint32_t point) {
         if (pattern[cursor] == ']' && !first) break;
         first = false;
         SetElement low;
-        if (!ReadSetElement(pattern, cursor, low)) return SetResult::Invalid;
+        if (!ReadSetElement(pattern, cursor, low, reading)) return SetResult::Invalid;
         if (low.isClass) {
             matched = matched || low.characterClass->holds(point);
             continue;
@@ -124,7 +128,7 @@ SetResult MatchSet(std::string_view pattern, size_t& at, uint32_t point) {
         if (cursor + 1 < pattern.size() && pattern[cursor] == '-' && pattern[cursor + 1] != ']') {
             size_t afterDash = cursor + 1;
             SetElement high;
-            if (!ReadSetElement(pattern, afterDash, high)) return SetResult::Invalid;
+            if (!ReadSetElement(pattern, afterDash, high, reading)) return SetResult::Invalid;
             if (high.isClass) return SetResult::Invalid;
             cursor = afterDash;
             matched = matched || (point >= low.point && point <= high.point);
@@ -138,12 +142,12 @@ SetResult MatchSet(std::string_view pattern, size_t& at, uint32_t point) {
 
 // Backtracking over the latest '*' only: a later '*' makes earlier choices
 // irrelevant, so the match stays linear in practice.
-bool Match(std::string_view pattern, std::string_view name) {
+bool Match(std::string_view pattern, std::string_view name, Reading reading) {
     size_t p = 0, n = 0;
     size_t starPattern = std::string_view::npos, starName = 0;
     auto retry = [&] {
         if (starPattern == std::string_view::npos || starName >= name.size()) return false;
-        starName += CharacterAt(name, starName).size;
+        starName += CharacterAt(name, starName, reading).size;
         p = starPattern;
         n = starName;
         return true;
@@ -160,7 +164,7 @@ bool Match(std::string_view pattern, std::string_view name) {
                 continue;
             }
             if (n < name.size()) {
-                const Character here = CharacterAt(name, n);
+                const Character here = CharacterAt(name, n, reading);
                 if (token == '?') {
                     if (!leadingPeriod) {
                         ++p;
@@ -169,7 +173,7 @@ bool Match(std::string_view pattern, std::string_view name) {
                     }
                 } else if (token == '[') {
                     size_t after = p;
-                    const SetResult set = leadingPeriod ? SetResult::Unmatched : MatchSet(pattern, after, here.point);
+                    const SetResult set = leadingPeriod ? SetResult::Unmatched : MatchSet(pattern, after, here.point, reading);
                     if (set == SetResult::Invalid) return false;
                     if (set == SetResult::Matched) {
                         p = after;
@@ -186,7 +190,7 @@ bool Match(std::string_view pattern, std::string_view name) {
                     if (token == '\\') {
                         if (++literal >= pattern.size()) return false;  // a trailing backslash matches nothing
                     }
-                    const Character wanted = CharacterAt(pattern, literal);
+                    const Character wanted = CharacterAt(pattern, literal, reading);
                     if (wanted.point == here.point) {
                         p = literal + wanted.size;
                         n += here.size;
@@ -204,6 +208,10 @@ bool Match(std::string_view pattern, std::string_view name) {
 
 }  // namespace
 
-bool GlobMatches(std::string_view pattern, std::string_view name) { return Match(pattern, name); }
+// As the C library's fnmatch in a UTF-8 locale: a name matches by characters
+// or, failing that, by bytes.
+bool GlobMatches(std::string_view pattern, std::string_view name) {
+    return Match(pattern, name, Reading::Utf8) || Match(pattern, name, Reading::Bytes);
+}
 
 }  // namespace tavhost
