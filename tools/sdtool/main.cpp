@@ -58,7 +58,9 @@ Scans the install directory as the first SDInit does and tells, for each file
 that matches the provider pattern, in load order, what became of it: loaded,
 not a library (with the loader's message), lacking an entry point (named), and
 for each schema record it gave, accepted or passed over with the rule it broke.
-Exit status 1 when a file or record was passed over.
+A provider claiming more than SD_MAX_MODULE_SCHEMAS (4094) schemas is passed
+over; a pattern that is empty or holds '/' or ".." is refused and loads nothing.
+Exit status 1 when a file or record was passed over, or the pattern refused.
 )"},
     {"namespaces", runNamespaces, R"(Usage: sdtool namespaces
 
