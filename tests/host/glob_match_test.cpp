@@ -27,7 +27,7 @@ const char* const Patterns[] = {
 const char* const Names[] = {
     "libsda.so", "libsdb.so", "libsd1.so", "libsd.so", "libsdab.so", "a", "b", "c", "ab", "abc", "aXbYb", "]",
     "]a", "-", "*", "?", "[", "[a]", "a[", "a\\", ".hidden", ".so", "..", ".", "x.so", "\xC3\xA9", "\xC3\xA9x",
-    "a\xC3\xA9", "\xC3\xA9\xC3\xA9", "libsd\xE2\x82\xAC" "1.so", "f\xF0\x9F\x98\x80g", "A", "Z9", "!", " ",
+    "a\xC3\xA9", "\xC3\xA9\xC3\xA9", "libsd\xE2\x82\xAC\x31.so", "f\xF0\x9F\x98\x80g", "A", "Z9", "!", " ",
     "\t", "\xC3\xBF", "\xC4\x80", "e",
 };
 
