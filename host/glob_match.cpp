@@ -140,8 +140,8 @@ SetResult MatchSet(std::string_view pattern, size_t& at, uint32_t point, Reading
     return matched != negated ? SetResult::Matched : SetResult::Unmatched;
 }
 
-// Backtracking over the latest '*' only: a later '*' makes earlier choices
-// irrelevant, so the match stays linear in practice.
+// A later '*' makes the choices of earlier ones irrelevant, so only the
+// latest '*' is gone back to: at most pattern length times name length steps.
 bool Match(std::string_view pattern, std::string_view name, Reading reading) {
     size_t p = 0, n = 0;
     size_t starPattern = std::string_view::npos, starName = 0;
@@ -173,7 +173,8 @@ bool Match(std::string_view pattern, std::string_view name, Reading reading) {
                     }
                 } else if (token == '[') {
                     size_t after = p;
-                    const SetResult set = leadingPeriod ? SetResult::Unmatched : MatchSet(pattern, after, here.point, reading);
+                    const SetResult set =
+                        leadingPeriod ? SetResult::Unmatched : MatchSet(pattern, after, here.point, reading);
                     if (set == SetResult::Invalid) return false;
                     if (set == SetResult::Matched) {
                         p = after;

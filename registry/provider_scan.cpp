@@ -102,8 +102,12 @@ void SDTellJudged(void* listener, uint32_t index, const SDSchemaInfo& info, SDSc
 
 const char* SDProviderPatternProblem(const char* pattern) {
     if (pattern[0] == 0) return "it is empty (the host has no pattern text, or one longer than 39 bytes)";
-    if (std::strchr(pattern, '/') != nullptr) return "it holds '/': a pattern names files of the install directory only";
-    if (std::strstr(pattern, "..") != nullptr) return "it holds \"..\": a pattern names files of the install directory only";
+    if (std::strchr(pattern, '/') != nullptr) {
+        return "it holds '/': a pattern names files of the install directory only";
+    }
+    if (std::strstr(pattern, "..") != nullptr) {
+        return "it holds \"..\": a pattern names files of the install directory only";
+    }
     return nullptr;
 }
 

@@ -50,7 +50,8 @@ TEST(GlobMatch, AgreesWithAShell) {
                 continue;
             }
             const bool shell = fnmatch(pattern, name, FNM_PATHNAME | FNM_PERIOD) == 0;
-            EXPECT_EQ(tavhost::GlobMatches(pattern, name), shell) << "pattern \"" << pattern << "\" name \"" << name << '"';
+            EXPECT_EQ(tavhost::GlobMatches(pattern, name), shell)
+                << "pattern \"" << pattern << "\" name \"" << name << '"';
         }
     }
     uselocale(previous);
