@@ -59,8 +59,9 @@ TEST(GlobMatch, AgreesWithAShell) {
     EXPECT_FALSE(tavhost::GlobMatches("[[:alpha:]]*", "\xC3\xA9"));
 }
 
-// Without locale data '?' still takes a whole character, and nothing leaks
-// (a process under LeakSanitizer would report a failed locale lookup).
+// Without locale data '?' still takes a whole character, and nothing leaks:
+// a locale lookup with LOCPATH set leaks inside the C library, which
+// LeakSanitizer reports.
 TEST(GlobMatch, SearchNeedsNoLocaleData) {
     hosttest::TemporaryDirectory empty;
     hosttest::TemporaryDirectory directory;
