@@ -57,7 +57,9 @@ function(tavsd_add_provider name)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     POSITION_INDEPENDENT_CODE ON
-    BUILD_RPATH "$ORIGIN"
+    # Libraries that the provider ships beside itself are found there: the
+    # scan loads it by absolute name and leaves the current directory alone.
+    BUILD_WITH_INSTALL_RPATH ON
     INSTALL_RPATH "$ORIGIN"
     LINK_DEPENDS ${script})
   if(ARG_OUTPUT_DIRECTORY)

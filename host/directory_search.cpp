@@ -3,11 +3,9 @@
 // names are read whole when the search starts. A name that is not valid
 // UTF-8 cannot be told at the UTF-16 interface and is passed over.
 //
-// Matching is fnmatch's, in a UTF-8 character type whatever the process
-// locale, so that '?' takes one character of a name, not one byte.
+// Matching is a shell's (glob_match.h), by characters of UTF-8, whatever
+// the process locale, and with no locale data needed.
 #include <dirent.h>
-#include <fnmatch.h>
-#include <locale.h>
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "glob_match.h"
 #include "tavsd/tavhost.h"
 #include "text_encoding.h"
 
@@ -34,33 +33,13 @@ bool Deliver(Search& search, HostFindData* data) {
     return false;
 }
 
-// Set for the searching thread only, while it matches. Kept for the process.
-locale_t MatchingLocale() {
-    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    return utf8;
-}
-
-class MatchingLocaleScope {
-public:
-    MatchingLocaleScope() : previous_(MatchingLocale() != nullptr ? uselocale(MatchingLocale()) : nullptr) {}
-    ~MatchingLocaleScope() {
-        if (previous_ != nullptr) uselocale(previous_);
-    }
-
-private:
-    locale_t previous_;
-};
-
 // The matching names of `directory`, sorted; false when it cannot be read.
 bool MatchingNames(const std::string& directory, const std::string& glob, std::vector<std::string>& names) {
     std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(directory.c_str()), closedir);
     if (stream == nullptr) return false;
-    MatchingLocaleScope matching;
     while (const dirent* entry = readdir(stream.get())) {
         const char* name = entry->d_name;
         if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
-        // As a shell does: '*' and '?' match no leading dot.
-        if (fnmatch(glob.c_str(), name, FNM_PATHNAME | FNM_PERIOD) != 0) continue;
         uint32_t point;
         bool valid = true;
         size_t length = strlen(name);
@@ -69,7 +48,7 @@ bool MatchingNames(const std::string& directory, const std::string& glob, std::v
             valid = taken != 0;
             i += taken;
         }
-        if (valid) names.emplace_back(name, length);
+        if (valid && tavhost::GlobMatches(glob, std::string_view(name, length))) names.emplace_back(name, length);
     }
     std::sort(names.begin(), names.end());
     return true;

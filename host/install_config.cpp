@@ -36,8 +36,7 @@ bool HostLibraryFolder(std::string& folder) {
 }
 
 // A relative setting is taken from the current directory of the moment, so
-// that the directory reported stays right when the caller changes directory
-// to it and then names files in it.
+// that every name built from the directory reported is absolute.
 bool Absolute(std::string& path) {
     if (path.front() == '/') return true;
     char* current = getcwd(nullptr, 0);

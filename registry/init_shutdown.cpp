@@ -11,8 +11,6 @@
 namespace tavsd {
 namespace {
 
-constexpr const char* SDSchemaLockName = "Data.SchemaAccess";
-
 // The host's lock table, fetched afresh before each use of an entry.
 SYSLockTable* SDFetchLockTable() {
     void* address = nullptr;
@@ -33,10 +31,9 @@ SDRegistry* SDFetchOrCreateRegistry() {
 }
 
 SDResult SDInitialise() {
+    if (SDInsideEntryPoint()) return SDERR_REENTERED;
     // Every SDInit asks for the lock's handle, before it locks.
-    SYSLockTable* table = SDFetchLockTable();
-    if (table->create != nullptr) SDLockHandle = table->create(SDSchemaLockName);
-
+    SDCreateLockHandle();
     return SDLockedOperation(SD_OK, [](SDResult& result) {
         SDRegistry* registry = SDFetchOrCreateRegistry();
         if (registry == nullptr) {
@@ -64,6 +61,7 @@ void SDTearDown(SDRegistry& registry) {
 }
 
 SDResult SDShutDown() {
+    if (SDInsideEntryPoint()) return SDERR_REENTERED;
     SDLockedOperation(SD_OK, [](SDResult&) {
         SDRegistry* registry = SDCurrentRegistry();
         if (registry == nullptr || registry->refCount == 0) return;
@@ -71,7 +69,7 @@ SDResult SDShutDown() {
     });
     // Every SDDeInit gives up one handle, after it unlocks.
     SYSLockTable* table = SDFetchLockTable();
-    if (table->destroy != nullptr) table->destroy(SDLockHandle);
+    if (table != nullptr && table->destroy != nullptr) table->destroy(SDLockHandle.load());
     return SD_OK;
 }
 

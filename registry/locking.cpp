@@ -1,5 +1,7 @@
 #include "registry/locking.h"
 
+#include <mutex>
+
 #include "tavsd/tavhost.h"
 
 namespace tavsd {
@@ -8,22 +10,59 @@ std::atomic<void*> SDLockHandle{nullptr};
 
 namespace {
 
+constexpr const char* SDSchemaLockName = "Data.SchemaAccess";
+
+// Serialises the lock table's create calls with the first use of the handle,
+// so that the lock is created once when no SDInit has stored a handle yet,
+// whichever locked operation comes first.
+std::mutex SDHandleCreation;
+
 SYSLockTable* LockTable() {
     void* address = nullptr;
     SYSGetGlobalData(HOST_CELL_LOCK_TABLE, &address);
     return static_cast<SYSLockTable*>(address);
 }
 
-}  // namespace
-
-void SDLockRegistry() {
+// The stored handle, or one asked for now when none is stored. False when
+// the lock table can create handles but gave none.
+bool SDHandleForUse(void*& handle) {
+    handle = SDLockHandle.load(std::memory_order_acquire);
+    if (handle != nullptr) return true;
+    std::lock_guard creating(SDHandleCreation);
+    handle = SDLockHandle.load(std::memory_order_acquire);
+    if (handle != nullptr) return true;
     SYSLockTable* table = LockTable();
-    if (table != nullptr && table->lock != nullptr) table->lock(SDLockHandle.load());
+    if (table == nullptr || table->create == nullptr) return true;  // the host has no locks: run unlocked
+    handle = table->create(SDSchemaLockName);
+    SDLockHandle.store(handle, std::memory_order_release);
+    return handle != nullptr;
 }
 
-void SDUnlockRegistry() {
+}  // namespace
+
+void SDCreateLockHandle() {
+    std::lock_guard creating(SDHandleCreation);
     SYSLockTable* table = LockTable();
-    if (table != nullptr && table->unlock != nullptr) table->unlock(SDLockHandle.load());
+    if (table == nullptr || table->create == nullptr) return;
+    void* handle = table->create(SDSchemaLockName);
+    // A create that fails must not take away the handle others lock with.
+    if (handle != nullptr || SDLockHandle.load(std::memory_order_relaxed) == nullptr) {
+        SDLockHandle.store(handle, std::memory_order_release);
+    }
+}
+
+void* SDLockRegistry(bool& obtained) {
+    void* handle = nullptr;
+    obtained = SDHandleForUse(handle);
+    if (!obtained) return nullptr;
+    SYSLockTable* table = LockTable();
+    if (table != nullptr && table->lock != nullptr) table->lock(handle);
+    return handle;
+}
+
+void SDUnlockRegistry(void* handle) {
+    SYSLockTable* table = LockTable();
+    if (table != nullptr && table->unlock != nullptr) table->unlock(handle);
 }
 
 }  // namespace tavsd

@@ -1,36 +1,55 @@
-// The locking sequence of the five locked operations (SDInit, SDDeInit,
-// SDRegisterModule, SDDeRegisterModule, SDCreate): lock through the host's
-// lock table, run the body under the exception guard, unlock, and return the
-// result variable as the body left it.
+// The locking sequence of the locked operations (SDInit, SDDeInit,
+// SDRegisterModule, SDDeRegisterModule, SDCreate, and the registry search of
+// SDGetNamespaceId): lock through the host's lock table, run the body under
+// the exception guard, unlock, and return the result variable as the body
+// left it.
 #pragma once
 
 #include <atomic>
 
 #include "registry/exception_guard.h"
+#include "registry/reentry.h"
 #include "tavsd/sdtypes.h"
 
 namespace tavsd {
 
-// Handle of the "Data.SchemaAccess" lock, written by every SDInit before it
-// locks; concurrent SDInit calls write it while other operations read it.
+// Handle of the "Data.SchemaAccess" lock. Every SDInit stores the one the
+// lock table's create hands it; a locked operation that finds none yet asks
+// create for one first, so that no body ever runs before the lock exists.
 extern std::atomic<void*> SDLockHandle;
 
-// Calls the lock table's lock (or unlock) entry with SDLockHandle when the
-// entry is present.
-void SDLockRegistry();
-void SDUnlockRegistry();
+// SDInit's call of the lock table's create, made before it locks.
+void SDCreateLockHandle();
+
+// Locks through the lock table and returns the handle it locked with, which
+// the unlock must be given: a handle stored meanwhile by another thread's
+// SDInit must not be unlocked here. `obtained` is false when the lock table
+// has a create entry but handed out no handle: the body must not run.
+void* SDLockRegistry(bool& obtained);
+void SDUnlockRegistry(void* handle);
 
 // body(SDResult& result) changes the result as it goes. The result lives in
 // this frame, outside the guard's recovery point, and its address escapes to
 // the guard, so a caught fault returns the value it held at that moment.
 template <class Body>
 SDResult SDLockedOperation(SDResult initial, Body&& body) {
+    bool obtained = false;
+    void* handle = SDLockRegistry(obtained);
+    if (!obtained) return SDERR_NOMEMORY;
     SDResult result = initial;
-    SDLockRegistry();
     auto guarded = [&] { body(result); };
     SDGuarded(guarded);
-    SDUnlockRegistry();
+    SDUnlockRegistry(handle);
     return result;
+}
+
+// A locked operation that changes the registry. Refused with SDERR_REENTERED,
+// before anything is locked or changed, when this thread is inside a
+// provider's entry point that a locked operation called.
+template <class Body>
+SDResult SDRegistryChange(SDResult initial, Body&& body) {
+    if (SDInsideEntryPoint()) return SDERR_REENTERED;
+    return SDLockedOperation(initial, static_cast<Body&&>(body));
 }
 
 }  // namespace tavsd

@@ -7,9 +7,11 @@ namespace tavsd {
 namespace {
 
 // The pair joins as a module of its own, with no library, whether or not it
-// is registered already; its entry stays whatever becomes of its schemas.
+// is registered already; its entry stays whatever becomes of its schemas,
+// unless it claims more schemas than a module may have: then it does not
+// join at all.
 SDResult SDRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
-    return SDLockedOperation(SD_OK, [&](SDResult& result) {
+    return SDRegistryChange(SD_OK, [&](SDResult& result) {
         SDRegistry* registry = SDCurrentRegistry();
         if (registry == nullptr) {
             result = SDERR_NOTFOUND;
@@ -19,23 +21,30 @@ SDResult SDRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSche
             result = SDERR_NOMEMORY;
             return;
         }
-        // A copy: the module may register others from its entry points, which
-        // can move the table. A fault keeps what was appended before it.
+        // A copy: the table may move while the module is asked. A fault
+        // keeps what was appended before it.
         const SDModuleSlot module = registry->modules[registry->moduleCount - 1];
         SDSchemaLoad load;
         result = SDLoadModuleSchemas(*registry, module, SDRegisterSchemaTableFirstCapacity, load);
+        if (load.tooManySchemas) {
+            SDRemoveModuleBySerial(*registry, module.serial);
+            result = SDERR_TABLEFULL;
+        }
     });
 }
 
 // Removes the first entry of the pair, in table order, with every record it
-// supplied; the module is not called.
+// supplied; the module is not called. Only entries that SDRegisterModule
+// added (they carry no library) match: a caller can take back only what it
+// gave, never a provider that the scan loaded.
 SDResult SDDeRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
-    return SDLockedOperation(SDERR_NOTFOUND, [&](SDResult& result) {
+    return SDRegistryChange(SDERR_NOTFOUND, [&](SDResult& result) {
         SDRegistry* registry = SDCurrentRegistry();
         if (registry == nullptr) return;
         for (uint32_t index = 0; index < registry->moduleCount; ++index) {
             const SDModuleEntry& entry = registry->modules[index].entry;
-            if (entry.getSchemaCount == getSchemaCount && entry.getSchemaInfo == getSchemaInfo) {
+            if (entry.library == nullptr && entry.getSchemaCount == getSchemaCount &&
+                entry.getSchemaInfo == getSchemaInfo) {
                 SDRemoveModule(*registry, index);
                 result = SD_OK;
                 return;

@@ -14,10 +14,6 @@ namespace {
 // calls of SDFindNextProvider. Touched only with the registry lock held.
 void* SDScanHandle = HOST_INVALID_SEARCH;
 
-// Room for the current directory saved around a probe: a Linux path may be
-// far longer than the install directory's room.
-constexpr uint32_t SDSavedDirectoryRoom = 4096;
-
 size_t SDTextLength(const SDChar* text) {
     size_t length = 0;
     while (text[length] != 0) ++length;
@@ -97,17 +93,6 @@ void SDForgetScannedProviders(SDRegistry& registry) {
     }
 }
 
-// By serial, not by index: the provider may have registered or deregistered
-// modules from its entry points.
-void SDRemoveModuleWithSerial(SDRegistry& registry, uint64_t serial) {
-    for (uint32_t index = 0; index < registry.moduleCount; ++index) {
-        if (registry.modules[index].serial == serial) {
-            SDRemoveModule(registry, index);
-            return;
-        }
-    }
-}
-
 void SDTellJudged(void* listener, uint32_t index, const SDSchemaInfo& info, SDSchemaRule rule) {
     const auto* observer = static_cast<const SDScanObserver*>(listener);
     observer->schemaJudged(observer->listener, index, info, rule);
@@ -115,19 +100,25 @@ void SDTellJudged(void* listener, uint32_t index, const SDSchemaInfo& info, SDSc
 
 }  // namespace
 
+const char* SDProviderPatternProblem(const char* pattern) {
+    if (pattern[0] == 0) return "it is empty (the host has no pattern text, or one longer than 39 bytes)";
+    if (std::strchr(pattern, '/') != nullptr) {
+        return "it holds '/': a pattern names files of the install directory only";
+    }
+    if (std::strstr(pattern, "..") != nullptr) {
+        return "it holds \"..\": a pattern names files of the install directory only";
+    }
+    return nullptr;
+}
+
 SDResult SDProbeProvider(const SDChar* fileName, SDModuleEntry& entry) {
     entry = SDModuleEntry{};
-    // The probe runs with the install directory as current directory, and
-    // puts the saved one back; if it cannot be saved it is left alone.
-    SDChar saved[SDSavedDirectoryRoom];
-    const bool savedDirectory = HostGetCurrentDirectory(SDSavedDirectoryRoom, saved) != 0;
+    // Loaded by its absolute name; the process's current directory is left
+    // alone (other threads may be using it, and the loader never looks there).
     SDChar installDirectory[SDInstallDirectoryRoom];
-    const bool haveDirectory = SDFetchInstallDirectory(installDirectory);
-    if (savedDirectory && haveDirectory) HostSetCurrentDirectory(installDirectory);
-
     const char* detail = nullptr;
     SDProbeOutcome outcome = SDProbeOutcome::CannotOpen;
-    if (haveDirectory) {
+    if (SDFetchInstallDirectory(installDirectory)) {
         const size_t directoryLength = SDTextLength(installDirectory);
         if (directoryLength + SDTextLength(fileName) + 1 > SDFullNameRoom) {
             outcome = SDProbeOutcome::NameTooLong;
@@ -138,8 +129,6 @@ SDResult SDProbeProvider(const SDChar* fileName, SDModuleEntry& entry) {
             outcome = SDLoadCandidate(fullName, entry, detail);
         }
     }
-
-    if (savedDirectory && haveDirectory) HostSetCurrentDirectory(saved);
     SDTellProbe(fileName, outcome, detail);
     return outcome == SDProbeOutcome::Loaded ? SD_OK : 2;
 }
@@ -148,6 +137,7 @@ SDResult SDFindFirstProvider(SDModuleEntry& entry) {
     SDCloseProviderScan();
     char pattern8[SDPatternRoom] = {};
     UTGetString(HOST_STRING_PROVIDER_PATTERN, pattern8, SDPatternRoom, 0);
+    if (SDProviderPatternProblem(pattern8) != nullptr) return SDERR_NOTFOUND;
     SDChar pattern[SDPatternRoom] = {};
     SPBytesToString(pattern, pattern8);
 
@@ -202,11 +192,12 @@ SDResult SDLoadAllProviders(SDRegistry& registry) {
             SDTellProviderFinished(SDProviderOutcome::OutOfMemory);
             return SDERR_NOMEMORY;
         }
-        // A provider that faults is passed over like a file that cannot be
-        // loaded, and the load goes on with the next file.
-        if (load.faulted) {
-            SDRemoveModuleWithSerial(registry, module.serial);
-            SDTellProviderFinished(SDProviderOutcome::Faulted);
+        // A provider that faults, or claims more schemas than a module may
+        // have, is passed over like a file that cannot be loaded, and the
+        // load goes on with the next file.
+        if (load.faulted || load.tooManySchemas) {
+            SDRemoveModuleBySerial(registry, module.serial);
+            SDTellProviderFinished(load.faulted ? SDProviderOutcome::Faulted : SDProviderOutcome::TooManySchemas);
         } else {
             SDTellProviderFinished(SDProviderOutcome::Kept);
         }

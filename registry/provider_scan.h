@@ -29,9 +29,10 @@ enum class SDProbeOutcome : uint8_t {
 
 // What became of a loaded provider once its schemas were asked for.
 enum class SDProviderOutcome : uint8_t {
-    Kept,         // in the module table, with its accepted records
-    Faulted,      // an entry point faulted: removed with its records, library released
-    OutOfMemory,  // the load stopped here with SDERR_NOMEMORY
+    Kept,            // in the module table, with its accepted records
+    Faulted,         // an entry point faulted: removed with its records, library released
+    TooManySchemas,  // claimed more than SD_MAX_MODULE_SCHEMAS: removed, library released
+    OutOfMemory,     // the load stopped here with SDERR_NOMEMORY
 };
 
 // Watches the scan, for diagnostic tools. Every callback may be null and runs
@@ -47,6 +48,12 @@ struct SDScanObserver {
 
 // Null unless a tool watches the scan; set it outside any SDInit.
 extern SDScanObserver* SDProviderScanObserver;
+
+// Why `pattern` (8-bit text) cannot serve as the provider pattern, or null
+// when it can. It must be a non-empty file-name glob: with a '/' or a ".."
+// it would name files outside the install directory. A refused pattern
+// finds no provider.
+const char* SDProviderPatternProblem(const char* pattern);
 
 // Loads the found file `fileName` of the install directory into `entry`.
 // SD_OK with the entry filled, or nonzero with `library` null.

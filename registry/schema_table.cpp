@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "registry/exception_guard.h"
+#include "registry/reentry.h"
 #include "registry/schema_record.h"
 #include "tavsd/tavhost.h"
 
@@ -93,6 +94,14 @@ void SDRemoveModuleSchemas(SDRegistry& registry, uint64_t serial) {
     registry.schemaCount = kept;
 }
 
+// Runs one of a provider's entry points under a guard of its own. The scope
+// lies outside the guard, so a caught fault still ends it.
+template <class Call>
+bool SDCallEntryPoint(Call& call) {
+    SDEntryPointScope inside;
+    return SDGuarded(call);
+}
+
 }  // namespace
 
 SDSchemaRule SDJudgeSchema(const SDSchemaInfo& info) {
@@ -122,10 +131,15 @@ SDResult SDAppendModule(SDRegistry& registry, const SDModuleEntry& entry) {
 SDResult SDLoadModuleSchemas(SDRegistry& registry, const SDModuleSlot& module, uint32_t firstCapacity,
                              SDSchemaLoad& load) {
     load.faulted = false;
+    load.tooManySchemas = false;
     uint32_t count = 0;
     auto askCount = [&] { count = module.entry.getSchemaCount(); };
-    if (!SDGuarded(askCount)) {
+    if (!SDCallEntryPoint(askCount)) {
         load.faulted = true;
+        return SD_OK;
+    }
+    if (count > SD_MAX_MODULE_SCHEMAS) {
+        load.tooManySchemas = true;
         return SD_OK;
     }
     for (uint32_t index = 0; index < count; ++index) {
@@ -133,7 +147,7 @@ SDResult SDLoadModuleSchemas(SDRegistry& registry, const SDModuleSlot& module, u
         SDSchemaInfo info;
         std::memset(&info, 0, sizeof info);
         auto askInfo = [&] { module.entry.getSchemaInfo(index, &info); };
-        if (!SDGuarded(askInfo)) {
+        if (!SDCallEntryPoint(askInfo)) {
             load.faulted = true;
             return SD_OK;
         }
@@ -160,6 +174,15 @@ void SDRemoveModule(SDRegistry& registry, uint32_t index) {
     std::memmove(&registry.modules[index], &registry.modules[index + 1],
                  (registry.moduleCount - index - 1) * sizeof(SDModuleSlot));
     --registry.moduleCount;
+}
+
+void SDRemoveModuleBySerial(SDRegistry& registry, uint64_t serial) {
+    for (uint32_t index = 0; index < registry.moduleCount; ++index) {
+        if (registry.modules[index].serial == serial) {
+            SDRemoveModule(registry, index);
+            return;
+        }
+    }
 }
 
 void SDClearSchemaTable(SDRegistry& registry) {

@@ -38,13 +38,16 @@ SDSchemaRule SDJudgeSchema(const SDSchemaInfo& info);
 const char* SDSchemaRuleText(SDSchemaRule rule);
 
 // What SDLoadModuleSchemas reports beyond its result: an optional listener
-// told of every record the module gives (with the rule it broke), and whether
-// one of the module's entry points faulted. A fault ends the module's load;
-// the records accepted before it stay in the table.
+// told of every record the module gives (with the rule it broke), whether
+// one of the module's entry points faulted, and whether the module claimed
+// more than SD_MAX_MODULE_SCHEMAS schemas (then no record is asked for). A
+// fault ends the module's load; the records accepted before it stay in the
+// table.
 struct SDSchemaLoad {
     void (*judged)(void* listener, uint32_t index, const SDSchemaInfo& info, SDSchemaRule rule) = nullptr;
     void* listener = nullptr;
     bool faulted = false;
+    bool tooManySchemas = false;
 };
 
 // Grows the module table when it is full and appends `entry` as a new slot
@@ -53,7 +56,8 @@ struct SDSchemaLoad {
 SDResult SDAppendModule(SDRegistry& registry, const SDModuleEntry& entry);
 
 // Asks the module for its records, each entry point call under a guard of its
-// own, and appends a copy of every accepted one, owned by module.serial. The
+// own and marked as an entry point (registry changes from it are refused),
+// and appends a copy of every accepted one, owned by module.serial. The
 // schema table's first block holds `firstCapacity` records. SDERR_NOMEMORY
 // stops at once (later indexes are not asked) and leaves what was appended.
 SDResult SDLoadModuleSchemas(SDRegistry& registry, const SDModuleSlot& module, uint32_t firstCapacity,
@@ -62,6 +66,8 @@ SDResult SDLoadModuleSchemas(SDRegistry& registry, const SDModuleSlot& module, u
 // Withdraws the records supplied by the module slot at `index`, releases the
 // module and closes the gap; the order of what remains is kept.
 void SDRemoveModule(SDRegistry& registry, uint32_t index);
+// The same for the slot with `serial`, if it is still in the table.
+void SDRemoveModuleBySerial(SDRegistry& registry, uint64_t serial);
 
 // Teardown: withdraws every record in table order and frees the schema table;
 // releases every module in table order and frees the module table.

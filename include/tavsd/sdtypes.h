@@ -45,9 +45,12 @@ typedef int32_t SDResult;
 #define SDERR_NUMBERFORMAT 18    /**< the host number formatter failed */
 #define SDERR_NOTINITIALISED 21  /**< SDCreate without an outstanding SDInit */
 #define SDERR_NOTFOUND 25        /**< no such namespace, name, id, callback or module */
-#define SDERR_TABLEFULL 30       /**< a context holds 4095 namespaces; or 65535 SDInit calls */
+#define SDERR_TABLEFULL 30       /**< a context holds 4095 namespaces; 65535 SDInit calls; or a module
+                                    claims more than SD_MAX_MODULE_SCHEMAS schemas */
 #define SDERR_BUFFERTOOSMALL 46  /**< the caller's capacity cannot take the text */
 #define SDERR_NOTIMPLEMENTED 50  /**< the datatype has no converter in that direction */
+#define SDERR_REENTERED 60       /**< a registry-changing call made from inside a provider's
+                                    SDGetSchemaCount or SDGetSchemaInfo; nothing changed */
 
 /**
  * Counted text. As a name record (from getNameFromId) the schema owns both
@@ -113,10 +116,16 @@ typedef struct SDSchemaInfo {
  * fills the record for one index (0 to count - 1), which the library has
  * cleared; its result is not examined, the record is judged by the rules
  * above. Both run with the library's lock held, so they must not wait for
- * another thread that calls into the registry. @{ */
+ * another thread that calls into the registry; from inside them SDInit,
+ * SDDeInit, SDRegisterModule and SDDeRegisterModule answer SDERR_REENTERED
+ * and change nothing. A module that claims more than SD_MAX_MODULE_SCHEMAS
+ * schemas is passed over whole: none of its records is asked for. @{ */
 typedef uint32_t (*SDGetSchemaCountFn)(void);
 typedef SDResult (*SDGetSchemaInfoFn)(uint32_t index, SDSchemaInfo* info);
 /** @} */
+
+/** The most schemas one module may claim: the most namespaces one context can index. */
+#define SD_MAX_MODULE_SCHEMAS 4094u
 
 /** The registry's entry for one provider module. */
 typedef struct SDModuleEntry {

@@ -14,8 +14,14 @@
  * - The converters keep no state, take no lock, never allocate and work
  *   without SDInit, on any number of threads. SDInit, SDDeInit,
  *   SDRegisterModule, SDDeRegisterModule and SDCreate serialise on one
- *   process-wide lock; the other context functions take none, so one context
- *   must not be used by two threads at once.
+ *   process-wide lock, which the first of them to run creates, whichever it
+ *   is; when the host's lock table hands out no lock they change nothing
+ *   and answer SDERR_NOMEMORY (SDDeInit: SD_OK). The other context functions
+ *   take none, so one context must not be used by two threads at once.
+ * - A provider's SDGetSchemaCount and SDGetSchemaInfo run inside SDInit or
+ *   SDRegisterModule, with the lock held. From inside them SDInit, SDDeInit,
+ *   SDRegisterModule and SDDeRegisterModule change nothing and answer
+ *   SDERR_REENTERED; SDCreate and the context functions may be called.
  */
 #ifndef TAVSD_TAVSD_H
 #define TAVSD_TAVSD_H
@@ -41,10 +47,15 @@ extern "C" {
  * Counts one use of the library. The first call creates the registry and
  * loads every provider module of the install directory (files matching the
  * provider pattern, in byte order of their names; files that cannot be
- * loaded, lack an entry point or fault are passed over, and so are records
- * that break the rules of SDSchemaInfo); later calls only count.
+ * loaded, lack an entry point, fault or claim more than SD_MAX_MODULE_SCHEMAS
+ * schemas are passed over, and so are records that break the rules of
+ * SDSchemaInfo); later calls only count. Each file is loaded by its absolute
+ * name; the process's current directory is never changed. The pattern must
+ * be a plain file-name pattern: one that is empty or holds '/' or ".." finds
+ * no provider. `sdtool providers` tells what became of each file.
  * SD_OK; SDERR_NOMEMORY (nothing counted: the next SDInit loads again);
- * SDERR_TABLEFULL when 65535 calls are outstanding (nothing counted).
+ * SDERR_TABLEFULL when 65535 calls are outstanding (nothing counted);
+ * SDERR_REENTERED from inside a provider's entry point.
  */
 SDAPI SDResult SDInit(void);
 /**
@@ -52,7 +63,8 @@ SDAPI SDResult SDInit(void);
  * schema, releases every provider library and the registry. Existing
  * contexts stay safe to query and destroy; their provider entries then
  * answer as empty ones. Without an outstanding SDInit it changes nothing.
- * Always SD_OK.
+ * SD_OK; SDERR_REENTERED from inside a provider's entry point (nothing
+ * changes).
  */
 SDAPI SDResult SDDeInit(void);
 /**
@@ -64,16 +76,22 @@ SDAPI SDResult SDDeInit(void);
  * module is deregistered or the last SDDeInit. Works on a registry whose
  * first SDInit failed to load.
  * SD_OK; SDERR_NOTFOUND when no registry exists (no SDInit yet);
- * SDERR_NOMEMORY when a table cannot grow (what was added before stays).
+ * SDERR_NOMEMORY when a table cannot grow (what was added before stays);
+ * SDERR_TABLEFULL when getSchemaCount() claims more than
+ * SD_MAX_MODULE_SCHEMAS (the module does not join; no record is asked for);
+ * SDERR_REENTERED from inside a provider's entry point (nothing changes).
  */
 SDAPI SDResult SDRegisterModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo);
 /**
- * Removes the first module entry, in registration order, whose two entry
- * points are this pair, with every schema record that entry supplied (and
- * none of another module's). Contexts that hold one of its schemas keep a
- * withdrawn, empty entry.
+ * Removes the first module entry, in registration order, that
+ * SDRegisterModule added for this pair, with every schema record that entry
+ * supplied (and none of another module's). A provider that SDInit loaded
+ * from the install directory is never removed, even when its entry points
+ * are this pair. Contexts that hold one of its schemas keep a withdrawn,
+ * empty entry.
  * SD_OK; SDERR_NOTFOUND when no registry exists or the pair is not
- * registered (nothing changes).
+ * registered (nothing changes); SDERR_REENTERED from inside a provider's
+ * entry point (nothing changes).
  */
 SDAPI SDResult SDDeRegisterModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo);
 
@@ -101,7 +119,11 @@ SDAPI SDResult SDDestroy(SDContext* context);
  * The index of namespace `uri` (compared exactly, unit by unit) in the
  * context. A URI that the context does not hold yet but the registry does
  * is appended at the next index (65 to 4094) and keeps it; built-in
- * namespaces are found only at their own indexes.
+ * namespaces are found only at their own indexes. An index never comes to
+ * mean another schema: a schema withdrawn (deregistration, the last
+ * SDDeInit) and registered again is appended at a new index, so a context
+ * kept across many reloads fills up and answers SDERR_TABLEFULL for good;
+ * make such a context anew.
  * SD_OK with *index set (`index` may be null); SDERR_NOTFOUND when neither
  * the context nor the registry holds the URI; SDERR_TABLEFULL when the
  * table already holds 4095 entries; SDERR_NOMEMORY when it cannot grow.

@@ -314,6 +314,53 @@ TEST_F(Contexts, WithdrawnEntriesAnswerAsEmpty) {
     EXPECT_EQ(namespaceIdOf(after, u"urn:hundred"), 65);
 }
 
+// Every reload withdraws the context's entry and appends the new record at a
+// fresh index: an index never comes to mean another schema, so a context
+// kept across many reloads fills up and must be made anew.
+TEST_F(Contexts, ReloadsFillALongLivedContextForGood) {
+    Context longLived;
+    int reloads = 0;
+    for (;; ++reloads) {
+        ASSERT_EQ(registerSlot(0, {makeSchema(100, u"urn:reloaded")}), SD_OK);
+        const int index = namespaceIdOf(longLived, u"urn:reloaded");
+        if (index < 0) {
+            EXPECT_EQ(index, -SDERR_TABLEFULL);
+            break;
+        }
+        ASSERT_EQ(index, 65 + reloads);
+        ASSERT_EQ(deregisterSlot(0), SD_OK);
+        ASSERT_LT(reloads, 5000);
+    }
+    EXPECT_EQ(reloads, 4094 - 65 + 1);
+    EXPECT_EQ(uriAt(longLived, 65), u"error 25");
+    EXPECT_EQ(namespaceIdOf(longLived, u"urn:reloaded"), -SDERR_TABLEFULL);
+    Context fresh;
+    EXPECT_EQ(namespaceIdOf(fresh, u"urn:reloaded"), 65);
+}
+
+// SDCreate changes nothing in the registry: a provider's entry point may
+// make a context while its module is being registered, and the context sees
+// the records accepted so far.
+SDResult creatingContexts[2];
+uint32_t countAndCreate() { return 2; }
+SDResult infoAndCreate(uint32_t index, SDSchemaInfo* info) {
+    *info = makeSchema(static_cast<uint16_t>(7 + index), index == 0 ? u"urn:first" : u"urn:second");
+    SDContext* context = nullptr;
+    creatingContexts[index] = SDCreate(&context);
+    if (creatingContexts[index] == SD_OK && namespaceIdOf(context, u"urn:first") != (index == 0 ? -SDERR_NOTFOUND : 7)) {
+        creatingContexts[index] = -1;
+    }
+    SDDestroy(context);
+    return SD_OK;
+}
+
+TEST_F(Contexts, EntryPointMayCreateAContext) {
+    ASSERT_EQ(SDRegisterModule(countAndCreate, infoAndCreate), SD_OK);
+    EXPECT_EQ(creatingContexts[0], SD_OK);
+    EXPECT_EQ(creatingContexts[1], SD_OK);
+    EXPECT_EQ(SDDeRegisterModule(countAndCreate, infoAndCreate), SD_OK);
+}
+
 TEST(ContextLifetime, CreateNeedsAnInitialisedRegistry) {
     useEmptyInstallDir();
     SDContext* const untouched = reinterpret_cast<SDContext*>(0x5D);

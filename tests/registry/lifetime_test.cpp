@@ -12,6 +12,9 @@ namespace {
 
 using LifetimeTest = RegistryTest;
 
+// As in a process where no locked operation has run yet.
+void ForgetLockHandle() { tavsd::SDLockHandle = nullptr; }
+
 TEST_F(LifetimeTest, CountsCallsAndTearsDownOnTheLast) {
     InstallDirectory install;
     const std::string one = install.addProvider("provider_one", "libsd1_one.so");
@@ -46,13 +49,50 @@ TEST_F(LifetimeTest, CountsCallsAndTearsDownOnTheLast) {
 }
 
 TEST_F(LifetimeTest, DeInitWithoutRegistryStillLocksAndDestroys) {
+    ForgetLockHandle();
     LockSpy spy;
     EXPECT_EQ(SDDeInit(), SD_OK);
+    // Even the first call locks a real lock: it asks for the handle first.
+    EXPECT_EQ(LockSpy::creates, 1);
     EXPECT_EQ(LockSpy::locks, 1);
     EXPECT_EQ(LockSpy::unlocks, 1);
     EXPECT_EQ(LockSpy::destroys, 1);
-    EXPECT_EQ(LockSpy::creates, 0);
+    ASSERT_NE(tavsd::SDLockHandle.load(), nullptr);
+    EXPECT_EQ(LockSpy::lockedHandles, std::vector<void*>{tavsd::SDLockHandle.load()});
+    EXPECT_EQ(LockSpy::destroyedHandles, std::vector<void*>{tavsd::SDLockHandle.load()});
     EXPECT_EQ(tavsd::SDCurrentRegistry(), nullptr);
+}
+
+// Whichever locked operation comes first creates the lock, once; SDInit
+// still asks for a handle on every call.
+TEST_F(LifetimeTest, FirstLockedOperationCreatesTheLockOnce) {
+    ForgetLockHandle();
+    LockSpy spy;
+    Module mine = module(0);
+    EXPECT_EQ(SDRegisterModule(mine.count, mine.info), SDERR_NOTFOUND);
+    EXPECT_EQ(SDDeRegisterModule(mine.count, mine.info), SDERR_NOTFOUND);
+    EXPECT_EQ(LockSpy::creates, 1);
+    void* handle = tavsd::SDLockHandle.load();
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(SDInit(), SD_OK);
+    EXPECT_EQ(LockSpy::creates, 2);
+    EXPECT_EQ(SDDeInit(), SD_OK);
+    EXPECT_EQ(LockSpy::destroys, 1);
+    EXPECT_EQ(LockSpy::locks, 4);
+    for (void* used : LockSpy::lockedHandles) EXPECT_EQ(used, handle);
+}
+
+// A create that hands out no handle: nothing runs unlocked.
+TEST_F(LifetimeTest, NoHandleNoBody) {
+    ForgetLockHandle();
+    LockSpy spy;
+    LockSpy::refuseCreate = true;
+    EXPECT_EQ(SDInit(), SDERR_NOMEMORY);
+    EXPECT_EQ(tavsd::SDCurrentRegistry(), nullptr);
+    EXPECT_EQ(LockSpy::locks, 0);
+    LockSpy::refuseCreate = false;
+    ASSERT_EQ(SDInit(), SD_OK);
+    EXPECT_EQ(SDDeInit(), SD_OK);
 }
 
 TEST_F(LifetimeTest, AbsentLockEntriesAreSkipped) {

@@ -129,6 +129,25 @@ TEST_F(RegistrationTest, DeregistrationRemovesTheFirstEntryWithExactlyItsRecords
     for (tavsd::SDSchemaRecord* record : all) tavsd::SDReleaseSchemaRecord(record);
 }
 
+// A module may claim at most SD_MAX_MODULE_SCHEMAS schemas; past that it
+// does not join at all and none of its records is asked for.
+TEST_F(RegistrationTest, ModuleClaimingTooManySchemasIsRefused) {
+    Module greedy = module(0);
+    for (uint32_t claimed : {SD_MAX_MODULE_SCHEMAS + 1, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(claimed);
+        greedy.script.count = claimed;
+        EXPECT_EQ(SDRegisterModule(greedy.count, greedy.info), SDERR_TABLEFULL);
+        EXPECT_TRUE(greedy.script.asked.empty());
+        EXPECT_EQ(registry().moduleCount, 0u);
+        EXPECT_EQ(SDDeRegisterModule(greedy.count, greedy.info), SDERR_NOTFOUND);
+    }
+    Module most = module(1);
+    scriptComplete(most.script, SD_MAX_MODULE_SCHEMAS, 1);
+    EXPECT_EQ(SDRegisterModule(most.count, most.info), SD_OK);
+    EXPECT_EQ(registry().schemaCount, SD_MAX_MODULE_SCHEMAS);
+    EXPECT_EQ(SDDeRegisterModule(most.count, most.info), SD_OK);
+}
+
 TEST_F(RegistrationTest, FindsTheFirstRecordOfAUriExactly) {
     Module first = module(0), second = module(1);
     scriptComplete(first.script, 2, 11);

@@ -100,7 +100,7 @@ SYSLockTable forwardTo;
 void* spyCreate(const char* name) {
     ++LockSpy::creates;
     LockSpy::createdNames.emplace_back(name);
-    return forwardTo.create(name);
+    return LockSpy::refuseCreate ? nullptr : forwardTo.create(name);
 }
 void spyDestroy(void* lock) {
     ++LockSpy::destroys;
@@ -122,6 +122,7 @@ void spyUnlock(void* lock) {
 LockSpy::LockSpy() : table_(hostLockTable()), saved_(*table_) {
     forwardTo = saved_;
     creates = destroys = locks = unlocks = 0;
+    refuseCreate = false;
     createdNames.clear();
     destroyedHandles.clear();
     lockedHandles.clear();
@@ -144,6 +145,7 @@ Script scripts[ModuleCount];
 template <int Which>
 uint32_t scriptedCount() {
     ++scripts[Which].countCalls;
+    if (scripts[Which].onCount) scripts[Which].onCount();
     return scripts[Which].count;
 }
 
@@ -152,6 +154,7 @@ SDResult scriptedInfo(uint32_t index, SDSchemaInfo* info) {
     Script& script = scripts[Which];
     script.asked.push_back(index);
     if (index < script.records.size()) *info = script.records[index];
+    if (script.onInfo) script.onInfo(index);
     return SD_OK;
 }
 

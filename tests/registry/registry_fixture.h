@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,7 @@ public:
     void removeDestroy();
 
     static inline int creates = 0, destroys = 0, locks = 0, unlocks = 0;
+    static inline bool refuseCreate = false;  // create counts the call and hands out null
     static inline std::vector<std::string> createdNames;
     static inline std::vector<void*> destroyedHandles, lockedHandles;
 
@@ -92,6 +94,10 @@ struct Script {
     std::vector<SDSchemaInfo> records;
     std::vector<uint32_t> asked;  // indexes SDGetSchemaInfo was called with
     int countCalls = 0;
+    // Run inside the entry points (the count's hook before it answers, the
+    // info's after it filled index i), to call back into the registry.
+    std::function<void()> onCount;
+    std::function<void(uint32_t)> onInfo;
 };
 struct Module {
     SDGetSchemaCountFn count;

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,92 @@ TEST_F(ScanTest, ProviderPatternComesFromTheHost) {
     ASSERT_EQ(result, SD_OK);
     EXPECT_EQ(schemaNumbers(), (std::vector<uint16_t>{20, 21}));
     SDDeInit();
+}
+
+// A pattern is a file-name pattern of the install directory: one that
+// could name files elsewhere finds nothing, not even the files it would match
+// inside the directory.
+TEST_F(ScanTest, PatternsThatNameOtherFoldersFindNothing) {
+    InstallDirectory install;
+    install.addProvider("provider_one", "libsd1_one.so");
+    std::filesystem::create_directory(install.path() + "sub");
+    install.addProvider("provider_two", "sub/libsd2_two.so");
+    const std::string folderName = install.path().substr(install.path().rfind('/', install.path().size() - 2) + 1);
+    for (const std::string& pattern : std::vector<std::string>{"sub/libsd*.so", "../" + folderName + "libsd*.so",
+                                                                "*/../libsd*.so", "..libsd*.so", std::string(40, '*')}) {
+        SCOPED_TRACE(pattern);
+        setenv("TAVSD_PROVIDER_PATTERN", pattern.c_str(), 1);
+        const SDResult result = SDInit();
+        unsetenv("TAVSD_PROVIDER_PATTERN");
+        ASSERT_EQ(result, SD_OK);
+        EXPECT_EQ(tavsd::SDCurrentRegistry()->moduleCount, 0u);
+        EXPECT_EQ(schemaNumbers(), std::vector<uint16_t>{});
+        SDDeInit();
+    }
+    for (const char* refused : {"", "a/b", "..", "x..y"}) EXPECT_NE(tavsd::SDProviderPatternProblem(refused), nullptr);
+    for (const char* plain : {"libsd*.so", ".libsd?.so", "lib[a-z].so.1"}) {
+        EXPECT_EQ(tavsd::SDProviderPatternProblem(plain), nullptr) << plain;
+    }
+}
+
+// The probe loads by the absolute name and leaves the process's current
+// directory alone, also while the provider's own code runs.
+TEST_F(ScanTest, ProbeKeepsTheCurrentDirectory) {
+    InstallDirectory install;
+    const std::string provider = install.addProvider("provider_records_directory", "libsd1_dir.so");
+    char current[4096];
+    ASSERT_NE(getcwd(current, sizeof current), nullptr);
+    ASSERT_EQ(SDInit(), SD_OK);
+    EXPECT_EQ(schemaNumbers(), std::vector<uint16_t>{80});
+    void* library = dlopen(provider.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr);
+    auto loadedIn = reinterpret_cast<const char* (*)()>(dlsym(library, "ProviderLoadedIn"));
+    ASSERT_NE(loadedIn, nullptr);
+    EXPECT_STREQ(loadedIn(), current);
+    dlclose(library);
+    SDDeInit();
+}
+
+// A provider that claims more schemas than a module may have is passed over
+// without being asked for one; the scan goes on.
+TEST_F(ScanTest, ProviderClaimingTooManySchemasIsPassedOver) {
+    InstallDirectory install;
+    const std::string greedy = install.addProvider("provider_claims_all", "libsd1_all.so");
+    install.addProvider("provider_one", "libsd2_one.so");
+    ScanWatch watch;
+    ASSERT_EQ(SDInit(), SD_OK);
+    EXPECT_EQ(schemaNumbers(), std::vector<uint16_t>{10});
+    EXPECT_EQ(tavsd::SDCurrentRegistry()->moduleCount, 1u);
+    EXPECT_TRUE(watch.judged.size() == 1 && watch.judged[0].first == 0) << "no record of the greedy one is asked";
+    EXPECT_EQ(watch.finished,
+              (std::vector<SDProviderOutcome>{SDProviderOutcome::TooManySchemas, SDProviderOutcome::Kept}));
+    EXPECT_FALSE(isLoaded(greedy));
+    SDDeInit();
+}
+
+// The host may register the very pair the scan loaded; deregistering it
+// takes back the host's entry only, never the scanned provider.
+TEST_F(ScanTest, DeregistrationLeavesScannedProviders) {
+    InstallDirectory install;
+    const std::string provider = install.addProvider("provider_one", "libsd1_one.so");
+    ASSERT_EQ(SDInit(), SD_OK);
+    void* library = dlopen(provider.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr);
+    auto count = reinterpret_cast<SDGetSchemaCountFn>(dlsym(library, "SDGetSchemaCount"));
+    auto info = reinterpret_cast<SDGetSchemaInfoFn>(dlsym(library, "SDGetSchemaInfo"));
+    dlclose(library);
+
+    EXPECT_EQ(SDDeRegisterModule(count, info), SDERR_NOTFOUND);
+    ASSERT_EQ(SDRegisterModule(count, info), SD_OK);
+    EXPECT_EQ(schemaNumbers(), (std::vector<uint16_t>{10, 10}));
+    EXPECT_EQ(SDDeRegisterModule(count, info), SD_OK);
+    EXPECT_EQ(SDDeRegisterModule(count, info), SDERR_NOTFOUND);
+    EXPECT_EQ(schemaNumbers(), std::vector<uint16_t>{10});
+    ASSERT_EQ(tavsd::SDCurrentRegistry()->moduleCount, 1u);
+    EXPECT_NE(tavsd::SDCurrentRegistry()->modules[0].entry.library, nullptr);
+    EXPECT_TRUE(isLoaded(provider));
+    SDDeInit();
+    EXPECT_FALSE(isLoaded(provider));
 }
 
 TEST_F(ScanTest, RecordsThatBreakARuleArePassedOver) {

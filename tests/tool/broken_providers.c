@@ -8,7 +8,11 @@
 #define EXPORT __attribute__((visibility("default")))
 
 EXPORT uint32_t SDGetSchemaCount(void) {
+#if defined(BROKEN_GREEDY)
+    return 0xFFFFFFFFu; /* more than any module may claim */
+#else
     return 2;
+#endif
 }
 
 #if defined(BROKEN_RECORD)
@@ -66,6 +70,13 @@ EXPORT SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {
 EXPORT SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {
     volatile uint32_t* nowhere = 0;
     *nowhere = index;
+    (void)info;
+    return SD_OK;
+}
+#endif
+#if defined(BROKEN_GREEDY)
+EXPORT SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {
+    (void)index;
     (void)info;
     return SD_OK;
 }

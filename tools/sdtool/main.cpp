@@ -63,11 +63,13 @@ Scans the install directory as the first SDInit does and tells, for each file
 that matches the provider pattern, in load order, what became of it: loaded,
 not a library (with the loader's message), lacking an entry point (named), and
 for each schema record it gave, accepted or passed over with the rule it broke.
+A provider claiming more than SD_MAX_MODULE_SCHEMAS (4094) schemas is passed
+over; a pattern that is empty or holds '/' or ".." is refused and loads nothing.
 
 Exit status 0 when every file that matched loaded and every record it gave
 was accepted; an empty install directory, or one that does not exist, also
 gives 0 (there was nothing to pass over), and the report says which. Exit
-status 1 when a file or a record was passed over.
+status 1 when a file or a record was passed over, or the pattern refused.
 )"},
     {"namespaces", runNamespaces, R"(Usage: sdtool namespaces
 

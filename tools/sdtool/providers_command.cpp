@@ -53,6 +53,9 @@ const char* finishedText(tavsd::SDProviderOutcome outcome) {
     switch (outcome) {
         case SDProviderOutcome::Kept: return "kept";
         case SDProviderOutcome::Faulted: return "an entry point faulted: removed with its records, library released";
+        case SDProviderOutcome::TooManySchemas:
+            return "SDGetSchemaCount claims more than SD_MAX_MODULE_SCHEMAS (4094) schemas: passed over, library "
+                   "released";
         case SDProviderOutcome::OutOfMemory: return "out of memory: the load stopped here";
         default: return "ended";
     }
@@ -117,6 +120,7 @@ int runProviders(const Invocation& invocation) {
     if (!invocation.arguments.empty()) failUsage("providers takes no arguments");
     std::string directory = installDirectory();
     std::string pattern = providerPattern();
+    const char* patternProblem = tavsd::SDProviderPatternProblem(pattern.c_str());
     struct stat info {};
     bool directoryExists = stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 
@@ -127,7 +131,7 @@ int runProviders(const Invocation& invocation) {
     tavsd::SDProviderScanObserver = nullptr;
     if (result == SD_OK) SDDeInit();
 
-    bool allGood = result == SD_OK;
+    bool allGood = result == SD_OK && patternProblem == nullptr;
     size_t loaded = 0, accepted = 0, passedOver = 0;
     for (const FileReport& file : listener.files) {
         if (!file.loaded || !file.kept) allGood = false;
@@ -163,13 +167,18 @@ int runProviders(const Invocation& invocation) {
                         .set("installDirectory", Json::string(directory))
                         .set("directoryExists", Json::boolean(directoryExists))
                         .set("pattern", Json::string(pattern))
+                        .set("patternRefused", patternProblem != nullptr ? Json::string(patternProblem) : Json::null())
                         .set("files", files)
                         .set("result", Json::string(resultName(result)));
         printLine(invocation, json, "");
     } else {
         std::printf("install directory: %s%s\n", directory.c_str(), directoryExists ? "" : "  (does not exist)");
         std::printf("provider pattern:  %s\n", pattern.c_str());
-        if (listener.files.empty()) std::printf("no file matches the pattern\n");
+        if (patternProblem != nullptr) {
+            std::printf("the provider pattern is refused, no provider is loaded: %s\n", patternProblem);
+        } else if (listener.files.empty()) {
+            std::printf("no file matches the pattern\n");
+        }
         for (const FileReport& file : listener.files) {
             std::string line = file.file + ": " + file.outcome;
             if (!file.detail.empty()) line += " (" + file.detail + ")";

@@ -51,6 +51,7 @@ constexpr ResultInfo kResults[] = {
     {SDERR_TABLEFULL, "SDERR_TABLEFULL", "the table is full"},
     {SDERR_BUFFERTOOSMALL, "SDERR_BUFFERTOOSMALL", "the buffer is too small for the text"},
     {SDERR_NOTIMPLEMENTED, "SDERR_NOTIMPLEMENTED", "the datatype has no converter in this direction"},
+    {SDERR_REENTERED, "SDERR_REENTERED", "called from inside a provider's entry point; nothing changed"},
 };
 
 const ResultInfo* findResult(SDResult result) {

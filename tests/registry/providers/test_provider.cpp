@@ -8,6 +8,10 @@
 //                                          else in SDGetSchemaInfo for index i
 //   PROVIDER_FAULT_THROWS                  the fault is a thrown C++ exception
 //                                          instead of a store through null
+//   PROVIDER_HOOK                          exports ProviderSetHook: SDGetSchemaCount
+//                                          calls the hook it was given first
+//   PROVIDER_RECORDS_DIRECTORY             exports ProviderLoadedIn: the current
+//                                          directory while its constructor ran
 // Built without sanitizers: the faults are meant.
 #include <stdexcept>
 
@@ -35,7 +39,28 @@ namespace {
 
 }  // namespace
 
+#ifdef PROVIDER_HOOK
+namespace {
+void (*hook)() = nullptr;
+}
+PROVIDER_EXPORT void ProviderSetHook(void (*given)()) { hook = given; }
+#endif
+
+#ifdef PROVIDER_RECORDS_DIRECTORY
+#include <unistd.h>
+namespace {
+char loadedIn[4096];
+__attribute__((constructor)) void recordDirectory() {
+    if (getcwd(loadedIn, sizeof loadedIn) == nullptr) loadedIn[0] = 0;
+}
+}  // namespace
+PROVIDER_EXPORT const char* ProviderLoadedIn() { return loadedIn; }
+#endif
+
 PROVIDER_EXPORT uint32_t SDGetSchemaCount(void) {
+#ifdef PROVIDER_HOOK
+    if (hook != nullptr) hook();
+#endif
 #if defined(PROVIDER_FAULT_AT)
     if (PROVIDER_FAULT_AT == -1) fault();
 #endif

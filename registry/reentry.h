@@ -1,0 +1,23 @@
+// Calls back into the registry from a provider's entry point. SDGetSchemaCount
+// and SDGetSchemaInfo run inside a locked operation that is changing the
+// registry (the first SDInit's load, SDRegisterModule), and the lock is
+// recursive: a registry change made from there would work on tables the
+// outer operation is in the middle of, so it is refused (SDERR_REENTERED).
+#pragma once
+
+namespace tavsd {
+
+// True while this thread runs a provider's entry point for a locked operation.
+bool SDInsideEntryPoint();
+
+// Marks this thread as inside an entry point for the object's lifetime. Wrap
+// the guarded call, never a frame that a caught fault skips.
+class SDEntryPointScope {
+public:
+    SDEntryPointScope();
+    ~SDEntryPointScope();
+    SDEntryPointScope(const SDEntryPointScope&) = delete;
+    SDEntryPointScope& operator=(const SDEntryPointScope&) = delete;
+};
+
+}  // namespace tavsd
