@@ -482,7 +482,7 @@ TEST(SdtoolProviders, AnEmptyFolderPassesNothingOver) {
 }
 
 TEST(SdtoolProviders, NamesTheRuleABadPatternOrAGreedyModuleBroke) {
-    Outcome greedy = runSdtool({"providers"}, "", {{"TAVSD_INSTALL_DIR", GREEDY_PROVIDER_DIR}});
+    Outcome greedy = runWithEnv({"providers"}, {{"TAVSD_INSTALL_DIR", GREEDY_PROVIDER_DIR}});
     EXPECT_EQ(greedy.exitCode, 1) << greedy.out << greedy.err;
     EXPECT_NE(greedy.out.find("libsdgreedy.so: loaded; SDGetSchemaCount claims more than SD_MAX_MODULE_SCHEMAS (4094) "
                               "schemas: passed over, library released\n0 of 1 files loaded"),
@@ -491,7 +491,7 @@ TEST(SdtoolProviders, NamesTheRuleABadPatternOrAGreedyModuleBroke) {
 
     for (const char* pattern : {"../libsd*.so", "sub/libsd*.so"}) {
         Outcome refused =
-            runSdtool({"providers"}, "", {{"TAVSD_INSTALL_DIR", BROKEN_PROVIDER_DIR}, {"TAVSD_PROVIDER_PATTERN", pattern}});
+            runWithEnv({"providers"}, {{"TAVSD_INSTALL_DIR", BROKEN_PROVIDER_DIR}, {"TAVSD_PROVIDER_PATTERN", pattern}});
         EXPECT_EQ(refused.exitCode, 1) << refused.out << refused.err;
         EXPECT_NE(refused.out.find(std::string("provider pattern:  ") + pattern +
                                    "\nthe provider pattern is refused, no provider is loaded: it holds"),
@@ -499,8 +499,8 @@ TEST(SdtoolProviders, NamesTheRuleABadPatternOrAGreedyModuleBroke) {
             << refused.out;
         EXPECT_NE(refused.out.find("0 of 0 files loaded"), std::string::npos) << refused.out;
     }
-    Outcome json = runSdtool({"--json", "providers"}, "",
-                             {{"TAVSD_INSTALL_DIR", BROKEN_PROVIDER_DIR}, {"TAVSD_PROVIDER_PATTERN", "a/b"}});
+    Outcome json = runWithEnv({"--json", "providers"},
+                              {{"TAVSD_INSTALL_DIR", BROKEN_PROVIDER_DIR}, {"TAVSD_PROVIDER_PATTERN", "a/b"}});
     EXPECT_NE(json.out.find("\"patternRefused\":\"it holds '/'"), std::string::npos) << json.out;
 }
 
