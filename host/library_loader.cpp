@@ -3,6 +3,7 @@
 // its first call) and with its symbols kept to itself, so that providers
 // exporting the same entry-point names do not see each other's.
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <cstring>
@@ -58,5 +59,11 @@ HOSTAPI void* SNGetProcAddress(void* library, const char* name) {
 }
 
 HOSTAPI const char* HostLastLoadError(void) { return lastLoadError; }
+
+HOSTAPI const char* HostLibraryName(void* library) {
+    link_map* map = nullptr;
+    if (library == nullptr || dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return nullptr;
+    return map->l_name;
+}
 
 }  // extern "C"

@@ -19,6 +19,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cerrno>
 #include <cfenv>
 #include <cstdint>
@@ -75,8 +77,23 @@ struct RecoveryFrame {
 // through the dynamic TLS resolver, which may allocate.
 __attribute__((tls_model("initial-exec"))) thread_local RecoveryFrame* innermostFrame = nullptr;
 
+// The note of the SDRunUnguarded body this thread is in, or null.
+__attribute__((tls_model("initial-exec"))) thread_local const char* unguardedNote = nullptr;
+
 struct sigaction previousActions[NSIG];
 std::once_flag handlersInstalled;
+std::atomic<bool> handlersInPlace{false};
+
+void WriteNote(const char* note) {
+    size_t length = 0;
+    while (note[length] != 0) ++length;
+    while (length > 0) {
+        const ssize_t written = write(STDERR_FILENO, note, length);
+        if (written <= 0) return;
+        note += written;
+        length -= static_cast<size_t>(written);
+    }
+}
 
 // ---- Forwarding what the guard does not take ---------------------------------
 
@@ -123,6 +140,11 @@ void OnFault(int signal, siginfo_t* info, void* context) {
         frame->faultMask = static_cast<ucontext_t*>(context)->uc_sigmask;
         siglongjmp(frame->resume, 1);
     }
+    const char* note = unguardedNote;
+    if (note != nullptr && info != nullptr && info->si_code > 0) {
+        unguardedNote = nullptr;  // once, if the handler before ours returns
+        WriteNote(note);
+    }
     ForwardToPrevious(signal, info, context);
 }
 
@@ -137,6 +159,21 @@ void InstallHandlers() {
         sigaction(kind.signal, nullptr, &previousActions[kind.signal]);
         sigaction(kind.signal, &action, nullptr);
     }
+    handlersInPlace.store(true, std::memory_order_release);
+}
+
+// Runs when libtavsd leaves the process: our handlers would point into
+// unmapped code. Only a handler that is still ours is replaced; one that was
+// installed over ours may chain to it, which nobody can mend from here.
+__attribute__((destructor)) void RestorePreviousHandlers() {
+    if (!handlersInPlace.load(std::memory_order_acquire)) return;
+    for (const FaultKind& kind : FaultKinds) {
+        struct sigaction current {};
+        if (sigaction(kind.signal, nullptr, &current) != 0) continue;
+        if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == OnFault)
+            sigaction(kind.signal, &previousActions[kind.signal], nullptr);
+    }
+    handlersInPlace.store(false, std::memory_order_release);
 }
 
 // ---- Alternate signal stack, so that a stack overflow can be caught ---------
@@ -295,6 +332,28 @@ __attribute__((no_sanitize("null"))) uint32_t RunCatchingExceptions(void (*body)
 }
 
 }  // namespace
+
+// The forced unwind has no object to bind (see RunCatchingExceptions).
+__attribute__((no_sanitize("null"))) void SDRunUnguarded(const char* fatalNote, void (*body)(void*),
+                                                         void* argument) {
+    std::call_once(handlersInstalled, InstallHandlers);
+    RecoveryFrame* const outer = innermostFrame;
+    const char* const outerNote = unguardedNote;
+    innermostFrame = nullptr;
+    unguardedNote = fatalNote;
+    try {
+        body(argument);
+    } catch (abi::__forced_unwind&) {
+        innermostFrame = outer;
+        unguardedNote = outerNote;
+        throw;
+    } catch (...) {
+        WriteNote(fatalNote);
+        std::abort();
+    }
+    innermostFrame = outer;
+    unguardedNote = outerNote;
+}
 
 bool SDRunGuarded(void (*body)(void*), void* argument) {
     std::call_once(handlersInstalled, InstallHandlers);

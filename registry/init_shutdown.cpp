@@ -1,6 +1,8 @@
 #include <cstdint>
 #include <new>
 
+#include "registry/callback_marks.h"
+#include "registry/loader_calls.h"
 #include "registry/locking.h"
 #include "registry/provider_scan.h"
 #include "registry/registry.h"
@@ -37,7 +39,7 @@ SDResult SDInitialise() {
     SYSLockTable* table = SDFetchLockTable();
     if (table->create != nullptr) SDLockHandle = table->create(SDSchemaLockName);
 
-    return SDLockedOperation(SD_OK, [](SDResult& result) {
+    const SDResult initialised = SDLockedOperation(SD_OK, [](SDResult& result) {
         SDRegistry* registry = SDFetchOrCreateRegistry();
         if (registry == nullptr) {
             result = SDERR_NOMEMORY;
@@ -52,6 +54,9 @@ SDResult SDInitialise() {
         if (registry->refCount == 0) result = SDLoadAllProviders(*registry);
         if (result == SD_OK) ++registry->refCount;
     });
+    // Providers that an earlier, failed load left, or that faulted now.
+    SDFinishModuleReleases();
+    return initialised;
 }
 
 // Schema records go before the libraries that supplied their callbacks.
@@ -69,6 +74,8 @@ SDResult SDShutDown() {
         if (registry == nullptr || registry->refCount == 0) return;
         if (--registry->refCount == 0) SDTearDown(*registry);
     });
+    // Outside the lock: a callback that is still running may take it.
+    SDFinishModuleReleases();
     // Every SDDeInit gives up one handle, after it unlocks.
     SYSLockTable* table = SDFetchLockTable();
     if (table->destroy != nullptr) table->destroy(SDLockHandle);
@@ -78,7 +85,7 @@ SDResult SDShutDown() {
 }  // namespace
 
 SDResult SDReleaseModule(SDModuleEntry& entry) {
-    if (entry.library != nullptr) UTFreeLibraryNP(entry.library);
+    if (entry.library != nullptr) SDCloseProviderLibrary(entry.library);
     entry = SDModuleEntry{};
     return SD_OK;
 }

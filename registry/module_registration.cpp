@@ -1,3 +1,4 @@
+#include "registry/callback_marks.h"
 #include "registry/locking.h"
 #include "registry/registry.h"
 #include "registry/schema_table.h"
@@ -30,7 +31,7 @@ SDResult SDRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSche
 // Removes the first entry of the pair, in table order, with every record it
 // supplied; the module is not called.
 SDResult SDDeRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
-    return SDLockedOperation(SDERR_NOTFOUND, [&](SDResult& result) {
+    const SDResult deregistered = SDLockedOperation(SDERR_NOTFOUND, [&](SDResult& result) {
         SDRegistry* registry = SDCurrentRegistry();
         if (registry == nullptr) return;
         for (uint32_t index = 0; index < registry->moduleCount; ++index) {
@@ -42,6 +43,10 @@ SDResult SDDeRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSc
             }
         }
     });
+    // Returns once no other thread runs the module's callbacks: the caller may
+    // unload its code next.
+    SDFinishModuleReleases();
+    return deregistered;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "registry/loader_calls.h"
 #include "tavsd/tavhost.h"
 
 namespace tavsd {
@@ -56,7 +57,7 @@ Function SDLookUp(void* library, const char* name) {
 // lookups always run). The library stays loaded only when both are there.
 SDProbeOutcome SDLoadCandidate(const SDChar* fullName, SDModuleEntry& entry, const char*& detail) {
     if (HostFileOpenTest(fullName) == 0) return SDProbeOutcome::CannotOpen;
-    entry.library = UTLoadLibraryNP(fullName, 0);
+    entry.library = SDOpenProviderLibrary(fullName);
     if (entry.library == nullptr) {
         detail = HostLastLoadError();
         return SDProbeOutcome::NotALibrary;
@@ -68,7 +69,7 @@ SDProbeOutcome SDLoadCandidate(const SDChar* fullName, SDModuleEntry& entry, con
     detail = entry.getSchemaCount != nullptr ? "SDGetSchemaInfo"
              : entry.getSchemaInfo != nullptr ? "SDGetSchemaCount"
                                               : "SDGetSchemaCount and SDGetSchemaInfo";
-    UTFreeLibraryNP(entry.library);
+    SDCloseProviderLibrary(entry.library);
     entry = SDModuleEntry{};
     return SDProbeOutcome::MissingEntryPoint;
 }
