@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <cerrno>
 #include <cfenv>
 #include <cstdint>
@@ -79,6 +80,18 @@ __attribute__((tls_model("initial-exec"))) thread_local RecoveryFrame* innermost
 
 // The note of the SDRunUnguarded body this thread is in, or null.
 __attribute__((tls_model("initial-exec"))) thread_local const char* unguardedNote = nullptr;
+
+// Terminate handler while an SDRunUnguarded body runs: the note of the thread
+// that terminates, if it is in such a body, then the handler from before.
+std::atomic<std::terminate_handler> terminateBefore{nullptr};
+
+void WriteNote(const char* note);
+
+[[noreturn]] void TerminateWithNote() {
+    if (const char* note = unguardedNote) WriteNote(note);
+    if (std::terminate_handler before = terminateBefore.load(std::memory_order_relaxed)) before();
+    std::abort();
+}
 
 struct sigaction previousActions[NSIG];
 std::once_flag handlersInstalled;
@@ -341,6 +354,9 @@ __attribute__((no_sanitize("null"))) void SDRunUnguarded(const char* fatalNote, 
     const char* const outerNote = unguardedNote;
     innermostFrame = nullptr;
     unguardedNote = fatalNote;
+    // The loader does not let an exception through: it terminates there.
+    const std::terminate_handler outerTerminate = std::set_terminate(TerminateWithNote);
+    if (outerTerminate != TerminateWithNote) terminateBefore.store(outerTerminate, std::memory_order_relaxed);
     try {
         body(argument);
     } catch (abi::__forced_unwind&) {
@@ -351,6 +367,8 @@ __attribute__((no_sanitize("null"))) void SDRunUnguarded(const char* fatalNote, 
         WriteNote(fatalNote);
         std::abort();
     }
+    if (outerTerminate != TerminateWithNote && std::get_terminate() == TerminateWithNote)
+        std::set_terminate(outerTerminate);
     innermostFrame = outer;
     unguardedNote = outerNote;
 }
