@@ -48,6 +48,12 @@ void SDTellProviderFinished(SDProviderOutcome outcome) {
     }
 }
 
+bool SDAdmittedByObserver(const SDChar* fullName, const char*& detail) {
+    const SDScanObserver* observer = SDProviderScanObserver;
+    if (observer == nullptr || observer->admitFile == nullptr) return true;
+    return observer->admitFile(observer->listener, fullName, &detail);
+}
+
 template <class Function>
 Function SDLookUp(void* library, const char* name) {
     return reinterpret_cast<Function>(SNGetProcAddress(library, name));
@@ -136,7 +142,8 @@ SDResult SDProbeProvider(const SDChar* fileName, SDModuleEntry& entry) {
             SDChar fullName[SDFullNameRoom];
             SPStringCopy(fullName, installDirectory);
             SPStringConcat(fullName, fileName);
-            outcome = SDLoadCandidate(fullName, entry, detail);
+            outcome = SDAdmittedByObserver(fullName, detail) ? SDLoadCandidate(fullName, entry, detail)
+                                                             : SDProbeOutcome::Refused;
         }
     }
 

@@ -291,4 +291,16 @@ TEST(SdtoolProviders, SaysWhyEachFileOrRecordWasPassedOver) {
         << missing.out;
 }
 
+// A provider that faults inside the dynamic loader would end any process
+// that loads it; the tool tries it in a child process first and names it.
+TEST(SdtoolProviders, NamesAProviderThatFaultsInsideTheLoader) {
+    Outcome run = runSdtool({"providers"}, "", {{"TAVSD_INSTALL_DIR", LOADER_FAULT_PROVIDER_DIR}});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("libsdconstructor.so: passed over: would end the process while the loader runs it "
+                           "(its constructors or destructors end the process with signal "),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("0 of 1 files loaded"), std::string::npos) << run.out;
+}
+
 }  // namespace
