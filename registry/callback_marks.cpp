@@ -15,9 +15,12 @@ namespace tavsd {
 constinit thread_local SDThreadMarks* SDCurrentThreadMarks __attribute__((tls_model("initial-exec"))) = nullptr;
 
 struct SDPendingRelease {
-    void* library;
+    SDModuleEntry entry;
     uint64_t serial;
-    SDPendingRelease* next;
+    SDPendingRelease* next;  // the queuing thread's list
+    // Every release in progress, in any thread, under the list's lock.
+    SDPendingRelease* nextInProcess;
+    SDPendingRelease* previousInProcess;
 };
 
 namespace {
@@ -27,6 +30,7 @@ namespace {
 alignas(std::mutex) unsigned char listMutexRoom[sizeof(std::mutex)];
 std::mutex& ListMutex() { return *std::launder(reinterpret_cast<std::mutex*>(listMutexRoom)); }
 SDThreadMarks* listHead = nullptr;
+SDPendingRelease* releasesHead = nullptr;
 std::once_flag listReady;
 
 // A forked child has only the forking thread; the others' marks would make
@@ -39,6 +43,16 @@ void SDAfterForkInChild() {
     SDThreadMarks* mine = SDCurrentThreadMarks;
     listHead = mine;
     if (mine != nullptr) mine->next = mine->previous = nullptr;
+    // Releases other threads had in progress: their callbacks are gone too.
+    releasesHead = nullptr;
+    if (mine != nullptr) {
+        for (SDPendingRelease* node = mine->pending; node != nullptr; node = node->next) {
+            node->previousInProcess = nullptr;
+            node->nextInProcess = releasesHead;
+            if (releasesHead != nullptr) releasesHead->previousInProcess = node;
+            releasesHead = node;
+        }
+    }
 }
 
 void SDPrepareList() {
@@ -129,20 +143,49 @@ void SDAwaitCallbacksOf(uint64_t serial) {
     for (uint32_t round = 0; SDOtherThreadRuns(serial); ++round) SDPause(round);
 }
 
-void SDQueueModuleRelease(void* library, uint64_t serial) {
+void SDQueueModuleRelease(const SDModuleEntry& entry, uint64_t serial) {
     SDThreadMarks* marks = SDRegisterThreadMarks();
     auto* node = marks != nullptr ? static_cast<SDPendingRelease*>(HostHeapAlloc(sizeof(SDPendingRelease))) : nullptr;
     if (node == nullptr) {
         // No room to keep it for later: settle it now. A callback that waits
         // for the registry lock meanwhile holds this up until it gets it.
         SDAwaitCallbacksOf(serial);
-        if (library != nullptr) SDCloseProviderLibrary(library);
+        if (entry.library != nullptr) SDCloseProviderLibrary(entry.library);
         return;
     }
-    *node = SDPendingRelease{library, serial, nullptr};
+    *node = SDPendingRelease{entry, serial, nullptr, nullptr, nullptr};
     SDPendingRelease** tail = &marks->pending;
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = node;
+    std::lock_guard hold(ListMutex());
+    node->nextInProcess = releasesHead;
+    if (releasesHead != nullptr) releasesHead->previousInProcess = node;
+    releasesHead = node;
+}
+
+void SDAwaitReleasesOfPair(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
+    std::call_once(listReady, SDPrepareList);
+    // Serials first, waits after: the wait takes the list's lock itself.
+    constexpr size_t Room = 16;
+    uint64_t serials[Room];
+    size_t found = 0;
+    bool more = false;
+    do {
+        more = false;
+        found = 0;
+        {
+            std::lock_guard hold(ListMutex());
+            for (const SDPendingRelease* node = releasesHead; node != nullptr; node = node->nextInProcess) {
+                if (node->entry.getSchemaCount != getSchemaCount || node->entry.getSchemaInfo != getSchemaInfo) continue;
+                if (found == Room) {
+                    more = true;
+                    break;
+                }
+                serials[found++] = node->serial;
+            }
+        }
+        for (size_t i = 0; i < found; ++i) SDAwaitCallbacksOf(serials[i]);
+    } while (more);
 }
 
 void SDFinishModuleReleases() {
@@ -156,7 +199,16 @@ void SDFinishModuleReleases() {
         }
         *link = node->next;
         SDAwaitCallbacksOf(node->serial);
-        if (node->library != nullptr) SDCloseProviderLibrary(node->library);
+        if (node->entry.library != nullptr) SDCloseProviderLibrary(node->entry.library);
+        {
+            std::lock_guard hold(ListMutex());
+            if (node->previousInProcess != nullptr) {
+                node->previousInProcess->nextInProcess = node->nextInProcess;
+            } else if (releasesHead == node) {
+                releasesHead = node->nextInProcess;
+            }
+            if (node->nextInProcess != nullptr) node->nextInProcess->previousInProcess = node->previousInProcess;
+        }
         HostHeapFree(node);
     }
 }

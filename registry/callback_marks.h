@@ -101,16 +101,21 @@ inline SDResult SDCallSchema(const SDSchemaRecord* record, Call&& call) {
 // ---- The releasing side ---------------------------------------------------------
 
 // Hands over a module that has left the registry (its records withdrawn):
-// its library, or null for a registered module, and its serial. The release
-// completes in SDFinishModuleReleases, which the operation calls after it
-// has let go of the registry lock. When no memory can be had to keep it
-// pending, the release completes here, under the lock.
-void SDQueueModuleRelease(void* library, uint64_t serial);
+// its entry (a null library for a registered module) and its serial. The
+// release completes in SDFinishModuleReleases, which the operation calls
+// after it has let go of the registry lock. When no memory can be had to
+// keep it pending, the release completes here, under the lock.
+void SDQueueModuleRelease(const SDModuleEntry& entry, uint64_t serial);
 
 // Waits until no other thread runs code of the modules this thread queued,
 // then closes their libraries; a library whose code this thread is itself
 // running stays pending until its outermost callback returns.
 void SDFinishModuleReleases();
+
+// Waits for the callbacks of modules with this pair of entry points that
+// another thread has taken out of the registry and is still releasing (a
+// deregistration that found the pair gone, since the last SDDeInit took it).
+void SDAwaitReleasesOfPair(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo);
 
 // Waits until no thread but the calling one carries a mark of `serial`.
 void SDAwaitCallbacksOf(uint64_t serial);

@@ -44,8 +44,10 @@ SDResult SDDeRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSc
         }
     });
     // Returns once no other thread runs the module's callbacks: the caller may
-    // unload its code next.
+    // unload its code next. The pair may be gone because the last SDDeInit
+    // took it, whose thread may still be waiting for those callbacks.
     SDFinishModuleReleases();
+    if (deregistered != SD_OK) SDAwaitReleasesOfPair(getSchemaCount, getSchemaInfo);
     return deregistered;
 }
 

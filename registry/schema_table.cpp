@@ -162,7 +162,7 @@ void SDRemoveModule(SDRegistry& registry, uint32_t index) {
     SDModuleSlot& slot = registry.modules[index];
     // The records go before the library that supplied their callbacks.
     SDRemoveModuleSchemas(registry, slot.serial);
-    SDQueueModuleRelease(slot.entry.library, slot.serial);
+    SDQueueModuleRelease(slot.entry, slot.serial);
     slot.entry = SDModuleEntry{};
     std::memmove(&registry.modules[index], &registry.modules[index + 1],
                  (registry.moduleCount - index - 1) * sizeof(SDModuleSlot));
@@ -185,7 +185,7 @@ void SDClearModuleTable(SDRegistry& registry) {
     if (registry.moduleBlock == nullptr) return;
     for (uint32_t index = 0; index < registry.moduleCount; ++index) {
         SDModuleSlot& slot = registry.modules[index];
-        SDQueueModuleRelease(slot.entry.library, slot.serial);
+        SDQueueModuleRelease(slot.entry, slot.serial);
         slot.entry = SDModuleEntry{};
     }
     HostHeapFree(registry.moduleBlock);

@@ -139,6 +139,31 @@ TEST_F(CallbacksInFlightTest, DeRegistrationReturnsOnceNoOtherThreadRunsTheModul
     SDDeInit();
 }
 
+// The last SDDeInit on another thread took the module out and still waits for
+// its callback: a deregistration that finds the pair gone waits as well.
+TEST_F(CallbacksInFlightTest, DeRegistrationAfterTheLastDeInitTookTheModuleStillWaits) {
+    ASSERT_EQ(SDInit(), SD_OK);
+    ASSERT_EQ(SDRegisterModule(moduleCount, moduleInfo), SD_OK);
+    SDContext* context = nullptr;
+    ASSERT_EQ(SDCreate(&context), SD_OK);
+    const uint16_t index = indexOf(context, ModuleSchemaNumber);
+    Gate gate;
+    moduleGate = &gate;
+
+    std::thread caller([&] {
+        uint32_t value = 0;
+        EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SD_OK);
+    });
+    waitUntilEntered(gate);
+    std::thread ending([] { EXPECT_EQ(SDDeInit(), SD_OK); });
+    while (tavsd::SDCurrentRegistry() != nullptr) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(SDDeRegisterModule(moduleCount, moduleInfo), SDERR_NOTFOUND);
+    EXPECT_TRUE(gate.left) << "SDDeRegisterModule returned while the module's callback ran";
+    caller.join();
+    ending.join();
+    SDDestroy(context);
+}
+
 TEST_F(CallbacksInFlightTest, ACallbackMayDeRegisterItsOwnModule) {
     ASSERT_EQ(SDInit(), SD_OK);
     ASSERT_EQ(SDRegisterModule(moduleCount, moduleInfo), SD_OK);
