@@ -80,8 +80,11 @@ void Acquire(NamedLock* lock) {
     }
 }
 
+bool HeldByThisThread(const NamedLock* lock);
+
+// An unlock by a thread that does not hold the lock changes nothing.
 void Release(NamedLock* lock) {
-    if (lock->depth == 0) return;  // not held: nothing to give back
+    if (!HeldByThisThread(lock)) return;
     if (--lock->depth == 0) lock->owned.store(false, std::memory_order_relaxed);
     lock->mutex.unlock();
 }
