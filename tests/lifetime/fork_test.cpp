@@ -1,5 +1,6 @@
 // fork while another thread holds the registry lock: the child starts with
 // the lock free and can use the library.
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +50,9 @@ TEST_F(ForkTest, ChildOfAForkDuringALockedOperationCanUseTheLibrary) {
     while (!holding) std::this_thread::sleep_for(1ms);
 
     const pid_t child = fork();
-    if (child == 0) _exit(childUsesTheLibrary());
+    // The child leaves by the system call itself: a sanitizer's exit checks
+    // would count the parent's threads, which the child does not have.
+    if (child == 0) syscall(SYS_exit_group, childUsesTheLibrary());
     ASSERT_GT(child, 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
