@@ -1,7 +1,10 @@
 #include "registry/callback_marks.h"
 
+#include <linux/membarrier.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <mutex>
@@ -13,6 +16,7 @@
 namespace tavsd {
 
 constinit thread_local SDThreadMarks* SDCurrentThreadMarks __attribute__((tls_model("initial-exec"))) = nullptr;
+constinit std::atomic<bool> SDReleaserFencesAll{false};
 
 struct SDPendingRelease {
     SDModuleEntry entry;
@@ -24,6 +28,39 @@ struct SDPendingRelease {
 };
 
 namespace {
+
+#if defined(__SANITIZE_THREAD__)
+#define TAVSD_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TAVSD_THREAD_SANITIZER 1
+#endif
+#endif
+
+long SDMembarrier(int command) { return syscall(SYS_membarrier, command, 0, 0); }
+
+// Registers the process for fences on all its threads; false where the kernel
+// has none (or a sanitizer could not follow them).
+bool SDRegisterForFences() {
+#ifdef TAVSD_THREAD_SANITIZER
+    return false;
+#else
+    const long offered = SDMembarrier(MEMBARRIER_CMD_QUERY);
+    if (offered < 0 || !(offered & MEMBARRIER_CMD_PRIVATE_EXPEDITED)) return false;
+    return SDMembarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0;
+#endif
+}
+
+// A full fence on every running thread of the process, so that each thread's
+// mark before it is seen, and each thread's check after it sees the
+// withdrawal.
+void SDFenceAllThreads() {
+    if (SDReleaserFencesAll.load(std::memory_order_relaxed)) {
+        SDMembarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
+    } else {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+    }
+}
 
 // Every thread that has marked a callback or queued a release, linked through
 // their marks. Changed when a thread joins or ends; read by the releasers.
@@ -40,6 +77,9 @@ void SDBeforeFork() { ListMutex().lock(); }
 void SDAfterForkInParent() { ListMutex().unlock(); }
 void SDAfterForkInChild() {
     new (listMutexRoom) std::mutex;
+    // The child is a process of its own: it registers again or does without.
+    if (SDReleaserFencesAll.load(std::memory_order_relaxed) && !SDRegisterForFences())
+        SDReleaserFencesAll.store(false, std::memory_order_relaxed);
     SDThreadMarks* mine = SDCurrentThreadMarks;
     listHead = mine;
     if (mine != nullptr) mine->next = mine->previous = nullptr;
@@ -57,6 +97,7 @@ void SDAfterForkInChild() {
 
 void SDPrepareList() {
     new (listMutexRoom) std::mutex;
+    SDReleaserFencesAll.store(SDRegisterForFences(), std::memory_order_relaxed);
     pthread_atfork(SDBeforeFork, SDAfterForkInParent, SDAfterForkInChild);
 }
 
@@ -111,7 +152,7 @@ bool SDOtherThreadRuns(uint64_t serial) {
         if (marks == mine) continue;
         if (marks->deeper.load(std::memory_order_seq_cst) != 0) return true;
         for (const auto& slot : marks->running)
-            if (slot.load(std::memory_order_seq_cst) == serial) return true;
+            if (slot.load(std::memory_order_seq_cst) == serial) return true;  // acquire: the call's work is done
     }
     return false;
 }
@@ -140,6 +181,7 @@ SDThreadMarks* SDRegisterThreadMarks() {
 void SDAwaitCallbacksOf(uint64_t serial) {
     if (serial == 0) return;
     std::call_once(listReady, SDPrepareList);
+    SDFenceAllThreads();
     for (uint32_t round = 0; SDOtherThreadRuns(serial); ++round) SDPause(round);
 }
 

@@ -7,7 +7,11 @@
 // callback returns. A releaser withdraws the module's records first and then
 // waits until no other thread carries a mark of that serial: either the
 // caller sees the withdrawal and does not call, or the releaser sees the mark
-// and waits. Both sides use sequentially consistent operations for that.
+// and waits. That needs a full fence between each side's store and load.
+// Where the kernel offers it, the releaser's side makes it for both
+// (membarrier on every thread of the process) and a call costs two plain
+// stores and a load; elsewhere, and under ThreadSanitizer, which cannot see
+// that fence, each call makes its own.
 //
 // Waiting happens after the registry lock is released, so a callback may call
 // any entry point of the library, including those that take the lock. A
@@ -39,6 +43,9 @@ struct alignas(64) SDThreadMarks {
     SDThreadMarks* previous;
 };
 
+// True when releasers fence every thread (chosen once, before any mark).
+extern constinit std::atomic<bool> SDReleaserFencesAll;
+
 // This thread's marks; null until its first callback or release.
 extern constinit __attribute__((tls_model("initial-exec"))) thread_local SDThreadMarks* SDCurrentThreadMarks;
 
@@ -56,12 +63,16 @@ public:
         if (marks_ == nullptr) marks_ = SDRegisterThreadMarks();
         if (marks_ == nullptr) return;
         depth_ = marks_->depth++;
-        if (depth_ < SDCallbackMarkSlots) {
-            marks_->running[depth_].store(record->owner, std::memory_order_seq_cst);
+        if (SDReleaserFencesAll.load(std::memory_order_relaxed)) [[likely]] {
+            Mark(record, std::memory_order_relaxed);
+            // The releaser's fence stands in for one here; the compiler must
+            // still keep the store before the load.
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            live_ = !record->withdrawn.load(std::memory_order_relaxed);
         } else {
-            marks_->deeper.fetch_add(1, std::memory_order_seq_cst);
+            Mark(record, std::memory_order_seq_cst);
+            live_ = !record->withdrawn.load(std::memory_order_seq_cst);
         }
-        live_ = !record->withdrawn.load(std::memory_order_seq_cst);
     }
 
     ~SDCallbackScope() {
@@ -84,6 +95,15 @@ public:
     bool live() const { return live_; }
 
 private:
+    // Always called with a constant order, so that each stays what it says.
+    __attribute__((always_inline)) void Mark(const SDSchemaRecord* record, std::memory_order order) {
+        if (depth_ < SDCallbackMarkSlots) {
+            marks_->running[depth_].store(record->owner, order);
+        } else {
+            marks_->deeper.fetch_add(1, order);
+        }
+    }
+
     SDThreadMarks* marks_ = nullptr;
     uint32_t depth_ = 0;
     bool live_ = true;
