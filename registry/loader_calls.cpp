@@ -62,12 +62,13 @@ void* SDOpenProviderLibrary(const SDChar* fullName) {
 }
 
 void SDCloseProviderLibrary(void* library) {
-    const char* name = HostLibraryName(library);
+    char name[1024];
+    if (HostLibraryName(library, name, sizeof name) == 0) std::snprintf(name, sizeof name, "(unnamed library)");
     char note[SDNoteRoom];
     std::snprintf(note, sizeof note,
                   "tavsd: the provider %s failed while the dynamic loader ran its destructors; "
                   "this cannot be recovered from, the process ends\n",
-                  name != nullptr ? name : "(unnamed library)");
+                  name);
     SDRunUnguarded(note, [](void* argument) { UTFreeLibraryNP(argument); }, library);
 }
 
