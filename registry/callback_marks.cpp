@@ -53,13 +53,10 @@ bool SDRegisterForFences() {
 
 // A full fence on every running thread of the process, so that each thread's
 // mark before it is seen, and each thread's check after it sees the
-// withdrawal.
+// withdrawal. Without it every mark, check, withdrawal and scan is
+// sequentially consistent, which needs no fence here.
 void SDFenceAllThreads() {
-    if (SDReleaserFencesAll.load(std::memory_order_relaxed)) {
-        SDMembarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
-    } else {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-    }
+    if (SDReleaserFencesAll.load(std::memory_order_relaxed)) SDMembarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
 }
 
 // Every thread that has marked a callback or queued a release, linked through
