@@ -94,7 +94,10 @@ void WriteNote(const char* note);
 }
 
 struct sigaction previousActions[NSIG];
-std::once_flag handlersInstalled;
+// Whether ours are installed; they go again when the library goes (and, for
+// a copy linked into a program, at its exit), after which a late guard puts
+// them back.
+std::mutex handlersMutex;
 std::atomic<bool> handlersInPlace{false};
 
 void WriteNote(const char* note) {
@@ -175,18 +178,32 @@ void InstallHandlers() {
     handlersInPlace.store(true, std::memory_order_release);
 }
 
+void EnsureHandlers() {
+    if (handlersInPlace.load(std::memory_order_acquire)) return;
+    std::lock_guard hold(handlersMutex);
+    if (!handlersInPlace.load(std::memory_order_relaxed)) InstallHandlers();
+}
+
 // Runs when libtavsd leaves the process: our handlers would point into
 // unmapped code. Only a handler that is still ours is replaced; one that was
 // installed over ours may chain to it, which nobody can mend from here.
 __attribute__((destructor)) void RestorePreviousHandlers() {
+    std::lock_guard hold(handlersMutex);
     if (!handlersInPlace.load(std::memory_order_acquire)) return;
+    bool allRestored = true;
     for (const FaultKind& kind : FaultKinds) {
         struct sigaction current {};
-        if (sigaction(kind.signal, nullptr, &current) != 0) continue;
-        if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == OnFault)
+        const bool ours = sigaction(kind.signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) &&
+                          current.sa_sigaction == OnFault;
+        if (ours) {
             sigaction(kind.signal, &previousActions[kind.signal], nullptr);
+        } else {
+            allRestored = false;
+        }
     }
-    handlersInPlace.store(false, std::memory_order_release);
+    // A later guard installs them again only over what was there before:
+    // over a handler that may chain to ours it would make a loop.
+    if (allRestored) handlersInPlace.store(false, std::memory_order_release);
 }
 
 // ---- Alternate signal stack, so that a stack overflow can be caught ---------
@@ -349,7 +366,7 @@ __attribute__((no_sanitize("null"))) uint32_t RunCatchingExceptions(void (*body)
 // The forced unwind has no object to bind (see RunCatchingExceptions).
 __attribute__((no_sanitize("null"))) void SDRunUnguarded(const char* fatalNote, void (*body)(void*),
                                                          void* argument) {
-    std::call_once(handlersInstalled, InstallHandlers);
+    EnsureHandlers();
     RecoveryFrame* const outer = innermostFrame;
     const char* const outerNote = unguardedNote;
     innermostFrame = nullptr;
@@ -374,7 +391,7 @@ __attribute__((no_sanitize("null"))) void SDRunUnguarded(const char* fatalNote, 
 }
 
 bool SDRunGuarded(void (*body)(void*), void* argument) {
-    std::call_once(handlersInstalled, InstallHandlers);
+    EnsureHandlers();
     EnsureAlternateStack();
 
     RecoveryFrame frame;
