@@ -69,9 +69,9 @@ std::once_flag listReady;
 
 // A forked child has only the forking thread; the others' marks would make
 // its releases wait for ever, and the list's lock may have been held by one
-// of them.
-void SDBeforeFork() { ListMutex().lock(); }
-void SDAfterForkInParent() { ListMutex().unlock(); }
+// of them. The child starts the list afresh from its own thread, so the lock
+// is not taken around the fork: a thread that holds the registry lock may be
+// waiting for it while the host's fork handler waits for the registry lock.
 void SDAfterForkInChild() {
     new (listMutexRoom) std::mutex;
     // The child is a process of its own: it registers again or does without.
@@ -95,7 +95,7 @@ void SDAfterForkInChild() {
 void SDPrepareList() {
     new (listMutexRoom) std::mutex;
     SDReleaserFencesAll.store(SDRegisterForFences(), std::memory_order_relaxed);
-    pthread_atfork(SDBeforeFork, SDAfterForkInParent, SDAfterForkInChild);
+    pthread_atfork(nullptr, nullptr, SDAfterForkInChild);
 }
 
 void SDLink(SDThreadMarks* marks) {
