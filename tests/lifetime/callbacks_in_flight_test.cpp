@@ -164,6 +164,44 @@ TEST_F(CallbacksInFlightTest, DeRegistrationAfterTheLastDeInitTookTheModuleStill
     SDDestroy(context);
 }
 
+// Callbacks nested deeper than a thread has slots for still hold the code.
+SDContext* nestingContext = nullptr;
+uint16_t nestingIndex = 0;
+SDResult nestingParse(SDId, const SDChar* text, void* value) {
+    const int depth = *static_cast<int*>(value);
+    if (depth == 0) {
+        slowCallback(moduleGate);
+        return SD_OK;
+    }
+    int deeper = depth - 1;
+    return SDAttributeFromString(nestingContext, code58Id(nestingIndex), text, &deeper);
+}
+SDResult nestingInfo(uint32_t, SDSchemaInfo* info) {
+    fixtures::fillSchema(*info, ModuleSchemaNumber);
+    info->attributeFromString58 = nestingParse;
+    return SD_OK;
+}
+
+TEST_F(CallbacksInFlightTest, DeeplyNestedCallbacksAreWaitedFor) {
+    ASSERT_EQ(SDInit(), SD_OK);
+    ASSERT_EQ(SDRegisterModule(moduleCount, nestingInfo), SD_OK);
+    ASSERT_EQ(SDCreate(&nestingContext), SD_OK);
+    nestingIndex = indexOf(nestingContext, ModuleSchemaNumber);
+    Gate gate;
+    moduleGate = &gate;
+
+    std::thread caller([&] {
+        int depth = 20;
+        EXPECT_EQ(SDAttributeFromString(nestingContext, code58Id(nestingIndex), u"x", &depth), SD_OK);
+    });
+    waitUntilEntered(gate);
+    EXPECT_EQ(SDDeRegisterModule(moduleCount, nestingInfo), SD_OK);
+    EXPECT_TRUE(gate.left);
+    caller.join();
+    SDDestroy(nestingContext);
+    SDDeInit();
+}
+
 TEST_F(CallbacksInFlightTest, ACallbackMayDeRegisterItsOwnModule) {
     ASSERT_EQ(SDInit(), SD_OK);
     ASSERT_EQ(SDRegisterModule(moduleCount, moduleInfo), SD_OK);
