@@ -1,6 +1,8 @@
 // Context rows: SDGetNamespaceId of URIs a context already holds, in
-// contexts of 65, 1000 and 4095 entries, and SDCreate with 0, 100 and 4000
-// registered schemas. The schemas come from a module registered in-process
+// contexts of 65, 1000 and 4095 entries, SDCreate with 0, 100 and 4000
+// registered schemas, and the calls that reach a schema's callbacks (the
+// queries and codes 58 and 59) on 1 and 8 threads, each with a context of its
+// own. The schemas come from a module registered in-process
 // over an empty install folder; each benchmark registers what it needs and
 // takes it away again.
 #include <stdlib.h>
@@ -151,9 +153,112 @@ void contextCreation(benchmark::State& state, uint32_t schemas) {
     });
 }
 
+// The schema whose callbacks the callback rows reach; number 12, so entry 12
+// of every context.
+SDResult nameOf(SDId, const SDStringRef** name) {
+    static SDChar text[] = u"swatch";
+    static const SDStringRef ref{6, text};
+    *name = &ref;
+    return SD_OK;
+}
+SDResult elementOf(const SDChar*, SDId* id) {
+    if (id != nullptr) *id = 2;
+    return SD_OK;
+}
+SDResult parse58(SDId, const SDChar* text, void* value) {
+    *static_cast<uint32_t*>(value) = text[0];
+    return SD_OK;
+}
+SDResult format59(SDId, const void* value, SDStringRef* out) {
+    out->text[0] = static_cast<SDChar>(*static_cast<const uint32_t*>(value));
+    out->length = 1;
+    return SD_OK;
+}
+
+// A module of its own, registered once for the whole run, so that the rows
+// that register and deregister `moduleSchemas` leave it alone.
+SDSchemaInfo callbackSchema() {
+    SDSchemaInfo info = schemaOf(12, 7);
+    info.getNameFromId = nameOf;
+    info.getElementIdFromName = elementOf;
+    info.attributeFromString58 = parse58;
+    info.attributeToString59 = format59;
+    return info;
+}
+uint32_t callbackSchemaCount() { return 1; }
+SDResult callbackSchemaInfo(uint32_t, SDSchemaInfo* info) {
+    *info = callbackSchema();
+    return SD_OK;
+}
+
+bool callbackModuleUp() {
+    static const bool up = registryUp() && SDRegisterModule(callbackSchemaCount, callbackSchemaInfo) == SD_OK;
+    return up;
+}
+
+constexpr SDId schemaId(uint32_t code, uint32_t local) { return code << 26 | 12u << 14 | local; }
+
+// One pass calls `call` 64 times with the thread's own context.
+template <class Call>
+void callbackRow(benchmark::State& state, Call call) {
+    SDContext* context = nullptr;
+    if (!callbackModuleUp() || SDCreate(&context) != SD_OK) {
+        state.SkipWithError("no registry or context");
+        return;
+    }
+    passes(state, 64, [&](std::size_t i) { call(context, static_cast<uint32_t>(i)); });
+    SDDestroy(context);
+}
+
+void nameFromId(benchmark::State& state) {
+    callbackRow(state, [](SDContext* context, uint32_t i) {
+        const SDStringRef* name = nullptr;
+        benchmark::DoNotOptimize(SDGetNameFromId(context, schemaId(0, i), &name));
+        benchmark::DoNotOptimize(name);
+    });
+}
+
+void elementIdFromName(benchmark::State& state) {
+    callbackRow(state, [](SDContext* context, uint32_t) {
+        SDId id = 0;
+        benchmark::DoNotOptimize(SDGetElementIdFromName(context, 12, u"swatch", &id));
+        benchmark::DoNotOptimize(id);
+    });
+}
+
+void schemaParse58(benchmark::State& state) {
+    callbackRow(state, [](SDContext* context, uint32_t i) {
+        uint32_t value = 0;
+        benchmark::DoNotOptimize(SDAttributeFromString(context, schemaId(58, i), u"A", &value));
+        benchmark::DoNotOptimize(value);
+    });
+}
+
+void schemaFormat59(benchmark::State& state) {
+    callbackRow(state, [](SDContext* context, uint32_t i) {
+        const uint32_t value = u'A';
+        SDChar buffer[8];
+        SDStringRef out{8, buffer};
+        benchmark::DoNotOptimize(SDAttributeToString(context, schemaId(59, i), &value, &out));
+        benchmark::DoNotOptimize(buffer);
+    });
+}
+
+// "<row>/ours 1t" and "<row>/ours 8t": the same calls on 1 and on 8 threads.
+void addThreaded(const std::string& row, void (*fn)(benchmark::State&)) {
+    for (int threads : {1, 8}) {
+        const std::string name = row + "/ours " + std::to_string(threads) + "t";
+        benchmark::RegisterBenchmark(name.c_str(), fn)->Threads(threads)->UseRealTime()->Unit(benchmark::kNanosecond);
+    }
+}
+
 }  // namespace
 
 void registerContextBenchmarks() {
+    addThreaded("name from id", nameFromId);
+    addThreaded("element id from name", elementIdFromName);
+    addThreaded("code 58 parse", schemaParse58);
+    addThreaded("code 59 text", schemaFormat59);
     add("namespace lookup", "ours 65", [](benchmark::State& state) { namespaceLookup(state, 65); });
     add("namespace lookup", "ours 1000", [](benchmark::State& state) { namespaceLookup(state, 1000); });
     add("namespace lookup", "ours 4095", [](benchmark::State& state) { namespaceLookup(state, 4095); });

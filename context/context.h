@@ -88,4 +88,13 @@ inline const SDSchemaInfo* SDContextSchema(const SDContext* context, uint32_t in
     return SDLiveSchema(context->entries[index]);
 }
 
+// The record behind index `index`, for a call into its callbacks (through
+// SDCallSchema, which holds its module's code for the call): null where
+// SDContextSchema gives null.
+inline const SDSchemaRecord* SDContextRecord(const SDContext* context, uint32_t index) {
+    if (index >= context->count) return nullptr;
+    const SDSchemaRecord* record = context->entries[index];
+    return SDLiveSchema(record) != nullptr ? record : nullptr;
+}
+
 }  // namespace tavsd

@@ -2,6 +2,7 @@
 #include "context/dispatch.h"
 
 #include "context/context.h"
+#include "registry/callback_marks.h"
 #include "tavsd/tavsd.h"
 
 namespace tavsd {
@@ -94,12 +95,12 @@ namespace {
 SDResult SDConvertFromString(const SDContext* context, SDId id, const SDChar* text, void* value) {
     const uint32_t code = SD_ID_DATATYPE(id);
     if (code == SDSchemaCode58 || code == SDSchemaCode59) {
-        const SDSchemaInfo* schema = SDContextSchema(context, SD_ID_NAMESPACE(id));
-        if (schema == nullptr) return SDERR_NOTFOUND;
+        const SDSchemaRecord* record = SDContextRecord(context, SD_ID_NAMESPACE(id));
+        if (record == nullptr) return SDERR_NOTFOUND;
         const SDAttributeFromStringFn convert =
-            code == SDSchemaCode58 ? schema->attributeFromString58 : schema->attributeFromString59;
+            code == SDSchemaCode58 ? record->info.attributeFromString58 : record->info.attributeFromString59;
         if (convert == nullptr) return SDERR_NOTFOUND;
-        return convert(SD_ID_MASKED(id), text, value);
+        return SDCallSchema(record, [&] { return convert(SD_ID_MASKED(id), text, value); });
     }
     if (code >= SDFirstCodeWithoutConverter) return SD_OK;
     const SDFromStringConverter convert = SDFromStringConverters[code];
@@ -109,12 +110,12 @@ SDResult SDConvertFromString(const SDContext* context, SDId id, const SDChar* te
 SDResult SDConvertToString(const SDContext* context, SDId id, const void* value, SDStringRef* out) {
     const uint32_t code = SD_ID_DATATYPE(id);
     if (code == SDSchemaCode58 || code == SDSchemaCode59) {
-        const SDSchemaInfo* schema = SDContextSchema(context, SD_ID_NAMESPACE(id));
-        if (schema == nullptr) return SDERR_NOTFOUND;
+        const SDSchemaRecord* record = SDContextRecord(context, SD_ID_NAMESPACE(id));
+        if (record == nullptr) return SDERR_NOTFOUND;
         const SDAttributeToStringFn convert =
-            code == SDSchemaCode58 ? schema->attributeToString58 : schema->attributeToString59;
+            code == SDSchemaCode58 ? record->info.attributeToString58 : record->info.attributeToString59;
         if (convert == nullptr) return SDERR_NOTFOUND;
-        return convert(SD_ID_MASKED(id), value, out);
+        return SDCallSchema(record, [&] { return convert(SD_ID_MASKED(id), value, out); });
     }
     if (code >= SDFirstCodeWithoutConverter) return SD_OK;
     const SDToStringConverter convert = SDToStringConverters[code];

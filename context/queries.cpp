@@ -6,13 +6,14 @@
 #include <cstring>
 
 #include "context/context.h"
+#include "registry/callback_marks.h"
 #include "tavsd/tavsd.h"
 
 namespace tavsd {
 namespace {
 
-const SDSchemaInfo* SDSchemaOfId(const SDContext* context, SDId id) {
-    return SDContextSchema(context, SD_ID_NAMESPACE(id));
+const SDSchemaRecord* SDRecordOfId(const SDContext* context, SDId id) {
+    return SDContextRecord(context, SD_ID_NAMESPACE(id));
 }
 
 // The capacity must exceed the length, which is reported without the
@@ -41,9 +42,9 @@ SDResult SDQueryElementCount(const SDContext* context, uint16_t ns, uint32_t* co
 }
 
 SDResult SDQueryNodeInfo(const SDContext* context, SDId id, void* nodeInfo) {
-    const SDSchemaInfo* schema = SDSchemaOfId(context, id);
-    if (schema == nullptr || schema->getNodeInfo == nullptr) return SDERR_NOTFOUND;
-    return schema->getNodeInfo(SD_ID_MASKED(id), nodeInfo);
+    const SDSchemaRecord* record = SDRecordOfId(context, id);
+    if (record == nullptr || record->info.getNodeInfo == nullptr) return SDERR_NOTFOUND;
+    return SDCallSchema(record, [&] { return record->info.getNodeInfo(SD_ID_MASKED(id), nodeInfo); });
 }
 
 SDResult SDQueryNodeFactory(const SDContext* context, uint16_t ns, void** first, void** second) {
@@ -75,17 +76,17 @@ SDResult SDQueryNamespacePrefix(const SDContext* context, uint16_t ns, SDChar* b
 }
 
 SDResult SDQueryNameFromId(const SDContext* context, SDId id, const SDStringRef** name) {
-    const SDSchemaInfo* schema = SDSchemaOfId(context, id);
-    if (schema == nullptr || schema->getNameFromId == nullptr) return SDERR_NOTFOUND;
-    return schema->getNameFromId(SD_ID_MASKED(id), name);
+    const SDSchemaRecord* record = SDRecordOfId(context, id);
+    if (record == nullptr || record->info.getNameFromId == nullptr) return SDERR_NOTFOUND;
+    return SDCallSchema(record, [&] { return record->info.getNameFromId(SD_ID_MASKED(id), name); });
 }
 
 // The namespace index is ORed into the schema's id as it stands: a schema
 // may return ids that already carry the index every context gives it.
 SDResult SDQueryElementIdFromName(const SDContext* context, uint16_t ns, const SDChar* name, SDId* id) {
-    const SDSchemaInfo* schema = SDContextSchema(context, ns);
-    if (schema == nullptr || schema->getElementIdFromName == nullptr) return SDERR_NOTFOUND;
-    const SDResult result = schema->getElementIdFromName(name, id);
+    const SDSchemaRecord* record = SDContextRecord(context, ns);
+    if (record == nullptr || record->info.getElementIdFromName == nullptr) return SDERR_NOTFOUND;
+    const SDResult result = SDCallSchema(record, [&] { return record->info.getElementIdFromName(name, id); });
     if (result == SD_OK && id != nullptr) *id |= static_cast<SDId>(ns) << 14;
     return result;
 }
@@ -94,9 +95,10 @@ SDResult SDQueryElementIdFromName(const SDContext* context, uint16_t ns, const S
 // element belongs to.
 SDResult SDQueryAttributeIdFromName(const SDContext* context, uint16_t ns, SDId element, const SDChar* name,
                                     SDId* id) {
-    const SDSchemaInfo* schema = SDContextSchema(context, ns);
-    if (schema == nullptr || schema->getAttributeIdFromName == nullptr) return SDERR_NOTFOUND;
-    const SDResult result = schema->getAttributeIdFromName(SD_ID_MASKED(element), name, id);
+    const SDSchemaRecord* record = SDContextRecord(context, ns);
+    if (record == nullptr || record->info.getAttributeIdFromName == nullptr) return SDERR_NOTFOUND;
+    const SDResult result = SDCallSchema(
+        record, [&] { return record->info.getAttributeIdFromName(SD_ID_MASKED(element), name, id); });
     if (result == SD_OK && id != nullptr) *id |= static_cast<SDId>(ns) << 14;
     return result;
 }

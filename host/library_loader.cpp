@@ -3,6 +3,7 @@
 // its first call) and with its symbols kept to itself, so that providers
 // exporting the same entry-point names do not see each other's.
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <cstring>
@@ -58,5 +59,24 @@ HOSTAPI void* SNGetProcAddress(void* library, const char* name) {
 }
 
 HOSTAPI const char* HostLastLoadError(void) { return lastLoadError; }
+
+// The loader's own record of the library; the caller's reference keeps it
+// alive, and the loader's lock orders it with the dlclose that frees it later
+// in another thread, which ThreadSanitizer cannot see: the copy is left out
+// of its view.
+__attribute__((no_sanitize("thread"))) HOSTAPI int32_t HostLibraryName(void* library, char* buffer, uint32_t size) {
+    if (buffer == nullptr || size == 0) return 0;
+    buffer[0] = 0;
+    link_map* map = nullptr;
+    if (library == nullptr || dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr)
+        return 0;
+    uint32_t length = 0;
+    while (map->l_name[length] != 0 && length + 1 < size) {
+        buffer[length] = map->l_name[length];
+        ++length;
+    }
+    buffer[length] = 0;
+    return 1;
+}
 
 }  // extern "C"

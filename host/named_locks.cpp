@@ -3,6 +3,14 @@
 // so a handle stays usable after its destroy (callers keep using the handle
 // they stored while other holders still hold theirs). A null handle names no
 // lock: lock, unlock and destroy do nothing with it.
+//
+// fork: every lock is taken before the fork and given back after it in both
+// processes, as the C library does for its heap, so that a child never
+// starts with a lock held by a thread it does not have. The child's locks are
+// made anew and taken again as often as the forking thread held them.
+#include <pthread.h>
+
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -17,9 +25,19 @@ namespace {
 struct NamedLock {
     std::recursive_mutex mutex;
     uint32_t handles = 0;
+    // Who holds the mutex and how often: owner and depth change only while it
+    // is held, so the holder reads them exactly and any other thread sees
+    // some other owner.
+    std::atomic<pthread_t> owner{};
+    std::atomic<bool> owned{false};
+    uint32_t depth = 0;
+    uint32_t depthBeforeFork = 0;  // the forking thread's own holds
+    NamedLock* nextCreated = nullptr;
 };
 
 std::mutex directoryMutex;
+// Every lock ever created, newest first; never shortened.
+std::atomic<NamedLock*> createdLocks{nullptr};
 
 // Reached through a pointer that is never freed, so that the locks outlive
 // static destruction and stay reachable for leak checkers.
@@ -34,7 +52,12 @@ void* CreateLock(const char* name) {
         std::lock_guard guard(directoryMutex);
         auto& directory = Directory();
         auto found = directory.find(std::string_view(name));
-        if (found == directory.end()) found = directory.emplace(name, new NamedLock).first;
+        if (found == directory.end()) {
+            auto* lock = new NamedLock;
+            found = directory.emplace(name, lock).first;
+            lock->nextCreated = createdLocks.load(std::memory_order_relaxed);
+            createdLocks.store(lock, std::memory_order_release);
+        }
         ++found->second->handles;
         return found->second;
     } catch (const std::bad_alloc&) {
@@ -49,13 +72,65 @@ void DestroyLock(void* handle) {
     if (lock->handles > 0) --lock->handles;
 }
 
+void Acquire(NamedLock* lock) {
+    lock->mutex.lock();
+    if (lock->depth++ == 0) {
+        lock->owner.store(pthread_self(), std::memory_order_relaxed);
+        lock->owned.store(true, std::memory_order_relaxed);
+    }
+}
+
+bool HeldByThisThread(const NamedLock* lock);
+
+// An unlock by a thread that does not hold the lock changes nothing.
+void Release(NamedLock* lock) {
+    if (!HeldByThisThread(lock)) return;
+    if (--lock->depth == 0) lock->owned.store(false, std::memory_order_relaxed);
+    lock->mutex.unlock();
+}
+
 void Lock(void* handle) {
-    if (handle != nullptr) static_cast<NamedLock*>(handle)->mutex.lock();
+    if (handle != nullptr) Acquire(static_cast<NamedLock*>(handle));
 }
 
 void Unlock(void* handle) {
-    if (handle != nullptr) static_cast<NamedLock*>(handle)->mutex.unlock();
+    if (handle != nullptr) Release(static_cast<NamedLock*>(handle));
 }
+
+bool HeldByThisThread(const NamedLock* lock) {
+    return lock->owned.load(std::memory_order_relaxed) &&
+           pthread_equal(lock->owner.load(std::memory_order_relaxed), pthread_self());
+}
+
+// The named locks first, then the directory's mutex: a thread that holds a
+// named lock may be about to create one.
+void BeforeFork() {
+    for (NamedLock* lock = createdLocks.load(std::memory_order_acquire); lock != nullptr; lock = lock->nextCreated) {
+        lock->depthBeforeFork = HeldByThisThread(lock) ? lock->depth : 0;
+        Acquire(lock);
+    }
+    directoryMutex.lock();
+}
+
+void AfterForkInParent() {
+    directoryMutex.unlock();
+    for (NamedLock* lock = createdLocks.load(std::memory_order_acquire); lock != nullptr; lock = lock->nextCreated)
+        Release(lock);
+}
+
+// The child's thread is not the owner the mutexes remember (its id changed),
+// so each is made anew and taken again for the holds that were its own.
+void AfterForkInChild() {
+    new (&directoryMutex) std::mutex;
+    for (NamedLock* lock = createdLocks.load(std::memory_order_acquire); lock != nullptr; lock = lock->nextCreated) {
+        new (&lock->mutex) std::recursive_mutex;
+        lock->depth = 0;
+        lock->owned.store(false, std::memory_order_relaxed);
+        for (uint32_t hold = 0; hold < lock->depthBeforeFork; ++hold) Acquire(lock);
+    }
+}
+
+[[maybe_unused]] const int forkHandlers = pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
 
 SYSLockTable lockTable = {CreateLock, DestroyLock, Lock, Unlock};
 

@@ -19,6 +19,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <exception>
 #include <cerrno>
 #include <cfenv>
 #include <cstdint>
@@ -75,8 +78,38 @@ struct RecoveryFrame {
 // through the dynamic TLS resolver, which may allocate.
 __attribute__((tls_model("initial-exec"))) thread_local RecoveryFrame* innermostFrame = nullptr;
 
+// The note of the SDRunUnguarded body this thread is in, or null.
+__attribute__((tls_model("initial-exec"))) thread_local const char* unguardedNote = nullptr;
+
+// Terminate handler while an SDRunUnguarded body runs: the note of the thread
+// that terminates, if it is in such a body, then the handler from before.
+std::atomic<std::terminate_handler> terminateBefore{nullptr};
+
+void WriteNote(const char* note);
+
+[[noreturn]] void TerminateWithNote() {
+    if (const char* note = unguardedNote) WriteNote(note);
+    if (std::terminate_handler before = terminateBefore.load(std::memory_order_relaxed)) before();
+    std::abort();
+}
+
 struct sigaction previousActions[NSIG];
-std::once_flag handlersInstalled;
+// Whether ours are installed; they go again when the library goes (and, for
+// a copy linked into a program, at its exit), after which a late guard puts
+// them back.
+std::mutex handlersMutex;
+std::atomic<bool> handlersInPlace{false};
+
+void WriteNote(const char* note) {
+    size_t length = 0;
+    while (note[length] != 0) ++length;
+    while (length > 0) {
+        const ssize_t written = write(STDERR_FILENO, note, length);
+        if (written <= 0) return;
+        note += written;
+        length -= static_cast<size_t>(written);
+    }
+}
 
 // ---- Forwarding what the guard does not take ---------------------------------
 
@@ -123,6 +156,11 @@ void OnFault(int signal, siginfo_t* info, void* context) {
         frame->faultMask = static_cast<ucontext_t*>(context)->uc_sigmask;
         siglongjmp(frame->resume, 1);
     }
+    const char* note = unguardedNote;
+    if (note != nullptr && info != nullptr && info->si_code > 0) {
+        unguardedNote = nullptr;  // once, if the handler before ours returns
+        WriteNote(note);
+    }
     ForwardToPrevious(signal, info, context);
 }
 
@@ -137,6 +175,35 @@ void InstallHandlers() {
         sigaction(kind.signal, nullptr, &previousActions[kind.signal]);
         sigaction(kind.signal, &action, nullptr);
     }
+    handlersInPlace.store(true, std::memory_order_release);
+}
+
+void EnsureHandlers() {
+    if (handlersInPlace.load(std::memory_order_acquire)) return;
+    std::lock_guard hold(handlersMutex);
+    if (!handlersInPlace.load(std::memory_order_relaxed)) InstallHandlers();
+}
+
+// Runs when libtavsd leaves the process: our handlers would point into
+// unmapped code. Only a handler that is still ours is replaced; one that was
+// installed over ours may chain to it, which nobody can mend from here.
+__attribute__((destructor)) void RestorePreviousHandlers() {
+    std::lock_guard hold(handlersMutex);
+    if (!handlersInPlace.load(std::memory_order_acquire)) return;
+    bool allRestored = true;
+    for (const FaultKind& kind : FaultKinds) {
+        struct sigaction current {};
+        const bool ours = sigaction(kind.signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) &&
+                          current.sa_sigaction == OnFault;
+        if (ours) {
+            sigaction(kind.signal, &previousActions[kind.signal], nullptr);
+        } else {
+            allRestored = false;
+        }
+    }
+    // A later guard installs them again only over what was there before:
+    // over a handler that may chain to ours it would make a loop.
+    if (allRestored) handlersInPlace.store(false, std::memory_order_release);
 }
 
 // ---- Alternate signal stack, so that a stack overflow can be caught ---------
@@ -296,8 +363,35 @@ __attribute__((no_sanitize("null"))) uint32_t RunCatchingExceptions(void (*body)
 
 }  // namespace
 
+// The forced unwind has no object to bind (see RunCatchingExceptions).
+__attribute__((no_sanitize("null"))) void SDRunUnguarded(const char* fatalNote, void (*body)(void*),
+                                                         void* argument) {
+    EnsureHandlers();
+    RecoveryFrame* const outer = innermostFrame;
+    const char* const outerNote = unguardedNote;
+    innermostFrame = nullptr;
+    unguardedNote = fatalNote;
+    // The loader does not let an exception through: it terminates there.
+    const std::terminate_handler outerTerminate = std::set_terminate(TerminateWithNote);
+    if (outerTerminate != TerminateWithNote) terminateBefore.store(outerTerminate, std::memory_order_relaxed);
+    try {
+        body(argument);
+    } catch (abi::__forced_unwind&) {
+        innermostFrame = outer;
+        unguardedNote = outerNote;
+        throw;
+    } catch (...) {
+        WriteNote(fatalNote);
+        std::abort();
+    }
+    if (outerTerminate != TerminateWithNote && std::get_terminate() == TerminateWithNote)
+        std::set_terminate(outerTerminate);
+    innermostFrame = outer;
+    unguardedNote = outerNote;
+}
+
 bool SDRunGuarded(void (*body)(void*), void* argument) {
-    std::call_once(handlersInstalled, InstallHandlers);
+    EnsureHandlers();
     EnsureAlternateStack();
 
     RecoveryFrame frame;

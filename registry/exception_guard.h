@@ -21,6 +21,10 @@
 // C++ catch blocks that the body was in. A body cut short by a fault or an
 // exception leaves errno as it was when the guard was entered.
 //
+// When libtavsd is unloaded, the handlers that were there before the first
+// guard are put back, as long as ours are still the installed ones; a handler
+// installed after ours stays, and must not call ours once tavsd is gone.
+//
 // Limits: the frames a fault skips run no destructors and keep whatever locks
 // they held; a fault inside malloc can leave the heap unusable; an exception
 // that was unwinding when the fault came is not freed; a handler installed
@@ -32,6 +36,15 @@ namespace tavsd {
 
 // Runs body(argument) under a guard; true when the body ran to its end.
 bool SDRunGuarded(void (*body)(void*), void* argument);
+
+// Runs body(argument) where no guard of this thread takes a fault: for code
+// that must not be left by a jump (the dynamic loader, which holds its own
+// lock while it runs a library's constructors and destructors). A fault there
+// first writes `fatalNote` to stderr, then goes where it would go without
+// tavsd (the handler installed before, or the default action: the process
+// ends); a C++ exception that escapes the body writes the note and aborts.
+// Guards entered inside the body work as usual.
+void SDRunUnguarded(const char* fatalNote, void (*body)(void*), void* argument);
 
 template <class Body>
 bool SDGuarded(Body& body) {

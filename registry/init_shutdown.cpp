@@ -1,6 +1,8 @@
 #include <cstdint>
 #include <new>
 
+#include "registry/callback_marks.h"
+#include "registry/loader_calls.h"
 #include "registry/locking.h"
 #include "registry/provider_scan.h"
 #include "registry/registry.h"
@@ -34,7 +36,7 @@ SDResult SDInitialise() {
     if (SDInsideEntryPoint()) return SDERR_REENTERED;
     // Every SDInit asks for the lock's handle, before it locks.
     SDCreateLockHandle();
-    return SDLockedOperation(SD_OK, [](SDResult& result) {
+    const SDResult initialised = SDLockedOperation(SD_OK, [](SDResult& result) {
         SDRegistry* registry = SDFetchOrCreateRegistry();
         if (registry == nullptr) {
             result = SDERR_NOMEMORY;
@@ -49,6 +51,9 @@ SDResult SDInitialise() {
         if (registry->refCount == 0) result = SDLoadAllProviders(*registry);
         if (result == SD_OK) ++registry->refCount;
     });
+    // Providers that an earlier, failed load left, or that faulted now.
+    SDFinishModuleReleases();
+    return initialised;
 }
 
 // Schema records go before the libraries that supplied their callbacks.
@@ -67,6 +72,8 @@ SDResult SDShutDown() {
         if (registry == nullptr || registry->refCount == 0) return;
         if (--registry->refCount == 0) SDTearDown(*registry);
     });
+    // Outside the lock: a callback that is still running may take it.
+    SDFinishModuleReleases();
     // Every SDDeInit gives up one handle, after it unlocks.
     SYSLockTable* table = SDFetchLockTable();
     if (table != nullptr && table->destroy != nullptr) table->destroy(SDLockHandle.load());
@@ -76,7 +83,7 @@ SDResult SDShutDown() {
 }  // namespace
 
 SDResult SDReleaseModule(SDModuleEntry& entry) {
-    if (entry.library != nullptr) UTFreeLibraryNP(entry.library);
+    if (entry.library != nullptr) SDCloseProviderLibrary(entry.library);
     entry = SDModuleEntry{};
     return SD_OK;
 }

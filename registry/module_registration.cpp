@@ -1,3 +1,4 @@
+#include "registry/callback_marks.h"
 #include "registry/locking.h"
 #include "registry/registry.h"
 #include "registry/schema_table.h"
@@ -38,7 +39,8 @@ SDResult SDRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSche
 // added (they carry no library) match: a caller can take back only what it
 // gave, never a provider that the scan loaded.
 SDResult SDDeRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
-    return SDRegistryChange(SDERR_NOTFOUND, [&](SDResult& result) {
+    if (SDInsideEntryPoint()) return SDERR_REENTERED;
+    const SDResult deregistered = SDLockedOperation(SDERR_NOTFOUND, [&](SDResult& result) {
         SDRegistry* registry = SDCurrentRegistry();
         if (registry == nullptr) return;
         for (uint32_t index = 0; index < registry->moduleCount; ++index) {
@@ -51,6 +53,12 @@ SDResult SDDeRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSc
             }
         }
     });
+    // Returns once no other thread runs the module's callbacks: the caller may
+    // unload its code next. The pair may be gone because the last SDDeInit
+    // took it, whose thread may still be waiting for those callbacks.
+    SDFinishModuleReleases();
+    if (deregistered != SD_OK) SDAwaitReleasesOfPair(getSchemaCount, getSchemaInfo);
+    return deregistered;
 }
 
 }  // namespace

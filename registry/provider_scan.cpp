@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "registry/loader_calls.h"
 #include "tavsd/tavhost.h"
 
 namespace tavsd {
@@ -43,6 +44,12 @@ void SDTellProviderFinished(SDProviderOutcome outcome) {
     }
 }
 
+bool SDAdmittedByObserver(const SDChar* fullName, const char*& detail) {
+    const SDScanObserver* observer = SDProviderScanObserver;
+    if (observer == nullptr || observer->admitFile == nullptr) return true;
+    return observer->admitFile(observer->listener, fullName, &detail);
+}
+
 template <class Function>
 Function SDLookUp(void* library, const char* name) {
     return reinterpret_cast<Function>(SNGetProcAddress(library, name));
@@ -52,7 +59,7 @@ Function SDLookUp(void* library, const char* name) {
 // lookups always run). The library stays loaded only when both are there.
 SDProbeOutcome SDLoadCandidate(const SDChar* fullName, SDModuleEntry& entry, const char*& detail) {
     if (HostFileOpenTest(fullName) == 0) return SDProbeOutcome::CannotOpen;
-    entry.library = UTLoadLibraryNP(fullName, 0);
+    entry.library = SDOpenProviderLibrary(fullName);
     if (entry.library == nullptr) {
         detail = HostLastLoadError();
         return SDProbeOutcome::NotALibrary;
@@ -64,7 +71,7 @@ SDProbeOutcome SDLoadCandidate(const SDChar* fullName, SDModuleEntry& entry, con
     detail = entry.getSchemaCount != nullptr ? "SDGetSchemaInfo"
              : entry.getSchemaInfo != nullptr ? "SDGetSchemaCount"
                                               : "SDGetSchemaCount and SDGetSchemaInfo";
-    UTFreeLibraryNP(entry.library);
+    SDCloseProviderLibrary(entry.library);
     entry = SDModuleEntry{};
     return SDProbeOutcome::MissingEntryPoint;
 }
@@ -126,7 +133,8 @@ SDResult SDProbeProvider(const SDChar* fileName, SDModuleEntry& entry) {
             SDChar fullName[SDFullNameRoom];
             SPStringCopy(fullName, installDirectory);
             SPStringConcat(fullName, fileName);
-            outcome = SDLoadCandidate(fullName, entry, detail);
+            outcome = SDAdmittedByObserver(fullName, detail) ? SDLoadCandidate(fullName, entry, detail)
+                                                             : SDProbeOutcome::Refused;
         }
     }
     SDTellProbe(fileName, outcome, detail);

@@ -25,6 +25,7 @@ enum class SDProbeOutcome : uint8_t {
     CannotOpen,         // the file could not be opened
     NotALibrary,        // the loader refused it; detail is the loader's message
     MissingEntryPoint,  // detail names the entry point(s) it lacks
+    Refused,            // the observer would not have it loaded; detail says why
 };
 
 // What became of a loaded provider once its schemas were asked for.
@@ -38,12 +39,16 @@ enum class SDProviderOutcome : uint8_t {
 // Watches the scan, for diagnostic tools. Every callback may be null and runs
 // with the registry lock held; `fileName` is the name found in the install
 // directory. For each file: fileProbed; then, for a loaded one, schemaJudged
-// once per record it gives, and providerFinished.
+// once per record it gives, and providerFinished. admitFile, when present,
+// runs before a file is loaded: false passes it over as Refused, with the
+// text it stored in *detail (a tool that tries each file in a child process
+// first keeps one that would end the process out of its own).
 struct SDScanObserver {
     void* listener;
     void (*fileProbed)(void* listener, const SDChar* fileName, SDProbeOutcome outcome, const char* detail);
     void (*schemaJudged)(void* listener, uint32_t index, const SDSchemaInfo& info, SDSchemaRule rule);
     void (*providerFinished)(void* listener, SDProviderOutcome outcome);
+    bool (*admitFile)(void* listener, const SDChar* fullName, const char** detail) = nullptr;
 };
 
 // Null unless a tool watches the scan; set it outside any SDInit.

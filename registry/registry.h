@@ -27,7 +27,6 @@ struct SDRegistry {
     uint32_t schemaCapacity;
     uint32_t schemaCount;
     void* self;
-    uint64_t nextModuleSerial;
 };
 
 // The registry pointer of host cell 24, read afresh on every call; null when

@@ -26,7 +26,7 @@ void SDReleaseSchemaRecord(SDSchemaRecord* record) {
 
 void SDWithdrawSchemaRecord(SDSchemaRecord* record) {
     if (record == nullptr || record->permanent) return;
-    record->withdrawn.store(true, std::memory_order_release);
+    record->withdrawn.store(true, std::memory_order_seq_cst);  // pairs with SDCallbackScope
     SDReleaseSchemaRecord(record);
 }
 

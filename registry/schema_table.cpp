@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "registry/callback_marks.h"
 #include "registry/exception_guard.h"
 #include "registry/reentry.h"
 #include "registry/schema_record.h"
@@ -10,6 +11,11 @@
 
 namespace tavsd {
 namespace {
+
+// Serials are never reused in the process, also across registries: a mark
+// left by a callback of a module long gone never matches a newer module.
+// Changed only with the registry lock held.
+uint64_t SDLastModuleSerial = 0;
 
 // Makes room for one more slot. The first block holds `firstCapacity` slots
 // and each growth doubles it. A growth that fails leaves the table exactly as
@@ -123,7 +129,7 @@ SDResult SDAppendModule(SDRegistry& registry, const SDModuleEntry& entry) {
                     SDModuleTableFirstCapacity) != SD_OK) {
         return SDERR_NOMEMORY;
     }
-    registry.modules[registry.moduleCount] = SDModuleSlot{entry, ++registry.nextModuleSerial};
+    registry.modules[registry.moduleCount] = SDModuleSlot{entry, ++SDLastModuleSerial};
     ++registry.moduleCount;
     return SD_OK;
 }
@@ -170,7 +176,8 @@ void SDRemoveModule(SDRegistry& registry, uint32_t index) {
     SDModuleSlot& slot = registry.modules[index];
     // The records go before the library that supplied their callbacks.
     SDRemoveModuleSchemas(registry, slot.serial);
-    SDReleaseModule(slot.entry);
+    SDQueueModuleRelease(slot.entry, slot.serial);
+    slot.entry = SDModuleEntry{};
     std::memmove(&registry.modules[index], &registry.modules[index + 1],
                  (registry.moduleCount - index - 1) * sizeof(SDModuleSlot));
     --registry.moduleCount;
@@ -200,7 +207,9 @@ void SDClearSchemaTable(SDRegistry& registry) {
 void SDClearModuleTable(SDRegistry& registry) {
     if (registry.moduleBlock == nullptr) return;
     for (uint32_t index = 0; index < registry.moduleCount; ++index) {
-        SDReleaseModule(registry.modules[index].entry);
+        SDModuleSlot& slot = registry.modules[index];
+        SDQueueModuleRelease(slot.entry, slot.serial);
+        slot.entry = SDModuleEntry{};
     }
     HostHeapFree(registry.moduleBlock);
     registry.moduleBlock = nullptr;

@@ -22,6 +22,29 @@
  *   SDRegisterModule, with the lock held. From inside them SDInit, SDDeInit,
  *   SDRegisterModule and SDDeRegisterModule change nothing and answer
  *   SDERR_REENTERED; SDCreate and the context functions may be called.
+ * - Provider code and its callbacks: a provider library is never released
+ *   while one of its schema callbacks (the queries' callbacks and the
+ *   code-58/59 converters) runs on another thread; SDDeRegisterModule and
+ *   the last SDDeInit wait for such callbacks to return, after letting go of
+ *   the process-wide lock. A callback may call any function of this header,
+ *   including SDDeRegisterModule of its own module and the last SDDeInit
+ *   (neither waits for the calling thread; a library whose callback is on the
+ *   calling thread's stack is released when that callback has returned). A
+ *   callback must not wait for a thread that is releasing its module, and two
+ *   modules' callbacks must not each deregister the other.
+ * - A provider's constructors and destructors run inside the dynamic loader
+ *   (at the first SDInit and at the last SDDeInit). A fault or C++ exception
+ *   there cannot be recovered from: the process ends, after a line on stderr
+ *   that names the file, as it would without tavsd. Keep them trivial.
+ * - fork: the child may use the library, also when another thread of the
+ *   parent was inside a locked function (fork waits until it leaves it).
+ *   Provider callbacks running on other threads of the parent do not exist
+ *   in the child and hold nothing up there.
+ * - Unloading libtavsd.so (dlclose) puts back the SIGSEGV, SIGBUS, SIGILL and
+ *   SIGFPE handlers that were installed before tavsd first needed its own, as
+ *   long as tavsd's are still the installed ones. A handler installed after
+ *   tavsd's stays, and must not pass signals on to tavsd's once it is gone.
+ *   A thread that called into tavsd keeps the library loaded until it ends.
  */
 #ifndef TAVSD_TAVSD_H
 #define TAVSD_TAVSD_H
@@ -60,7 +83,8 @@ extern "C" {
 SDAPI SDResult SDInit(void);
 /**
  * Balances one SDInit. The call that balances the last one withdraws every
- * schema, releases every provider library and the registry. Existing
+ * schema, releases every provider library (each once no callback of it runs
+ * on another thread) and the registry. Existing
  * contexts stay safe to query and destroy; their provider entries then
  * answer as empty ones. Without an outstanding SDInit it changes nothing.
  * SD_OK; SDERR_REENTERED from inside a provider's entry point (nothing
@@ -89,6 +113,8 @@ SDAPI SDResult SDRegisterModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaIn
  * from the install directory is never removed, even when its entry points
  * are this pair. Contexts that hold one of its schemas keep a withdrawn,
  * empty entry.
+ * Returns only once none of the module's callbacks runs on another thread,
+ * so the caller may unload the module's code next.
  * SD_OK; SDERR_NOTFOUND when no registry exists or the pair is not
  * registered (nothing changes); SDERR_REENTERED from inside a provider's
  * entry point (nothing changes).

@@ -82,3 +82,16 @@ EXPORT SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {
 }
 #endif
 /* BROKEN_NO_INFO: SDGetSchemaInfo is missing. */
+#if defined(BROKEN_CONSTRUCTOR)
+/* Faults while the dynamic loader runs its constructors: no process that
+ * loads it survives. */
+__attribute__((constructor)) static void faultWhileLoading(void) {
+    volatile uint32_t* nowhere = 0;
+    *nowhere = 1;
+}
+EXPORT SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {
+    (void)index;
+    (void)info;
+    return SD_OK;
+}
+#endif

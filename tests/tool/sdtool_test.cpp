@@ -504,4 +504,16 @@ TEST(SdtoolProviders, NamesTheRuleABadPatternOrAGreedyModuleBroke) {
     EXPECT_NE(json.out.find("\"patternRefused\":\"it holds '/'"), std::string::npos) << json.out;
 }
 
+// A provider that faults inside the dynamic loader would end any process
+// that loads it; the tool tries it in a child process first and names it.
+TEST(SdtoolProviders, NamesAProviderThatFaultsInsideTheLoader) {
+    Outcome run = runWithEnv({"providers"}, {{"TAVSD_INSTALL_DIR", LOADER_FAULT_PROVIDER_DIR}});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("libsdconstructor.so: passed over: would end the process while the loader runs it "
+                           "(its constructors or destructors end the process with signal "),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("0 of 1 files loaded"), std::string::npos) << run.out;
+}
+
 }  // namespace

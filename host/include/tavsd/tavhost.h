@@ -85,6 +85,10 @@ HOSTAPI void* SNGetProcAddress(void* library, const char* name);
 /* The loader's message for the latest UTLoadLibraryNP on this thread: empty
  * after a success; valid until the thread's next UTLoadLibraryNP. *//* Null for a path that is empty or not valid UTF-16. */
 HOSTAPI const char* HostLastLoadError(void);
+/* Copies the file name the loader knows a library by into buffer (cut to
+ * size bytes with the terminator). 1 on success; 0 and an empty text for a
+ * null library or one the loader does not know. */
+HOSTAPI int32_t HostLibraryName(void* library, char* buffer, uint32_t size);
 
 /* ---- Exception translation ------------------------------------------------- */
 

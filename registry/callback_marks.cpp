@@ -1,0 +1,257 @@
+#include "registry/callback_marks.h"
+
+#include <linux/membarrier.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <mutex>
+#include <new>
+
+#include "registry/loader_calls.h"
+#include "tavsd/tavhost.h"
+
+namespace tavsd {
+
+constinit thread_local SDThreadMarks* SDCurrentThreadMarks __attribute__((tls_model("initial-exec"))) = nullptr;
+constinit std::atomic<bool> SDReleaserFencesAll{false};
+
+struct SDPendingRelease {
+    SDModuleEntry entry;
+    uint64_t serial;
+    SDPendingRelease* next;  // the queuing thread's list
+    // Every release in progress, in any thread, under the list's lock.
+    SDPendingRelease* nextInProcess;
+    SDPendingRelease* previousInProcess;
+};
+
+namespace {
+
+#if defined(__SANITIZE_THREAD__)
+#define TAVSD_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TAVSD_THREAD_SANITIZER 1
+#endif
+#endif
+
+long SDMembarrier(int command) { return syscall(SYS_membarrier, command, 0, 0); }
+
+// Registers the process for fences on all its threads; false where the kernel
+// has none (or a sanitizer could not follow them).
+bool SDRegisterForFences() {
+#ifdef TAVSD_THREAD_SANITIZER
+    return false;
+#else
+    const long offered = SDMembarrier(MEMBARRIER_CMD_QUERY);
+    if (offered < 0 || !(offered & MEMBARRIER_CMD_PRIVATE_EXPEDITED)) return false;
+    return SDMembarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0;
+#endif
+}
+
+// A full fence on every running thread of the process, so that each thread's
+// mark before it is seen, and each thread's check after it sees the
+// withdrawal. Without it every mark, check, withdrawal and scan is
+// sequentially consistent, which needs no fence here.
+void SDFenceAllThreads() {
+    if (SDReleaserFencesAll.load(std::memory_order_relaxed)) SDMembarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
+}
+
+// Every thread that has marked a callback or queued a release, linked through
+// their marks. Changed when a thread joins or ends; read by the releasers.
+alignas(std::mutex) unsigned char listMutexRoom[sizeof(std::mutex)];
+std::mutex& ListMutex() { return *std::launder(reinterpret_cast<std::mutex*>(listMutexRoom)); }
+SDThreadMarks* listHead = nullptr;
+SDPendingRelease* releasesHead = nullptr;
+std::once_flag listReady;
+
+// A forked child has only the forking thread; the others' marks would make
+// its releases wait for ever, and the list's lock may have been held by one
+// of them. The child starts the list afresh from its own thread, so the lock
+// is not taken around the fork: a thread that holds the registry lock may be
+// waiting for it while the host's fork handler waits for the registry lock.
+void SDAfterForkInChild() {
+    new (listMutexRoom) std::mutex;
+    // The child is a process of its own: it registers again or does without.
+    if (SDReleaserFencesAll.load(std::memory_order_relaxed) && !SDRegisterForFences())
+        SDReleaserFencesAll.store(false, std::memory_order_relaxed);
+    SDThreadMarks* mine = SDCurrentThreadMarks;
+    listHead = mine;
+    if (mine != nullptr) mine->next = mine->previous = nullptr;
+    // Releases other threads had in progress: their callbacks are gone too.
+    releasesHead = nullptr;
+    if (mine != nullptr) {
+        for (SDPendingRelease* node = mine->pending; node != nullptr; node = node->next) {
+            node->previousInProcess = nullptr;
+            node->nextInProcess = releasesHead;
+            if (releasesHead != nullptr) releasesHead->previousInProcess = node;
+            releasesHead = node;
+        }
+    }
+}
+
+void SDPrepareList() {
+    new (listMutexRoom) std::mutex;
+    SDReleaserFencesAll.store(SDRegisterForFences(), std::memory_order_relaxed);
+    pthread_atfork(nullptr, nullptr, SDAfterForkInChild);
+}
+
+void SDLink(SDThreadMarks* marks) {
+    std::lock_guard hold(ListMutex());
+    marks->previous = nullptr;
+    marks->next = listHead;
+    if (listHead != nullptr) listHead->previous = marks;
+    listHead = marks;
+}
+
+void SDUnlink(SDThreadMarks* marks) {
+    std::lock_guard hold(ListMutex());
+    if (marks->previous != nullptr) {
+        marks->previous->next = marks->next;
+    } else if (listHead == marks) {
+        listHead = marks->next;
+    }
+    if (marks->next != nullptr) marks->next->previous = marks->previous;
+    marks->next = marks->previous = nullptr;
+}
+
+__attribute__((tls_model("initial-exec"))) thread_local bool threadEnded = false;
+
+// Owns this thread's marks and takes them off the list when the thread ends.
+struct SDThreadMarksHolder {
+    SDThreadMarks marks{};
+    bool linked = false;
+
+    ~SDThreadMarksHolder() {
+        if (!linked) return;
+        if (marks.pending != nullptr) SDFinishModuleReleases();
+        SDUnlink(&marks);
+        SDCurrentThreadMarks = nullptr;
+        threadEnded = true;
+    }
+};
+
+thread_local SDThreadMarksHolder holder;
+
+bool SDRunsOwnCode(const SDThreadMarks* marks, uint64_t serial) {
+    if (marks->deeper.load(std::memory_order_relaxed) != 0) return true;
+    for (const auto& slot : marks->running)
+        if (slot.load(std::memory_order_relaxed) == serial) return true;
+    return false;
+}
+
+bool SDOtherThreadRuns(uint64_t serial) {
+    const SDThreadMarks* mine = SDCurrentThreadMarks;
+    std::lock_guard hold(ListMutex());
+    for (const SDThreadMarks* marks = listHead; marks != nullptr; marks = marks->next) {
+        if (marks == mine) continue;
+        if (marks->deeper.load(std::memory_order_seq_cst) != 0) return true;
+        for (const auto& slot : marks->running)
+            if (slot.load(std::memory_order_seq_cst) == serial) return true;  // acquire: the call's work is done
+    }
+    return false;
+}
+
+void SDPause(uint32_t round) {
+    if (round < 64) {
+        sched_yield();
+        return;
+    }
+    timespec pause{0, 100 * 1000};
+    nanosleep(&pause, nullptr);
+}
+
+}  // namespace
+
+SDThreadMarks* SDRegisterThreadMarks() {
+    if (SDCurrentThreadMarks != nullptr) return SDCurrentThreadMarks;
+    if (threadEnded) return nullptr;  // a destructor that runs after ours
+    std::call_once(listReady, SDPrepareList);
+    SDLink(&holder.marks);
+    holder.linked = true;
+    SDCurrentThreadMarks = &holder.marks;
+    return SDCurrentThreadMarks;
+}
+
+void SDAwaitCallbacksOf(uint64_t serial) {
+    if (serial == 0) return;
+    std::call_once(listReady, SDPrepareList);
+    SDFenceAllThreads();
+    for (uint32_t round = 0; SDOtherThreadRuns(serial); ++round) SDPause(round);
+}
+
+void SDQueueModuleRelease(const SDModuleEntry& entry, uint64_t serial) {
+    SDThreadMarks* marks = SDRegisterThreadMarks();
+    auto* node = marks != nullptr ? static_cast<SDPendingRelease*>(HostHeapAlloc(sizeof(SDPendingRelease))) : nullptr;
+    if (node == nullptr) {
+        // No room to keep it for later: settle it now. A callback that waits
+        // for the registry lock meanwhile holds this up until it gets it.
+        SDAwaitCallbacksOf(serial);
+        if (entry.library != nullptr) SDCloseProviderLibrary(entry.library);
+        return;
+    }
+    *node = SDPendingRelease{entry, serial, nullptr, nullptr, nullptr};
+    SDPendingRelease** tail = &marks->pending;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = node;
+    std::lock_guard hold(ListMutex());
+    node->nextInProcess = releasesHead;
+    if (releasesHead != nullptr) releasesHead->previousInProcess = node;
+    releasesHead = node;
+}
+
+void SDAwaitReleasesOfPair(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
+    std::call_once(listReady, SDPrepareList);
+    // Serials first, waits after: the wait takes the list's lock itself.
+    constexpr size_t Room = 16;
+    uint64_t serials[Room];
+    size_t found = 0;
+    bool more = false;
+    do {
+        more = false;
+        found = 0;
+        {
+            std::lock_guard hold(ListMutex());
+            for (const SDPendingRelease* node = releasesHead; node != nullptr; node = node->nextInProcess) {
+                if (node->entry.getSchemaCount != getSchemaCount || node->entry.getSchemaInfo != getSchemaInfo) continue;
+                if (found == Room) {
+                    more = true;
+                    break;
+                }
+                serials[found++] = node->serial;
+            }
+        }
+        for (size_t i = 0; i < found; ++i) SDAwaitCallbacksOf(serials[i]);
+    } while (more);
+}
+
+void SDFinishModuleReleases() {
+    SDThreadMarks* marks = SDCurrentThreadMarks;
+    if (marks == nullptr) return;
+    SDPendingRelease** link = &marks->pending;
+    while (SDPendingRelease* node = *link) {
+        if (marks->depth > 0 && SDRunsOwnCode(marks, node->serial)) {
+            link = &node->next;  // this thread is inside the module's code
+            continue;
+        }
+        *link = node->next;
+        SDAwaitCallbacksOf(node->serial);
+        if (node->entry.library != nullptr) SDCloseProviderLibrary(node->entry.library);
+        {
+            std::lock_guard hold(ListMutex());
+            if (node->previousInProcess != nullptr) {
+                node->previousInProcess->nextInProcess = node->nextInProcess;
+            } else if (releasesHead == node) {
+                releasesHead = node->nextInProcess;
+            }
+            if (node->nextInProcess != nullptr) node->nextInProcess->previousInProcess = node->previousInProcess;
+        }
+        HostHeapFree(node);
+    }
+}
+
+void SDSettleDeferredReleases() { SDFinishModuleReleases(); }
+
+}  // namespace tavsd

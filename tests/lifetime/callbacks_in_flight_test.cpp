@@ -1,0 +1,246 @@
+// A module's code is not released while one of its callbacks runs on another
+// thread: the last SDDeInit and SDDeRegisterModule return only once such a
+// callback has returned, and a callback may end its own module without
+// waiting for itself. Each case is deterministic: the callback announces
+// that it runs, and the releasing call starts only then.
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "registry_fixture.h"
+#include "schema_fixtures.h"
+
+namespace registry_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint16_t HookSchemaNumber = 90;  // the number lifetime_provider gives
+constexpr uint16_t ModuleSchemaNumber = 91;
+
+SDId code58Id(uint16_t index) { return SDId{58} << 26 | SDId{index} << 14 | 1u; }
+
+// What a callback tells the test: that it runs, and that it is about to
+// return into its module's code.
+struct Gate {
+    std::atomic<bool> entered{false};
+    std::atomic<bool> left{false};
+    void (*whileInside)(Gate&) = nullptr;
+    SDResult insideResult = -1;
+};
+
+void slowCallback(void* argument) {
+    auto& gate = *static_cast<Gate*>(argument);
+    gate.entered = true;
+    std::this_thread::sleep_for(150ms);
+    if (gate.whileInside != nullptr) gate.whileInside(gate);
+    gate.left = true;
+}
+
+void waitUntilEntered(const Gate& gate) {
+    while (!gate.entered) std::this_thread::sleep_for(1ms);
+}
+
+// Points the hook of the loaded lifetime_hook provider at `gate`.
+void setProviderHook(const std::string& path, void (*hook)(void*), Gate* gate) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr) << "the provider is not loaded";
+    auto set = reinterpret_cast<void (*)(void (*)(void*), void*)>(dlsym(handle, "ProviderSetHook"));
+    ASSERT_NE(set, nullptr);
+    set(hook, gate);
+    dlclose(handle);
+}
+
+uint16_t indexOf(SDContext* context, uint16_t number) {
+    char uri[32];
+    fixtures::uriOf(number, uri);
+    std::u16string wide(uri, uri + std::strlen(uri));
+    uint16_t index = 0;
+    EXPECT_EQ(SDGetNamespaceId(context, wide.c_str(), &index), SD_OK);
+    return index;
+}
+
+// An in-process module with one schema whose code-58 parser runs slowCallback
+// on `moduleGate`.
+Gate* moduleGate = nullptr;
+SDResult moduleParse(SDId, const SDChar*, void*) {
+    slowCallback(moduleGate);
+    return SD_OK;
+}
+uint32_t moduleCount() { return 1; }
+SDResult moduleInfo(uint32_t, SDSchemaInfo* info) {
+    fixtures::fillSchema(*info, ModuleSchemaNumber);
+    info->attributeFromString58 = moduleParse;
+    return SD_OK;
+}
+
+using CallbacksInFlightTest = RegistryTest;
+
+TEST_F(CallbacksInFlightTest, LastDeInitWaitsForARunningCallbackBeforeUnloading) {
+    InstallDirectory install;
+    const std::string path = install.addProvider("lifetime_hook", "libsd_hook.so");
+    ASSERT_EQ(SDInit(), SD_OK);
+    SDContext* context = nullptr;
+    ASSERT_EQ(SDCreate(&context), SD_OK);
+    const uint16_t index = indexOf(context, HookSchemaNumber);
+    Gate gate;
+    setProviderHook(path, slowCallback, &gate);
+
+    SDResult converted = -1;
+    std::thread caller([&] {
+        uint32_t value = 0;
+        converted = SDAttributeFromString(context, code58Id(index), u"x", &value);
+    });
+    waitUntilEntered(gate);
+    EXPECT_EQ(SDDeInit(), SD_OK);
+    EXPECT_TRUE(gate.left) << "the provider was released under its running callback";
+    EXPECT_FALSE(isLoaded(path));
+    caller.join();
+    EXPECT_EQ(converted, SD_OK);
+
+    // Withdrawn now: the entry answers as an empty one.
+    uint32_t value = 0;
+    EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SDERR_NOTFOUND);
+    SDDestroy(context);
+}
+
+TEST_F(CallbacksInFlightTest, DeRegistrationReturnsOnceNoOtherThreadRunsTheModule) {
+    ASSERT_EQ(SDInit(), SD_OK);
+    ASSERT_EQ(SDRegisterModule(moduleCount, moduleInfo), SD_OK);
+    SDContext* context = nullptr;
+    ASSERT_EQ(SDCreate(&context), SD_OK);
+    const uint16_t index = indexOf(context, ModuleSchemaNumber);
+    Gate gate;
+    // The callback takes the registry lock while the deregistration waits
+    // for it: the wait must not hold that lock.
+    gate.whileInside = [](Gate& self) {
+        SDContext* other = nullptr;
+        self.insideResult = SDCreate(&other);
+        SDDestroy(other);
+    };
+    moduleGate = &gate;
+
+    std::thread caller([&] {
+        uint32_t value = 0;
+        EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SD_OK);
+    });
+    waitUntilEntered(gate);
+    EXPECT_EQ(SDDeRegisterModule(moduleCount, moduleInfo), SD_OK);
+    EXPECT_TRUE(gate.left) << "SDDeRegisterModule returned while the module's callback ran";
+    EXPECT_EQ(gate.insideResult, SD_OK);
+    caller.join();
+
+    uint32_t value = 0;
+    EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SDERR_NOTFOUND);
+    SDDestroy(context);
+    SDDeInit();
+}
+
+// The last SDDeInit on another thread took the module out and still waits for
+// its callback: a deregistration that finds the pair gone waits as well.
+TEST_F(CallbacksInFlightTest, DeRegistrationAfterTheLastDeInitTookTheModuleStillWaits) {
+    ASSERT_EQ(SDInit(), SD_OK);
+    ASSERT_EQ(SDRegisterModule(moduleCount, moduleInfo), SD_OK);
+    SDContext* context = nullptr;
+    ASSERT_EQ(SDCreate(&context), SD_OK);
+    const uint16_t index = indexOf(context, ModuleSchemaNumber);
+    Gate gate;
+    moduleGate = &gate;
+
+    std::thread caller([&] {
+        uint32_t value = 0;
+        EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SD_OK);
+    });
+    waitUntilEntered(gate);
+    std::thread ending([] { EXPECT_EQ(SDDeInit(), SD_OK); });
+    while (tavsd::SDCurrentRegistry() != nullptr) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(SDDeRegisterModule(moduleCount, moduleInfo), SDERR_NOTFOUND);
+    EXPECT_TRUE(gate.left) << "SDDeRegisterModule returned while the module's callback ran";
+    caller.join();
+    ending.join();
+    SDDestroy(context);
+}
+
+// Callbacks nested deeper than a thread has slots for still hold the code.
+SDContext* nestingContext = nullptr;
+uint16_t nestingIndex = 0;
+SDResult nestingParse(SDId, const SDChar* text, void* value) {
+    const int depth = *static_cast<int*>(value);
+    if (depth == 0) {
+        slowCallback(moduleGate);
+        return SD_OK;
+    }
+    int deeper = depth - 1;
+    return SDAttributeFromString(nestingContext, code58Id(nestingIndex), text, &deeper);
+}
+SDResult nestingInfo(uint32_t, SDSchemaInfo* info) {
+    fixtures::fillSchema(*info, ModuleSchemaNumber);
+    info->attributeFromString58 = nestingParse;
+    return SD_OK;
+}
+
+TEST_F(CallbacksInFlightTest, DeeplyNestedCallbacksAreWaitedFor) {
+    ASSERT_EQ(SDInit(), SD_OK);
+    ASSERT_EQ(SDRegisterModule(moduleCount, nestingInfo), SD_OK);
+    ASSERT_EQ(SDCreate(&nestingContext), SD_OK);
+    nestingIndex = indexOf(nestingContext, ModuleSchemaNumber);
+    Gate gate;
+    moduleGate = &gate;
+
+    std::thread caller([&] {
+        int depth = 20;
+        EXPECT_EQ(SDAttributeFromString(nestingContext, code58Id(nestingIndex), u"x", &depth), SD_OK);
+    });
+    waitUntilEntered(gate);
+    EXPECT_EQ(SDDeRegisterModule(moduleCount, nestingInfo), SD_OK);
+    EXPECT_TRUE(gate.left);
+    caller.join();
+    SDDestroy(nestingContext);
+    SDDeInit();
+}
+
+TEST_F(CallbacksInFlightTest, ACallbackMayDeRegisterItsOwnModule) {
+    ASSERT_EQ(SDInit(), SD_OK);
+    ASSERT_EQ(SDRegisterModule(moduleCount, moduleInfo), SD_OK);
+    SDContext* context = nullptr;
+    ASSERT_EQ(SDCreate(&context), SD_OK);
+    const uint16_t index = indexOf(context, ModuleSchemaNumber);
+    Gate gate;
+    gate.whileInside = [](Gate& self) { self.insideResult = SDDeRegisterModule(moduleCount, moduleInfo); };
+    moduleGate = &gate;
+
+    uint32_t value = 0;
+    EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SD_OK);
+    EXPECT_EQ(gate.insideResult, SD_OK);
+    EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SDERR_NOTFOUND);
+    SDDestroy(context);
+    SDDeInit();
+}
+
+// The last SDDeInit from inside a provider's own callback: its library goes
+// once the callback has returned into it and out again.
+TEST_F(CallbacksInFlightTest, ACallbackMayEndTheRegistryThatLoadedIt) {
+    InstallDirectory install;
+    const std::string path = install.addProvider("lifetime_hook", "libsd_hook.so");
+    ASSERT_EQ(SDInit(), SD_OK);
+    SDContext* context = nullptr;
+    ASSERT_EQ(SDCreate(&context), SD_OK);
+    const uint16_t index = indexOf(context, HookSchemaNumber);
+    Gate gate;
+    gate.whileInside = [](Gate& self) { self.insideResult = SDDeInit(); };
+    setProviderHook(path, slowCallback, &gate);
+
+    uint32_t value = 0;
+    EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SD_OK);
+    EXPECT_EQ(value, 58u);
+    EXPECT_EQ(gate.insideResult, SD_OK);
+    EXPECT_EQ(tavsd::SDCurrentRegistry(), nullptr);
+    EXPECT_FALSE(isLoaded(path));
+    SDDestroy(context);
+}
+
+}  // namespace
+}  // namespace registry_test

@@ -1,0 +1,55 @@
+// A provider module for the lifetime tests, in variants chosen by compile
+// definitions:
+//   (none)                       one schema, number 90, whose code-58 parser
+//                                calls the hook the test set with
+//                                ProviderSetHook, then answers SD_OK
+//   LIFETIME_FAULT_IN_CONSTRUCTOR   a constructor stores through null
+//   LIFETIME_THROW_IN_CONSTRUCTOR   a constructor throws
+//   LIFETIME_FAULT_IN_DESTRUCTOR    a destructor stores through null
+// Built without sanitizers: the faults are meant.
+#include <stdexcept>
+
+#include "schema_fixtures.h"
+
+#define PROVIDER_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+void (*hook)(void*) = nullptr;
+void* hookArgument = nullptr;
+
+SDResult parseThroughHook(SDId, const SDChar*, void* value) {
+    if (hook != nullptr) hook(hookArgument);
+    if (value != nullptr) *static_cast<uint32_t*>(value) = 58;
+    return SD_OK;
+}
+
+[[maybe_unused]] void storeThroughNull() {
+    static int* volatile nowhere = nullptr;
+    *nowhere = 1;
+}
+
+#if defined(LIFETIME_FAULT_IN_CONSTRUCTOR)
+__attribute__((constructor)) void faultWhileLoading() { storeThroughNull(); }
+#elif defined(LIFETIME_THROW_IN_CONSTRUCTOR)
+struct Throws {
+    Throws() { throw std::runtime_error("provider constructor"); }
+} throws;
+#elif defined(LIFETIME_FAULT_IN_DESTRUCTOR)
+__attribute__((destructor)) void faultWhileUnloading() { storeThroughNull(); }
+#endif
+
+}  // namespace
+
+PROVIDER_EXPORT void ProviderSetHook(void (*function)(void*), void* argument) {
+    hook = function;
+    hookArgument = argument;
+}
+
+PROVIDER_EXPORT uint32_t SDGetSchemaCount(void) { return 1; }
+
+PROVIDER_EXPORT SDResult SDGetSchemaInfo(uint32_t, SDSchemaInfo* info) {
+    fixtures::fillSchema(*info, 90);
+    info->attributeFromString58 = parseThroughHook;
+    return SD_OK;
+}

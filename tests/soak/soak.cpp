@@ -1,0 +1,381 @@
+// The soak: many threads mixing, at random, init cycles over an install
+// folder of real providers, registration and deregistration of modules that
+// each thread loads and unloads itself (dlopen, dlclose), contexts, the
+// queries and the code-58/59 conversions that call into provider code, for
+// a chosen time. It checks that every result is one the call may give, that
+// the whole run keeps making progress, and that the host heap is back to its
+// starting count at the end.
+//
+//   tavsd_soak [--seconds N] [--threads T] [--seed S]
+//
+// Exit status 0 when clean; 1 with the findings on stderr.
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tavsd/tavhost.h"
+#include "tavsd/tavsd.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The namespace numbers the installed providers describe (see
+// tests/registry/providers and tests/lifetime) and the module copies' own.
+constexpr uint16_t KnownNumbers[] = {10, 20, 21, 30, 31, 32, 90, 100, 108, 116};
+
+enum Operation : int {
+    Init, DeInit, Register, DeRegister, Create, Destroy, NamespaceId, Query, Convert, OperationKinds
+};
+const char* const OperationNames[] = {"SDInit",  "SDDeInit", "SDRegisterModule", "SDDeRegisterModule", "SDCreate",
+                                      "SDDestroy", "SDGetNamespaceId", "queries", "58/59 conversions"};
+
+std::atomic<uint64_t> operationCounts[OperationKinds];
+// SDCreate and SDRegisterModule that found no registry: the run went through
+// full teardowns.
+std::atomic<uint64_t> noRegistry{0};
+std::atomic<uint64_t> progress{0};
+std::atomic<uint64_t> findings{0};
+std::atomic<bool> stopping{false};
+
+void finding(const char* what, SDResult result) {
+    if (findings.fetch_add(1) < 20) std::fprintf(stderr, "soak: %s answered %d\n", what, result);
+}
+
+void expectOneOf(const char* what, SDResult result, std::initializer_list<SDResult> allowed) {
+    for (SDResult one : allowed)
+        if (result == one) return;
+    finding(what, result);
+}
+
+struct Random {
+    uint64_t state;
+    uint32_t next() {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<uint32_t>(state >> 33);
+    }
+    uint32_t below(uint32_t bound) { return next() % bound; }
+};
+
+std::u16string uriOf(uint16_t number) {
+    const std::string text = "urn:tavsd:test:" + std::to_string(number);
+    return std::u16string(text.begin(), text.end());
+}
+
+// One thread's own module: a copy of a provider file that it loads,
+// registers, deregisters and unloads again.
+struct OwnModule {
+    std::string path;
+    void* library = nullptr;
+    SDGetSchemaCountFn count = nullptr;
+    SDGetSchemaInfoFn info = nullptr;
+    bool registered = false;
+};
+
+class Worker {
+public:
+    Worker(uint64_t seed, std::string modulePath) : random_{seed} { module_.path = std::move(modulePath); }
+
+    void run() {
+        while (!stopping.load(std::memory_order_relaxed)) {
+            step();
+            ++local_;
+            if ((local_ & 63) == 0) progress.fetch_add(64, std::memory_order_relaxed);
+        }
+        finish();
+    }
+
+private:
+    void count(Operation operation) { operationCounts[operation].fetch_add(1, std::memory_order_relaxed); }
+
+    void step() {
+        const uint32_t pick = random_.below(100);
+        if (pick < 6) return init();
+        if (pick < 12) return deInit();
+        if (pick < 16) return registerOwn();
+        if (pick < 20) return deRegisterOwn();
+        if (pick < 28) return create();
+        if (pick < 32) return destroyOne();
+        if (pick < 45) return namespaceId();
+        if (pick < 75) return query();
+        return convert();
+    }
+
+    void init() {
+        if (held_ >= 2) return deInit();
+        const SDResult result = SDInit();
+        count(Init);
+        expectOneOf("SDInit", result, {SD_OK});
+        if (result == SD_OK) ++held_;
+    }
+
+    void deInit() {
+        if (held_ == 0) return;
+        expectOneOf("SDDeInit", SDDeInit(), {SD_OK});
+        count(DeInit);
+        --held_;
+    }
+
+    void registerOwn() {
+        if (module_.registered) return deRegisterOwn();
+        if (module_.library == nullptr) {
+            module_.library = dlopen(module_.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (module_.library == nullptr) return finding("dlopen of the thread's module", -1);
+            module_.count = reinterpret_cast<SDGetSchemaCountFn>(dlsym(module_.library, "SDGetSchemaCount"));
+            module_.info = reinterpret_cast<SDGetSchemaInfoFn>(dlsym(module_.library, "SDGetSchemaInfo"));
+        }
+        const SDResult result = SDRegisterModule(module_.count, module_.info);
+        count(Register);
+        expectOneOf("SDRegisterModule", result, {SD_OK, SDERR_NOTFOUND});
+        module_.registered = result == SD_OK;
+        if (result == SDERR_NOTFOUND) noRegistry.fetch_add(1, std::memory_order_relaxed);
+        if (!module_.registered) unloadOwn();
+    }
+
+    // SDDeRegisterModule returns once no other thread runs the module's
+    // callbacks: the code can go at once.
+    void deRegisterOwn() {
+        if (!module_.registered) return;
+        const SDResult result = SDDeRegisterModule(module_.count, module_.info);
+        count(DeRegister);
+        // NOTFOUND: the last SDDeInit took it meanwhile.
+        expectOneOf("SDDeRegisterModule", result, {SD_OK, SDERR_NOTFOUND});
+        module_.registered = false;
+        unloadOwn();
+    }
+
+    void unloadOwn() {
+        if (module_.library != nullptr) dlclose(module_.library);
+        module_.library = nullptr;
+        module_.count = nullptr;
+        module_.info = nullptr;
+    }
+
+    void create() {
+        if (contexts_.size() >= 3) return destroyOne();
+        SDContext* context = nullptr;
+        const SDResult result = SDCreate(&context);
+        count(Create);
+        expectOneOf("SDCreate", result, {SD_OK, SDERR_NOTINITIALISED});
+        if (result == SD_OK) contexts_.push_back(context);
+        if (result == SDERR_NOTINITIALISED) noRegistry.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    void destroyOne() {
+        if (contexts_.empty()) return;
+        const size_t which = random_.below(static_cast<uint32_t>(contexts_.size()));
+        expectOneOf("SDDestroy", SDDestroy(contexts_[which]), {SD_OK});
+        count(Destroy);
+        contexts_.erase(contexts_.begin() + static_cast<std::ptrdiff_t>(which));
+    }
+
+    SDContext* someContext() {
+        if (contexts_.empty()) return nullptr;
+        return contexts_[random_.below(static_cast<uint32_t>(contexts_.size()))];
+    }
+
+    // An index the context holds for a provider's URI, or 0.
+    uint16_t someIndex(SDContext* context) {
+        const uint16_t number = KnownNumbers[random_.below(sizeof KnownNumbers / sizeof KnownNumbers[0])];
+        if (number <= 64 && random_.below(2) == 0) return number;
+        uint16_t index = 0;
+        const SDResult result = SDGetNamespaceId(context, uriOf(number).c_str(), &index);
+        count(NamespaceId);
+        expectOneOf("SDGetNamespaceId", result, {SD_OK, SDERR_NOTFOUND, SDERR_TABLEFULL});
+        return result == SD_OK ? index : 0;
+    }
+
+    void namespaceId() {
+        if (SDContext* context = someContext()) someIndex(context);
+    }
+
+    void query() {
+        SDContext* context = someContext();
+        if (context == nullptr) return;
+        const uint16_t ns = someIndex(context);
+        const SDId element = SDId{ns} << 14 | random_.below(4);
+        uint32_t elements = 0;
+        expectOneOf("SDGetElementCount", SDGetElementCount(context, ns, &elements), {SD_OK, SDERR_NOTFOUND});
+        SDChar text[300];
+        uint32_t capacity = 300;
+        expectOneOf("SDGetNamespaceUri", SDGetNamespaceUri(context, ns, text, &capacity), {SD_OK, SDERR_NOTFOUND});
+        capacity = 300;
+        expectOneOf("SDGetNamespacePrefix", SDGetNamespacePrefix(context, ns, text, &capacity),
+                    {SD_OK, SDERR_NOTFOUND});
+        const SDStringRef* name = nullptr;
+        expectOneOf("SDGetNameFromId", SDGetNameFromId(context, element, &name), {SD_OK, SDERR_NOTFOUND});
+        SDId id = 0;
+        expectOneOf("SDGetElementIdFromName", SDGetElementIdFromName(context, ns, u"e", &id),
+                    {SD_OK, SDERR_NOTFOUND});
+        expectOneOf("SDGetAttributeIdFromName", SDGetAttributeIdFromName(context, ns, element, u"a", &id),
+                    {SD_OK, SDERR_NOTFOUND});
+        unsigned char nodeInfo[64];
+        expectOneOf("SDGetNodeInfo", SDGetNodeInfo(context, element, nodeInfo), {SD_OK, SDERR_NOTFOUND});
+        count(Query);
+    }
+
+    void convert() {
+        SDContext* context = someContext();
+        if (context == nullptr) return;
+        const uint16_t ns = someIndex(context);
+        const SDId code = random_.below(2) == 0 ? 58 : 59;
+        const SDId attribute = code << 26 | SDId{ns} << 14 | 1;
+        unsigned char value[16] = {};
+        expectOneOf("SDAttributeFromString", SDAttributeFromString(context, attribute, u"x", value),
+                    {SD_OK, SDERR_NOTFOUND});
+        SDChar buffer[32];
+        SDStringRef out{32, buffer};
+        expectOneOf("SDAttributeToString", SDAttributeToString(context, attribute, value, &out),
+                    {SD_OK, SDERR_NOTFOUND});
+        count(Convert);
+    }
+
+    void finish() {
+        while (!contexts_.empty()) destroyOne();
+        deRegisterOwn();
+        unloadOwn();
+        while (held_ > 0) deInit();
+    }
+
+    Random random_;
+    OwnModule module_;
+    std::vector<SDContext*> contexts_;
+    uint32_t held_ = 0;
+    uint64_t local_ = 0;
+};
+
+struct Options {
+    double seconds = 10;
+    unsigned threads = 8;
+    uint64_t seed = 0x50A4;
+};
+
+bool parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (i + 1 >= argc) return false;
+        const char* value = argv[++i];
+        if (flag == "--seconds") {
+            options.seconds = std::atof(value);
+        } else if (flag == "--threads") {
+            options.threads = static_cast<unsigned>(std::atoi(value));
+        } else if (flag == "--seed") {
+            options.seed = std::strtoull(value, nullptr, 0);
+        } else {
+            return false;
+        }
+    }
+    return options.seconds > 0 && options.threads > 0;
+}
+
+// The install folder: the registry test providers and the lifetime one, and
+// one module copy per thread outside the pattern.
+std::string makeFolder(unsigned threads, std::vector<std::string>& modules) {
+    char folder[] = "/tmp/tavsd-soak-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return "";
+    const fs::path root = folder;
+    const fs::path providers = SOAK_REGISTRY_PROVIDER_DIR;
+    const char* const installed[] = {"provider_one", "provider_two", "provider_three", "provider_seventeen",
+                                     "provider_faults_in_info"};
+    for (const char* name : installed)
+        fs::copy_file(providers / (std::string(name) + ".so"), root / ("libsd_" + std::string(name) + ".so"));
+    fs::copy_file(SOAK_HOOK_PROVIDER, root / "libsd_hook.so");
+    for (unsigned t = 0; t < threads; ++t) {
+        const fs::path module = root / ("module_" + std::to_string(t) + ".so");
+        fs::copy_file(providers / "provider_three.so", module);
+        modules.push_back(module.string());
+    }
+    return root.string() + "/";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::fprintf(stderr, "usage: tavsd_soak [--seconds N] [--threads T] [--seed S]\n");
+        return 2;
+    }
+    std::vector<std::string> modules;
+    const std::string folder = makeFolder(options.threads, modules);
+    if (folder.empty()) return 2;
+    setenv("TAVSD_INSTALL_DIR", folder.c_str(), 1);
+    // One cycle first, so that the registry lock exists before the threads
+    // race for it.
+    if (SDInit() != SD_OK) return 2;
+    SDDeInit();
+    const int64_t blocksAtStart = HostHeapBlocksInUse();
+
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < options.threads; ++t) {
+        threads.emplace_back([&, t] { Worker(options.seed * 1000003u + t, modules[t]).run(); });
+    }
+
+    // Progress is checked every few seconds: a run that stops moving is a hang.
+    const auto end = Clock::now() + std::chrono::duration<double>(options.seconds);
+    auto lastMove = Clock::now();
+    uint64_t lastProgress = 0;
+    while (Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const uint64_t now = progress.load();
+        if (now != lastProgress) {
+            lastProgress = now;
+            lastMove = Clock::now();
+        } else if (Clock::now() - lastMove > std::chrono::seconds(60)) {
+            std::fprintf(stderr, "soak: no progress for 60 s: a hang\n");
+            std::abort();
+        }
+    }
+    stopping = true;
+    std::atomic<bool> joined{false};
+    std::thread watchdog([&] {
+        const auto limit = Clock::now() + std::chrono::seconds(120);
+        while (!joined && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!joined) {
+            std::fprintf(stderr, "soak: the threads did not finish within 120 s: a hang\n");
+            std::abort();
+        }
+    });
+    for (std::thread& thread : threads) thread.join();
+    joined = true;
+    watchdog.join();
+
+    std::printf("soak: %u threads, %.0f s, seed %llu\n", options.threads, options.seconds,
+                static_cast<unsigned long long>(options.seed));
+    uint64_t total = 0;
+    for (int operation = 0; operation < OperationKinds; ++operation) {
+        const uint64_t done = operationCounts[operation].load();
+        total += done;
+        std::printf("  %-20s %12llu\n", OperationNames[operation], static_cast<unsigned long long>(done));
+    }
+    std::printf("  %-20s %12llu\n", "total", static_cast<unsigned long long>(total));
+    std::printf("  %-20s %12llu\n", "found no registry", static_cast<unsigned long long>(noRegistry.load()));
+
+    // Nothing outstanding: no registry, and the heap as it was.
+    SDContext* context = nullptr;
+    if (SDCreate(&context) != SDERR_NOTINITIALISED) finding("SDCreate after the run", -1);
+    const int64_t blocksAtEnd = HostHeapBlocksInUse();
+    std::printf("  heap blocks in use: %lld at start, %lld at end\n", static_cast<long long>(blocksAtStart),
+                static_cast<long long>(blocksAtEnd));
+    if (blocksAtEnd != blocksAtStart) finding("the heap count at the end", static_cast<SDResult>(blocksAtEnd));
+
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    if (findings.load() != 0) {
+        std::fprintf(stderr, "soak: %llu findings\n", static_cast<unsigned long long>(findings.load()));
+        return 1;
+    }
+    std::printf("soak: clean\n");
+    return 0;
+}
