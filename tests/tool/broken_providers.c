@@ -68,7 +68,7 @@ EXPORT SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {
 #if defined(BROKEN_FAULT)
 /* Writes through a null pointer, as a provider with a bug would. */
 EXPORT SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {
-    volatile uint32_t* nowhere = 0;
+    volatile uint32_t* volatile nowhere = 0; /* the compiler cannot tell it is null */
     *nowhere = index;
     (void)info;
     return SD_OK;
@@ -86,7 +86,7 @@ EXPORT SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {
 /* Faults while the dynamic loader runs its constructors: no process that
  * loads it survives. */
 __attribute__((constructor)) static void faultWhileLoading(void) {
-    volatile uint32_t* nowhere = 0;
+    volatile uint32_t* volatile nowhere = 0; /* the compiler cannot tell it is null */
     *nowhere = 1;
 }
 EXPORT SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {
