@@ -6,8 +6,8 @@ file(REMOVE_RECURSE ${PREFIX})
 run("install" COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
 
 foreach(file
-    include/tavsd/tavsd.h include/tavsd/sdtypes.h include/tavsd/tavsd.hpp include/tavsd/version.h
-    include/tavsd/tavhost.h include/tavsd/tavhost_format.h
+    include/tavsd/tavsd.h include/tavsd/sdtypes.h include/tavsd/provider.h include/tavsd/tavsd.hpp
+    include/tavsd/version.h include/tavsd/tavhost.h include/tavsd/tavhost_format.h
     ${LIBDIR}/libtavsd.so ${LIBDIR}/libtavsd.so.1 ${LIBDIR}/libtavhost.so ${LIBDIR}/libtavhost.so.1
     ${LIBDIR}/tavsd/providers/libsdpalette.so ${LIBDIR}/pkgconfig/tavsd.pc
     ${LIBDIR}/cmake/tavsd/tavsdConfig.cmake ${LIBDIR}/cmake/tavsd/tavsdConfigVersion.cmake
