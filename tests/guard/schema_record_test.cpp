@@ -2,6 +2,7 @@
 
 #include "registry/schema_record.h"
 #include "tavsd/tavhost.h"
+#include "tavsd/tavhost_testing.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "context/context.h"
 #include "registry/registry.h"
 #include "tavsd/tavhost.h"
+#include "tavsd/tavhost_testing.h"
 #include "tavsd/tavsd.h"
 
 namespace {
