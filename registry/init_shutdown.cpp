@@ -13,13 +13,6 @@
 namespace tavsd {
 namespace {
 
-// The host's lock table, fetched afresh before each use of an entry.
-SYSLockTable* SDFetchLockTable() {
-    void* address = nullptr;
-    SYSGetGlobalData(HOST_CELL_LOCK_TABLE, &address);
-    return static_cast<SYSLockTable*>(address);
-}
-
 // The registry of the cell, or a fresh empty one stored in it; null when the
 // heap refuses the record.
 SDRegistry* SDFetchOrCreateRegistry() {
@@ -75,8 +68,7 @@ SDResult SDShutDown() {
     // Outside the lock: a callback that is still running may take it.
     SDFinishModuleReleases();
     // Every SDDeInit gives up one handle, after it unlocks.
-    SYSLockTable* table = SDFetchLockTable();
-    if (table != nullptr && table->destroy != nullptr) table->destroy(SDLockHandle.load());
+    SDDestroyLockHandle();
     return SD_OK;
 }
 
