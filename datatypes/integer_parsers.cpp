@@ -7,27 +7,14 @@
 #include <type_traits>
 
 #include "datatypes/converters.h"
+#include "datatypes/text_primitives.h"
 #include "tavsd/tavsd.h"
 
 namespace tavsd {
 namespace {
 
-// Reads a zero-terminated text.
-struct TerminatedText {
-    const SDChar* position;
-    bool atEnd() const { return *position == 0; }
-};
-
-// Reads the piece [position, last) as if a terminator followed it; a zero
-// unit inside the piece ends it as it would end any text.
-struct TextSpan {
-    const SDChar* position;
-    const SDChar* last;
-    bool atEnd() const { return position == last || *position == 0; }
-};
-
 template <typename Value, typename Text>
-SDResult parseDecimal(Text text, Value* value) {
+SDResult parseDecimal(Text text, const SDChar* p, Value* value) {
     // Unsigned arithmetic of the same width: wrapping is defined, and the
     // conversion back to a signed Value is two's complement (C++20).
     using Accumulator = std::make_unsigned_t<Value>;
@@ -35,14 +22,14 @@ SDResult parseDecimal(Text text, Value* value) {
 
     bool negative = false;
     if constexpr (std::is_signed_v<Value>) {
-        if (!text.atEnd() && *text.position == u'-') {
+        if (text.at(p) == u'-') {
             negative = true;
-            ++text.position;
+            ++p;
         }
     }
     Accumulator running = 0;
-    for (; !text.atEnd(); ++text.position) {
-        const unsigned digit = static_cast<unsigned>(*text.position) - u'0';
+    for (SDChar unit; (unit = text.at(p)) != 0; ++p) {
+        const unsigned digit = decimalDigitValue(unit);
         if (digit > 9) {
             *value = static_cast<Value>(running);
             return SDERR_BADCHAR;
@@ -56,7 +43,7 @@ SDResult parseDecimal(Text text, Value* value) {
 
 template <typename Value>
 SDResult parseDecimalText(const SDChar* text, void* value) {
-    return parseDecimal(TerminatedText{text}, static_cast<Value*>(value));
+    return parseDecimal(TerminatedText{}, text, static_cast<Value*>(value));
 }
 
 }  // namespace
@@ -70,7 +57,7 @@ SDResult SDParseUInt8(const SDChar* text, void* value) { return parseDecimalText
 SDResult SDParseUInt64(const SDChar* text, void* value) { return parseDecimalText<uint64_t>(text, value); }
 
 SDResult SDParseInt32Span(const SDChar* first, const SDChar* last, int32_t* value) {
-    return parseDecimal(TextSpan{first, last}, value);
+    return parseDecimal(TextSpan{last}, first, value);
 }
 
 }  // namespace tavsd
