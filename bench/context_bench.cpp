@@ -154,12 +154,12 @@ void contextCreation(benchmark::State& state, uint32_t schemas) {
 }  // namespace
 
 void registerContextBenchmarks() {
-    add("namespace lookup", "ours 65", [](benchmark::State& state) { namespaceLookup(state, 65); });
-    add("namespace lookup", "ours 1000", [](benchmark::State& state) { namespaceLookup(state, 1000); });
-    add("namespace lookup", "ours 4095", [](benchmark::State& state) { namespaceLookup(state, 4095); });
-    add("context create", "ours 0", [](benchmark::State& state) { contextCreation(state, 0); });
-    add("context create", "ours 100", [](benchmark::State& state) { contextCreation(state, 100); });
-    add("context create", "ours 4000", [](benchmark::State& state) { contextCreation(state, 4000); });
+    addWithoutCorpus("namespace lookup", "ours 65", [](benchmark::State& state) { namespaceLookup(state, 65); });
+    addWithoutCorpus("namespace lookup", "ours 1000", [](benchmark::State& state) { namespaceLookup(state, 1000); });
+    addWithoutCorpus("namespace lookup", "ours 4095", [](benchmark::State& state) { namespaceLookup(state, 4095); });
+    addWithoutCorpus("context create", "ours 0", [](benchmark::State& state) { contextCreation(state, 0); });
+    addWithoutCorpus("context create", "ours 100", [](benchmark::State& state) { contextCreation(state, 100); });
+    addWithoutCorpus("context create", "ours 4000", [](benchmark::State& state) { contextCreation(state, 4000); });
 }
 
 }  // namespace bench
