@@ -54,6 +54,7 @@ TAVSD_READS_WHOLE_BLOCKS inline uint32_t SDBoundedLength(const SDChar* text, uin
     const uint32_t length = scanned + static_cast<uint32_t>(std::countr_zero(zeros)) / 2;
     return length < limit ? length : limit;
 }
+
 #else
 inline uint32_t SDBoundedLength(const SDChar* text, uint32_t limit) { return SDBoundedLengthByUnit(text, limit); }
 #endif

@@ -20,21 +20,22 @@ SDResult parseDecimal(Text text, const SDChar* p, Value* value) {
     using Accumulator = std::make_unsigned_t<Value>;
     using Wide = std::conditional_t<(sizeof(Value) < sizeof(unsigned)), unsigned, Accumulator>;
 
+    // The sign is taken without a branch: texts mix signs unpredictably.
     bool negative = false;
     if constexpr (std::is_signed_v<Value>) {
-        if (text.at(p) == u'-') {
-            negative = true;
-            ++p;
-        }
+        negative = text.at(p) == u'-';
+        p += negative;
     }
+    // One test per unit: a digit goes on, anything else ends the number,
+    // and only then is it told apart from the terminator.
     Accumulator running = 0;
-    for (SDChar unit; (unit = text.at(p)) != 0; ++p) {
-        const unsigned digit = decimalDigitValue(unit);
-        if (digit > 9) {
-            *value = static_cast<Value>(running);
-            return SDERR_BADCHAR;
-        }
+    SDChar unit;
+    for (unsigned digit; (digit = decimalDigitValue(unit = text.at(p))) <= 9; ++p) {
         running = static_cast<Accumulator>(static_cast<Wide>(running) * 10u + digit);
+    }
+    if (unit != 0) {
+        *value = static_cast<Value>(running);
+        return SDERR_BADCHAR;
     }
     if (negative) running = static_cast<Accumulator>(0u - static_cast<Wide>(running));
     *value = static_cast<Value>(running);

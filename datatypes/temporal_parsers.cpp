@@ -121,8 +121,7 @@ SDResult SDParseTime(const SDChar* text, void* value) {
     return SDParseTimeZone(zone, &time->timeZone);
 }
 
-SDResult SDParseDateTime(const SDChar* text, void* value) {
-    auto* dateTime = static_cast<SDDateTime*>(value);
+SDResult SDParseDateTimePlain(const SDChar* text, SDDateTime* dateTime) {
     *dateTime = SDDateTime{};
     const SDChar* start = skipSign(text, &dateTime->negative);
     // No separator of the date is required, only the "T".
@@ -137,6 +136,12 @@ SDResult SDParseDateTime(const SDChar* text, void* value) {
     const SDChar* zone = nullptr;
     SDParseClockTime(t + 1, &dateTime->time, &zone);
     return SDParseTimeZone(zone, &dateTime->timeZone);
+}
+
+SDResult SDParseDateTime(const SDChar* text, void* value) {
+    auto* dateTime = static_cast<SDDateTime*>(value);
+    if (SDParseDateTimeUsual(text, dateTime)) [[likely]] return SD_OK;
+    return SDParseDateTimePlain(text, dateTime);
 }
 
 }  // namespace tavsd
