@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "datatypes/aligned_blocks.h"
+#include "datatypes/converters.h"
 #include "datatypes/powers_of_ten.h"
 #include "datatypes/temporal.h"
 
@@ -97,9 +98,7 @@ struct Digits16 {
             allDigits};
 }
 
-}  // namespace
-
-bool SDParseDateTimeUsual(const SDChar* text, SDDateTime* value) {
+[[gnu::always_inline]] inline bool parseUsualDateTime(const SDChar* text, SDDateTime* value) {
     const uint32_t p = *text == u'-' ? 1 : 0;
     // The extent first: every later read stays inside the text.
     constexpr uint32_t kLongest = 48;
@@ -150,9 +149,25 @@ bool SDParseDateTimeUsual(const SDChar* text, SDDateTime* value) {
     return true;
 }
 
+}  // namespace
+
+bool SDParseDateTimeUsual(const SDChar* text, SDDateTime* value) { return parseUsualDateTime(text, value); }
+
+// Here rather than beside the plain reading, so that the fast path is
+// inlined into it.
+SDResult SDParseDateTime(const SDChar* text, void* value) {
+    auto* dateTime = static_cast<SDDateTime*>(value);
+    if (parseUsualDateTime(text, dateTime)) [[likely]] return SD_OK;
+    return SDParseDateTimePlain(text, dateTime);
+}
+
 #else
 
 bool SDParseDateTimeUsual(const SDChar*, SDDateTime*) { return false; }
+
+SDResult SDParseDateTime(const SDChar* text, void* value) {
+    return SDParseDateTimePlain(text, static_cast<SDDateTime*>(value));
+}
 
 #endif
 

@@ -138,12 +138,6 @@ SDResult SDParseDateTimePlain(const SDChar* text, SDDateTime* dateTime) {
     return SDParseTimeZone(zone, &dateTime->timeZone);
 }
 
-SDResult SDParseDateTime(const SDChar* text, void* value) {
-    auto* dateTime = static_cast<SDDateTime*>(value);
-    if (SDParseDateTimeUsual(text, dateTime)) [[likely]] return SD_OK;
-    return SDParseDateTimePlain(text, dateTime);
-}
-
 }  // namespace tavsd
 
 extern "C" {
