@@ -63,21 +63,37 @@ struct Bound {
     double ratio;
 };
 
-// `short` says what bounds the row where it stays short of a target, and
-// the profile that shows it; it is printed beside a target not met.
+// `shortBecause` says what bounds the row where it stays short of a
+// target, and the profile that shows it; it is printed beside a target not
+// met. `boundBy`, when set, is a peer whose own time bounds ours: the table
+// then prints that peer's ratio to the peer of the target missed.
 struct Target {
     const char* row;
     std::vector<Bound> bounds;
     const char* shortBecause = nullptr;
+    const char* boundBy = nullptr;
 };
 
 const std::vector<Target>& targets() {
     static const std::vector<Target> all = {
         {"int32 parse", {{"from_chars", 1.0}}},
         {"double parse", {{"fast_float", 1.1}, {"strtod", 1.0 / 3}}},
-        {"double text", {{"to_chars", 1.2}, {"snprintf %.17g", 1.0 / 5}}},
-        {"dateTime parse", {{"libxml2", 1.0 / 5}, {"xerces", 1.0 / 5}}},
-        {"duration parse", {{"libxml2", 1.0 / 5}, {"xerces", 1.0 / 5}}},
+        {"double text",
+         {{"to_chars", 1.2}, {"snprintf %.17g", 1.0 / 5}},
+         "the digits are std::to_chars's, called by the host's number formatter, and to_chars alone is slower "
+         "than a fifth of snprintf on short sensor and price values, which snprintf writes fast; profile: "
+         "to_chars most of the time, the host calls and the widening the rest",
+         "to_chars"},
+        {"dateTime parse",
+         {{"libxml2", 1.0 / 5}, {"xerces", 1.0 / 5}},
+         "the extent scan's exit: the block that holds the terminator changes with each text's length and "
+         "alignment, one misprediction a text (the small column is the same code without it); profile: no hot "
+         "spot, the seconds' exact division the largest single cost"},
+        {"duration parse",
+         {{"libxml2", 1.0 / 5}, {"xerces", 1.0 / 5}},
+         "no fast path for durations yet: the plain reading branches on each field's digit count and designator, "
+         "which mixed field sets make unpredictable (the small column is the same code, predicted); profile: all "
+         "of the time in SDParseDuration, no hot spot"},
         {"dateTime text", {{"snprintf", 1.0 / 4}}},
         {"duration text", {{"snprintf", 1.0 / 4}}},
         {"namespace lookup 4095", {{"ours 65", 1.5}}},
@@ -211,7 +227,21 @@ private:
                     notes += text;
                 }
             }
-            if (!allMet && target.shortBecause != nullptr) notes += std::string("bound: ") + target.shortBecause + "; ";
+            if (allMet || target.shortBecause == nullptr) continue;
+            notes += std::string("bound: ") + target.shortBecause + "; ";
+            if (target.boundBy == nullptr) continue;
+            for (const Contender& by : row.peers) {
+                if (by.name != target.boundBy || !usable(by.large)) continue;
+                for (const Bound& bound : target.bounds) {
+                    for (const Contender& peer : row.peers) {
+                        if (peer.name != bound.peer || !usable(peer.large) || row.ours.large->ns / peer.large->ns <= bound.ratio) continue;
+                        char text[128];
+                        std::snprintf(text, sizeof text, "%s alone: %.2f of %s; ", target.boundBy,
+                                      by.large->ns / peer.large->ns, bound.peer);
+                        notes += text;
+                    }
+                }
+            }
         }
         return notes;
     }

@@ -139,13 +139,16 @@ struct Digits16 {
     // Below 2^53: a signed conversion, which needs no test of the top bit.
     const auto secondsDigits = static_cast<int64_t>(wholeSeconds * kPowersOfTen[fractionDigits] + fraction.value);
     const int32_t offsetMask = -int32_t{isOffset};
-    *value = SDDateTime{static_cast<int32_t>(p),
-                        {lane32(dateSums, 0), lane32(dateSums, 2), lane32(dayParts, 0)},
-                        {lane32(dayParts, 1) + lane32(dayParts, 2), lane32(dayParts, 3),
-                         static_cast<double>(secondsDigits) / kExactPowersOfTen[fractionDigits]},
-                        {zone != end, isUtc, isOffset & (end[-6] == u'-'),
-                         (lane32(offsetParts, 1) + lane32(offsetParts, 2)) & offsetMask,
-                         lane32(offsetParts, 3) & offsetMask}};
+    // Cleared first, padding included, as the plain reading leaves it.
+    *value = SDDateTime{};
+    value->negative = static_cast<int32_t>(p);
+    value->date = {lane32(dateSums, 0), lane32(dateSums, 2), lane32(dayParts, 0)};
+    value->time.hours = lane32(dayParts, 1) + lane32(dayParts, 2);
+    value->time.minutes = lane32(dayParts, 3);
+    value->time.seconds = static_cast<double>(secondsDigits) / kExactPowersOfTen[fractionDigits];
+    value->timeZone = {zone != end, isUtc, isOffset & (end[-6] == u'-'),
+                       (lane32(offsetParts, 1) + lane32(offsetParts, 2)) & offsetMask,
+                       lane32(offsetParts, 3) & offsetMask};
     return true;
 }
 

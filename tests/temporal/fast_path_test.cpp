@@ -60,7 +60,7 @@ std::vector<std::u16string> neighbours(const std::u16string& text) {
 
 // Parses text at `offset` units into a block of garbage, so that the units
 // after its terminator are nonzero, with the parser and with the plain
-// twin; reports the first difference.
+// twin, into records full of garbage; reports the first difference.
 bool agreesAt(std::u16string_view text, std::size_t offset) {
     alignas(16) SDChar area[128];
     for (SDChar& unit : area) unit = u'7';
@@ -70,7 +70,8 @@ bool agreesAt(std::u16string_view text, std::size_t offset) {
     SDDateTime plain = garbageRecord<SDDateTime>();
     const SDResult fastResult = SDDateTimeFromString(area + offset, &fast);
     const SDResult plainResult = tavsd::SDParseDateTimePlain(area + offset, &plain);
-    if (fastResult == plainResult && fast == plain) return true;
+    // Byte for byte: a caller may compare records whole, padding included.
+    if (fastResult == plainResult && std::memcmp(&fast, &plain, sizeof fast) == 0) return true;
     ADD_FAILURE() << "\"" << narrow(text.data(), static_cast<uint32_t>(text.size())) << "\" at offset " << offset
                   << ": result " << fastResult << ", plain " << plainResult << "\n  record " << testing::PrintToString(fast)
                   << "\n  plain  " << testing::PrintToString(plain);
