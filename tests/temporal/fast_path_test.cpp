@@ -101,6 +101,9 @@ TEST(DateTimeFastPath, AgreesWithThePlainReadingOneEditAway) {
 }
 
 TEST(DateTimeFastPath, TakesTheUsualLayoutsItself) {
+#if !defined(__SSE2__)
+    GTEST_SKIP() << "the fast path needs SSE2";
+#endif
     for (const char16_t* text : {u"2004-04-12T10:00:00", u"-0044-03-15T23:59:59.123456789Z",
                                  u"2004-04-12T10:00:00.5-05:00", u"1999-12-31T23:59:59.1234567890123+14:00"}) {
         SDDateTime value;
