@@ -1,6 +1,7 @@
 #include "context/builtin_namespaces.h"
 
 #include <cstddef>
+#include <string_view>
 
 namespace tavsd {
 namespace {
@@ -33,13 +34,6 @@ constexpr SDSchemaInfo SDXmlNamespaceInfo() {
     info.getNameFromId = SDXmlGetNameFromId;
     info.getAttributeIdFromName = SDXmlGetAttributeIdFromName;
     return info;
-}
-
-bool SDSameName(const SDChar* left, const SDChar* right) {
-    for (;; ++left, ++right) {
-        if (*left != *right) return false;
-        if (*left == 0) return true;
-    }
 }
 
 }  // namespace
@@ -76,9 +70,9 @@ SDResult SDXmlGetNameFromId(SDId id, const SDStringRef** name) {
 
 SDResult SDXmlGetAttributeIdFromName(SDId /*element*/, const SDChar* name, SDId* id) {
     SDId found;
-    if (SDSameName(name, SDLangText)) {
+    if (std::u16string_view(name) == SDLangText) {
         found = SDXmlLangId;
-    } else if (SDSameName(name, SDSpaceText)) {
+    } else if (std::u16string_view(name) == SDSpaceText) {
         found = SDXmlSpaceId;
     } else {
         return SDERR_NOTFOUND;

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cfenv>
+#include <cstring>
 #include <cstdint>
 #include <mutex>
 
@@ -302,8 +303,7 @@ const char* UnguardedNote() { return unguardedNote; }
 void SetUnguardedNote(const char* note) { unguardedNote = note; }
 
 void WriteFatalNote(const char* note) {
-    size_t length = 0;
-    while (note[length] != 0) ++length;
+    size_t length = strlen(note);  // async-signal-safe
     while (length > 0) {
         const ssize_t written = write(STDERR_FILENO, note, length);
         if (written <= 0) return;

@@ -1,6 +1,7 @@
 #include "registry/provider_scan.h"
 
 #include <cstring>
+#include <string>
 
 #include "registry/loader_calls.h"
 #include "tavsd/tavhost.h"
@@ -15,18 +16,12 @@ namespace {
 // calls of SDFindNextProvider. Touched only with the registry lock held.
 void* SDScanHandle = HOST_INVALID_SEARCH;
 
-size_t SDTextLength(const SDChar* text) {
-    size_t length = 0;
-    while (text[length] != 0) ++length;
-    return length;
-}
-
 // The install directory, or false when the host gives none or had to cut it
 // (it always ends with '/' when whole): a cut directory names another folder.
 bool SDFetchInstallDirectory(SDChar* buffer) {
     buffer[0] = 0;
     SNGetTechDir(buffer, SDInstallDirectoryRoom);
-    const size_t length = SDTextLength(buffer);
+    const size_t length = std::char_traits<SDChar>::length(buffer);
     return length > 0 && buffer[length - 1] == u'/';
 }
 
@@ -126,8 +121,8 @@ SDResult SDProbeProvider(const SDChar* fileName, SDModuleEntry& entry) {
     const char* detail = nullptr;
     SDProbeOutcome outcome = SDProbeOutcome::CannotOpen;
     if (SDFetchInstallDirectory(installDirectory)) {
-        const size_t directoryLength = SDTextLength(installDirectory);
-        if (directoryLength + SDTextLength(fileName) + 1 > SDFullNameRoom) {
+        const size_t directoryLength = std::char_traits<SDChar>::length(installDirectory);
+        if (directoryLength + std::char_traits<SDChar>::length(fileName) + 1 > SDFullNameRoom) {
             outcome = SDProbeOutcome::NameTooLong;
         } else {
             SDChar fullName[SDFullNameRoom];
