@@ -24,7 +24,7 @@ HOSTAPI long HostUtf8ToUtf16(const char* text, size_t length, SDChar* buffer, si
             uint64_t word;
             std::memcpy(&word, bytes + i, sizeof word);
             if ((word & 0x8080808080808080ull) != 0) break;
-            for (int k = 0; k < 8; ++k) buffer[written + k] = bytes[i + k];
+            for (size_t k = 0; k < 8; ++k) buffer[written + k] = bytes[i + k];
             written += 8;
             i += 8;
         }

@@ -74,13 +74,14 @@ HOSTAPI int32_t SNGetTechDir(SDChar* buffer, uint32_t size);
  * text that does not fit in size bytes with its terminator gives an empty
  * text and a nonzero result. */
 HOSTAPI int32_t UTGetString(uint32_t id, char* buffer, uint32_t size, uint32_t flags);
-/* dlopen(RTLD_NOW | RTLD_LOCAL) of a UTF-16 path; null on failure. */
+/* dlopen(RTLD_NOW | RTLD_LOCAL) of a UTF-16 path; null on failure, and for
+ * a path that is empty or not valid UTF-16. */
 HOSTAPI void* UTLoadLibraryNP(const SDChar* path, uint32_t flags);
 HOSTAPI int32_t UTFreeLibraryNP(void* library);
 /* Null when absent, and for a null library. */
 HOSTAPI void* SNGetProcAddress(void* library, const char* name);
 /* The loader's message for the latest UTLoadLibraryNP on this thread: empty
- * after a success; valid until the thread's next UTLoadLibraryNP. *//* Null for a path that is empty or not valid UTF-16. */
+ * after a success; valid until the thread's next UTLoadLibraryNP. */
 HOSTAPI const char* HostLastLoadError(void);
 /* Copies the file name the loader knows a library by into buffer (cut to
  * size bytes with the terminator). 1 on success; 0 and an empty text for a
