@@ -9,6 +9,16 @@
  * against no tavsd library; one that joins by SDRegisterModule is code the
  * client links or loads itself. tavsd.h includes this header, so clients see
  * the same declarations.
+ *
+ * Rules for the code a provider runs:
+ * - Its constructors, static initialisers and destructors run inside the
+ *   dynamic loader, at the first SDInit and the last SDDeInit, where nothing
+ *   can recover: one that faults or throws ends the process (after a line on
+ *   stderr that names the file). Keep them trivial.
+ * - SDGetSchemaCount and SDGetSchemaInfo run with the registry lock held:
+ *   they must not wait for another thread that calls into tavsd.
+ * - The schema callbacks run on the client's threads, without the lock; the
+ *   library is not released while one of them runs on another thread.
  */
 #ifndef TAVSD_PROVIDER_H
 #define TAVSD_PROVIDER_H
