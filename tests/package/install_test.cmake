@@ -19,6 +19,18 @@ foreach(file
     message(FATAL_ERROR "the install lacks ${file}")
   endif()
 endforeach()
+# The host's test seams stay in the build tree: exported by libtavhost.so for
+# the tests, declared in no installed header.
+if(EXISTS ${PREFIX}/include/tavsd/tavhost_testing.h)
+  message(FATAL_ERROR "the install holds the host's test seams header")
+endif()
+file(GLOB installed_headers ${PREFIX}/include/tavsd/*.h)
+foreach(header IN LISTS installed_headers)
+  file(STRINGS ${header} seams REGEX "HostHeapFailAt|HostLockHandles|HostTranslatedExceptionCount|HostNumberFormatFailNext")
+  if(seams)
+    message(FATAL_ERROR "${header} declares a test seam: ${seams}")
+  endif()
+endforeach()
 run("SONAME of libtavsd" COMMAND readelf -d ${PREFIX}/${LIBDIR}/libtavsd.so EXPECT "SONAME.*libtavsd\\.so\\.1")
 run("the provider's run path" COMMAND readelf -d ${PREFIX}/${LIBDIR}/tavsd/providers/libsdpalette.so
     EXPECT "R(UN)?PATH[^\n]*\\[\\$ORIGIN\\]")
