@@ -11,6 +11,10 @@ endif()
 
 set(TAVSD_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor ${TAVSD_WERROR_FLAG})
 set(TAVSD_C_WARNINGS -Wall -Wextra -Wpedantic ${TAVSD_WERROR_FLAG})
+# The library's own code also reports every implicit narrowing and change of
+# sign: there a silent truncation of a length, an id or a code unit would be a
+# wrong result. Tests, tools, benchmarks and fuzz targets keep the set above.
+set(TAVSD_CONVERSION_WARNINGS -Wconversion -Wsign-conversion)
 # GCC 12 at -O3 reports overlapping copies inside libstdc++'s own string
 # concatenation (-Wrestrict) where none can happen; keep Release builds going.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
@@ -21,14 +25,22 @@ if(TAVSD_SANITIZE)
   set(TAVSD_SANITIZER_FLAGS -fsanitize=${TAVSD_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
 endif()
 
+# tavsd_defaults(target [STRICT_CONVERSIONS]): the build's warnings and
+# sanitizers for one target; STRICT_CONVERSIONS adds the conversion warnings
+# that the library's own objects are held to.
 function(tavsd_defaults target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "STRICT_CONVERSIONS" "" "")
   get_target_property(kind ${target} TYPE)
   if(kind STREQUAL "INTERFACE_LIBRARY")
     return()
   endif()
+  set(conversion_warnings "")
+  if(arg_STRICT_CONVERSIONS)
+    set(conversion_warnings ${TAVSD_CONVERSION_WARNINGS})
+  endif()
   target_compile_options(${target} PRIVATE
-    $<$<COMPILE_LANGUAGE:CXX>:${TAVSD_WARNINGS}>
-    $<$<COMPILE_LANGUAGE:C>:${TAVSD_C_WARNINGS}>
+    $<$<COMPILE_LANGUAGE:CXX>:${TAVSD_WARNINGS} ${conversion_warnings}>
+    $<$<COMPILE_LANGUAGE:C>:${TAVSD_C_WARNINGS} ${conversion_warnings}>
     ${TAVSD_SANITIZER_FLAGS})
   if(NOT kind STREQUAL "OBJECT_LIBRARY" AND NOT kind STREQUAL "STATIC_LIBRARY")
     target_link_options(${target} PRIVATE ${TAVSD_SANITIZER_FLAGS})
