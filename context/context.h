@@ -71,16 +71,6 @@ uint32_t SDHashUri(const SDChar* units, uint32_t length);
 // Releases the entries' references, the table block and the record.
 void SDDestroyContext(SDContext* context);
 
-// The work of SDCreate: under the registry lock and its guard. SD_OK only with
-// a complete context stored through `out`; on any failure `out` is untouched
-// and nothing stays allocated.
-SDResult SDCreateContext(SDContext** out);
-
-// The work of SDGetNamespaceId: the context's own entries first (through the
-// URI index), then, under the registry lock, the registry's table, whose
-// first match is appended.
-SDResult SDNamespaceIdOf(SDContext* context, const SDChar* uri, uint16_t* index);
-
 // The schema that index `index` names in the context: null for an index at
 // or beyond the count, an empty entry or a withdrawn record.
 inline const SDSchemaInfo* SDContextSchema(const SDContext* context, uint32_t index) {

@@ -3,6 +3,8 @@
 // its record or forwards to one of its callbacks. An index the context does
 // not hold, an empty or withdrawn entry, and a missing callback all answer
 // SDERR_NOTFOUND with the outputs untouched.
+#include "context/queries.h"
+
 #include <cstring>
 
 #include "context/context.h"
@@ -30,6 +32,8 @@ SDResult SDCopySchemaText(const SDChar* text, uint16_t length, SDChar* buffer, u
     *capacity = length;
     return SD_OK;
 }
+
+}  // namespace
 
 SDResult SDQueryElementCount(const SDContext* context, uint16_t ns, uint32_t* count) {
     const SDSchemaInfo* schema = SDContextSchema(context, ns);
@@ -103,46 +107,4 @@ SDResult SDQueryAttributeIdFromName(const SDContext* context, uint16_t ns, SDId 
     return result;
 }
 
-}  // namespace
 }  // namespace tavsd
-
-extern "C" {
-
-SDAPI SDResult SDGetElementCount(SDContext* context, uint16_t ns, uint32_t* count) {
-    return tavsd::SDQueryElementCount(context, ns, count);
-}
-
-SDAPI SDResult SDGetNodeInfo(SDContext* context, SDId id, void* nodeInfo) {
-    return tavsd::SDQueryNodeInfo(context, id, nodeInfo);
-}
-
-SDAPI SDResult SDGetNodeFactory(SDContext* context, uint16_t ns, void** first, void** second) {
-    return tavsd::SDQueryNodeFactory(context, ns, first, second);
-}
-
-SDAPI SDResult SDGetNamespaceUri(SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity) {
-    return tavsd::SDQueryNamespaceUri(context, ns, buffer, capacity);
-}
-
-SDAPI SDResult SDGetNamespaceDTD(SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity) {
-    return tavsd::SDQueryNamespaceDtd(context, ns, buffer, capacity);
-}
-
-SDAPI SDResult SDGetNamespacePrefix(SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity) {
-    return tavsd::SDQueryNamespacePrefix(context, ns, buffer, capacity);
-}
-
-SDAPI SDResult SDGetNameFromId(SDContext* context, SDId id, const SDStringRef** name) {
-    return tavsd::SDQueryNameFromId(context, id, name);
-}
-
-SDAPI SDResult SDGetElementIdFromName(SDContext* context, uint16_t ns, const SDChar* name, SDId* id) {
-    return tavsd::SDQueryElementIdFromName(context, ns, name, id);
-}
-
-SDAPI SDResult SDGetAttributeIdFromName(SDContext* context, uint16_t ns, SDId element, const SDChar* name,
-                                        SDId* id) {
-    return tavsd::SDQueryAttributeIdFromName(context, ns, element, name, id);
-}
-
-}  // extern "C"

@@ -175,12 +175,17 @@ SDThreadMarks* SDRegisterThreadMarks() {
     return SDCurrentThreadMarks;
 }
 
+namespace {
+
+// Waits until no thread but the calling one carries a mark of `serial`.
 void SDAwaitCallbacksOf(uint64_t serial) {
     if (serial == 0) return;
     std::call_once(listReady, SDPrepareList);
     SDFenceAllThreads();
     for (uint32_t round = 0; SDOtherThreadRuns(serial); ++round) SDPause(round);
 }
+
+}  // namespace
 
 void SDQueueModuleRelease(const SDModuleEntry& entry, uint64_t serial) {
     SDThreadMarks* marks = SDRegisterThreadMarks();
