@@ -63,14 +63,3 @@ SDResult SDParseText(const SDChar* text, void* value) {
 }
 
 }  // namespace tavsd
-
-extern "C" {
-
-SDAPI SDResult SDBooleanFromString(const SDChar* text, uint32_t* value) { return tavsd::SDParseBoolean(text, value); }
-SDAPI SDResult SDHexBinaryFromString(const SDChar* text, uint32_t* value) {
-    return tavsd::SDParseHexBinary(text, value);
-}
-SDAPI SDResult SDStringFromString(const SDChar* text, SDChar* value) { return tavsd::SDParseText(text, value); }
-SDAPI SDResult SDAnyUriFromString(const SDChar* text, SDChar* value) { return tavsd::SDParseText(text, value); }
-
-}  // extern "C"

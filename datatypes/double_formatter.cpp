@@ -66,10 +66,3 @@ SDResult SDFormatFloat(const void* value, SDStringRef* out) {
 }
 
 }  // namespace tavsd
-
-extern "C" {
-
-SDAPI SDResult SDDoubleToString(const double* value, SDStringRef* out) { return tavsd::SDFormatDouble(value, out); }
-SDAPI SDResult SDFloatToString(const float* value, SDStringRef* out) { return tavsd::SDFormatFloat(value, out); }
-
-}  // extern "C"

@@ -59,7 +59,3 @@ SDResult SDFormatDuration(const void* value, SDStringRef* out) {
 }
 
 }  // namespace tavsd
-
-extern "C" SDAPI SDResult SDDurationToString(const SDDuration* value, SDStringRef* out) {
-    return tavsd::SDFormatDuration(value, out);
-}

@@ -168,7 +168,3 @@ SDResult SDParseDuration(const SDChar* text, void* value) {
 }
 
 }  // namespace tavsd
-
-extern "C" SDAPI SDResult SDDurationFromString(const SDChar* text, SDDuration* value) {
-    return tavsd::SDParseDuration(text, value);
-}

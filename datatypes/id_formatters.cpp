@@ -81,12 +81,3 @@ SDResult SDFormatId(const void* value, SDStringRef* out) {
 }
 
 }  // namespace tavsd
-
-extern "C" {
-
-SDAPI SDResult SDIdRefToString(const SDReference* const* value, SDStringRef* out) {
-    return tavsd::SDFormatIdRef(value, out);
-}
-SDAPI SDResult SDIdToString(const SDIdOwner* value, SDStringRef* out) { return tavsd::SDFormatId(value, out); }
-
-}  // extern "C"

@@ -217,10 +217,3 @@ SDResult SDParseFloat(const SDChar* text, void* value) {
 }
 
 }  // namespace tavsd
-
-extern "C" {
-
-SDAPI SDResult SDDoubleFromString(const SDChar* text, double* value) { return tavsd::SDParseDouble(text, value); }
-SDAPI SDResult SDFloatFromString(const SDChar* text, float* value) { return tavsd::SDParseFloat(text, value); }
-
-}  // extern "C"

@@ -139,19 +139,3 @@ SDResult SDParseDateTimePlain(const SDChar* text, SDDateTime* dateTime) {
 }
 
 }  // namespace tavsd
-
-extern "C" {
-
-SDAPI SDResult SDDateFromString(const SDChar* text, SDDate* value) {
-    return tavsd::SDParseDate(text, value);
-}
-
-SDAPI SDResult SDTimeFromString(const SDChar* text, SDTime* value) {
-    return tavsd::SDParseTime(text, value);
-}
-
-SDAPI SDResult SDDateTimeFromString(const SDChar* text, SDDateTime* value) {
-    return tavsd::SDParseDateTime(text, value);
-}
-
-}  // extern "C"
