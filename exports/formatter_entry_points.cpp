@@ -1,85 +1,61 @@
-// The exported formatters, value to text: each forwards to the converter of
-// its datatype. SDIntegerToString and SDUnsignedIntToString are entry points
-// of their own that continue into SDIntToString and SDUnsignedLongToString.
+// The exported formatters, value to text, as a table: each row names the
+// entry point, the type of its value pointer (as the public header declares
+// it) and what it forwards to. SDIntegerToString and SDUnsignedIntToString
+// are entry points of their own that continue into SDIntToString and
+// SDUnsignedLongToString.
 #include "datatypes/converters.h"
 #include "tavsd/tavsd.h"
 
+#define TAVSD_FORMATTER(name, Value, converter) \
+    SDAPI SDResult name(Value value, SDStringRef* out) { return converter(value, out); }
+
 extern "C" {
 
-SDAPI SDResult SDBooleanToString(const uint32_t* value, SDStringRef* out) {
-    return tavsd::SDFormatBoolean(value, out);
-}
-SDAPI SDResult SDHexBinaryToString(const uint32_t* value, SDStringRef* out) {
-    return tavsd::SDFormatHexBinary(value, out);
-}
+TAVSD_FORMATTER(SDBooleanToString, const uint32_t*, tavsd::SDFormatBoolean)
+TAVSD_FORMATTER(SDHexBinaryToString, const uint32_t*, tavsd::SDFormatHexBinary)
 
-SDAPI SDResult SDIntToString(const int32_t* value, SDStringRef* out) { return tavsd::SDFormatInt32(value, out); }
-SDAPI SDResult SDLongToString(const int32_t* value, SDStringRef* out) { return tavsd::SDFormatInt32(value, out); }
-SDAPI SDResult SDIntegerToString(const int32_t* value, SDStringRef* out) { return SDIntToString(value, out); }
-SDAPI SDResult SDShortToString(const int16_t* value, SDStringRef* out) { return tavsd::SDFormatInt16(value, out); }
-SDAPI SDResult SDByteToString(const int8_t* value, SDStringRef* out) { return tavsd::SDFormatInt8(value, out); }
-SDAPI SDResult SDUnsignedLongToString(const uint32_t* value, SDStringRef* out) {
-    return tavsd::SDFormatUInt32(value, out);
-}
-SDAPI SDResult SDUnsignedIntToString(const uint32_t* value, SDStringRef* out) {
-    return SDUnsignedLongToString(value, out);
-}
-SDAPI SDResult SDUnsignedShortToString(const uint16_t* value, SDStringRef* out) {
-    return tavsd::SDFormatUInt16(value, out);
-}
-SDAPI SDResult SDUnsignedByteToString(const uint8_t* value, SDStringRef* out) {
-    return tavsd::SDFormatUInt8(value, out);
-}
+TAVSD_FORMATTER(SDUnsignedLongToString, const uint32_t*, tavsd::SDFormatUInt32)
+TAVSD_FORMATTER(SDUnsignedIntToString, const uint32_t*, SDUnsignedLongToString)
+TAVSD_FORMATTER(SDIntToString, const int32_t*, tavsd::SDFormatInt32)
+TAVSD_FORMATTER(SDLongToString, const int32_t*, tavsd::SDFormatInt32)
+TAVSD_FORMATTER(SDIntegerToString, const int32_t*, SDIntToString)
+TAVSD_FORMATTER(SDShortToString, const int16_t*, tavsd::SDFormatInt16)
+TAVSD_FORMATTER(SDByteToString, const int8_t*, tavsd::SDFormatInt8)
+TAVSD_FORMATTER(SDUnsignedShortToString, const uint16_t*, tavsd::SDFormatUInt16)
+TAVSD_FORMATTER(SDUnsignedByteToString, const uint8_t*, tavsd::SDFormatUInt8)
 // Both read the full 64 bits; positiveInteger writes 0 like any other value.
-SDAPI SDResult SDNonNegativeIntegerToString(const uint64_t* value, SDStringRef* out) {
-    return tavsd::SDFormatUInt64(value, out);
-}
-SDAPI SDResult SDPositiveIntegerToString(const uint64_t* value, SDStringRef* out) {
-    return tavsd::SDFormatUInt64(value, out);
-}
+TAVSD_FORMATTER(SDNonNegativeIntegerToString, const uint64_t*, tavsd::SDFormatUInt64)
+TAVSD_FORMATTER(SDPositiveIntegerToString, const uint64_t*, tavsd::SDFormatUInt64)
 
-SDAPI SDResult SDDoubleToString(const double* value, SDStringRef* out) { return tavsd::SDFormatDouble(value, out); }
-SDAPI SDResult SDFloatToString(const float* value, SDStringRef* out) { return tavsd::SDFormatFloat(value, out); }
+TAVSD_FORMATTER(SDDoubleToString, const double*, tavsd::SDFormatDouble)
+TAVSD_FORMATTER(SDFloatToString, const float*, tavsd::SDFormatFloat)
 
-SDAPI SDResult SDStringToString(const SDHostText* const* value, SDStringRef* out) {
-    return tavsd::SDFormatText(value, out);
-}
-SDAPI SDResult SDAnyUriToString(const SDHostText* const* value, SDStringRef* out) {
-    return tavsd::SDFormatText(value, out);
-}
+TAVSD_FORMATTER(SDStringToString, const SDHostText* const*, tavsd::SDFormatText)
+TAVSD_FORMATTER(SDAnyUriToString, const SDHostText* const*, tavsd::SDFormatText)
 
-SDAPI SDResult SDIdRefToString(const SDReference* const* value, SDStringRef* out) {
-    return tavsd::SDFormatIdRef(value, out);
-}
-SDAPI SDResult SDIdToString(const SDIdOwner* value, SDStringRef* out) { return tavsd::SDFormatId(value, out); }
+TAVSD_FORMATTER(SDIdRefToString, const SDReference* const*, tavsd::SDFormatIdRef)
+TAVSD_FORMATTER(SDIdToString, const SDIdOwner*, tavsd::SDFormatId)
 
-SDAPI SDResult SDDateToString(const SDDate* value, SDStringRef* out) { return tavsd::SDFormatDate(value, out); }
-SDAPI SDResult SDTimeToString(const SDTime* value, SDStringRef* out) { return tavsd::SDFormatTime(value, out); }
-SDAPI SDResult SDDateTimeToString(const SDDateTime* value, SDStringRef* out) {
-    return tavsd::SDFormatDateTime(value, out);
-}
-SDAPI SDResult SDDurationToString(const SDDuration* value, SDStringRef* out) {
-    return tavsd::SDFormatDuration(value, out);
-}
+TAVSD_FORMATTER(SDDateToString, const SDDate*, tavsd::SDFormatDate)
+TAVSD_FORMATTER(SDTimeToString, const SDTime*, tavsd::SDFormatTime)
+TAVSD_FORMATTER(SDDateTimeToString, const SDDateTime*, tavsd::SDFormatDateTime)
+TAVSD_FORMATTER(SDDurationToString, const SDDuration*, tavsd::SDFormatDuration)
 
 // Datatypes without a formatter of their own.
-#define TAVSD_NOT_IMPLEMENTED_FORMATTER(name) \
-    SDAPI SDResult name(const void* value, SDStringRef* out) { return tavsd::SDFormatNotImplemented(value, out); }
-
-TAVSD_NOT_IMPLEMENTED_FORMATTER(SDBase64BinaryToString)
-TAVSD_NOT_IMPLEMENTED_FORMATTER(SDDecimalToString)
-TAVSD_NOT_IMPLEMENTED_FORMATTER(SDEntitiesToString)
-TAVSD_NOT_IMPLEMENTED_FORMATTER(SDGDayToString)
-TAVSD_NOT_IMPLEMENTED_FORMATTER(SDGMonthDayToString)
-TAVSD_NOT_IMPLEMENTED_FORMATTER(SDGMonthToString)
-TAVSD_NOT_IMPLEMENTED_FORMATTER(SDGYearToString)
-TAVSD_NOT_IMPLEMENTED_FORMATTER(SDGYearMonthToString)
-TAVSD_NOT_IMPLEMENTED_FORMATTER(SDIdRefsToString)
-TAVSD_NOT_IMPLEMENTED_FORMATTER(SDLanguageToString)
-TAVSD_NOT_IMPLEMENTED_FORMATTER(SDNMTokensToString)
-TAVSD_NOT_IMPLEMENTED_FORMATTER(SDNegativeIntegerToString)
-TAVSD_NOT_IMPLEMENTED_FORMATTER(SDNonPositiveIntegerToString)
-
-#undef TAVSD_NOT_IMPLEMENTED_FORMATTER
+TAVSD_FORMATTER(SDBase64BinaryToString, const void*, tavsd::SDFormatNotImplemented)
+TAVSD_FORMATTER(SDDecimalToString, const void*, tavsd::SDFormatNotImplemented)
+TAVSD_FORMATTER(SDEntitiesToString, const void*, tavsd::SDFormatNotImplemented)
+TAVSD_FORMATTER(SDGDayToString, const void*, tavsd::SDFormatNotImplemented)
+TAVSD_FORMATTER(SDGMonthDayToString, const void*, tavsd::SDFormatNotImplemented)
+TAVSD_FORMATTER(SDGMonthToString, const void*, tavsd::SDFormatNotImplemented)
+TAVSD_FORMATTER(SDGYearToString, const void*, tavsd::SDFormatNotImplemented)
+TAVSD_FORMATTER(SDGYearMonthToString, const void*, tavsd::SDFormatNotImplemented)
+TAVSD_FORMATTER(SDIdRefsToString, const void*, tavsd::SDFormatNotImplemented)
+TAVSD_FORMATTER(SDLanguageToString, const void*, tavsd::SDFormatNotImplemented)
+TAVSD_FORMATTER(SDNMTokensToString, const void*, tavsd::SDFormatNotImplemented)
+TAVSD_FORMATTER(SDNegativeIntegerToString, const void*, tavsd::SDFormatNotImplemented)
+TAVSD_FORMATTER(SDNonPositiveIntegerToString, const void*, tavsd::SDFormatNotImplemented)
 
 }  // extern "C"
+
+#undef TAVSD_FORMATTER

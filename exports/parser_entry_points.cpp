@@ -1,75 +1,59 @@
-// The exported parsers, text to value: each forwards to the converter of its
-// datatype. Several names share one converter (long and integer are 32-bit
-// here, string and anyURI copy the text, the 64-bit pair reads alike).
+// The exported parsers, text to value, as a table: each row names the entry
+// point, the type of its value pointer (as the public header declares it)
+// and the converter it forwards to. Several names share one converter: long
+// and integer are 32-bit here, string and anyURI copy the text, the 64-bit
+// pair reads alike.
 #include "datatypes/converters.h"
 #include "tavsd/tavsd.h"
 
+#define TAVSD_PARSER(name, Value, converter) \
+    SDAPI SDResult name(const SDChar* text, Value value) { return converter(text, value); }
+
 extern "C" {
 
-SDAPI SDResult SDBooleanFromString(const SDChar* text, uint32_t* value) { return tavsd::SDParseBoolean(text, value); }
-SDAPI SDResult SDHexBinaryFromString(const SDChar* text, uint32_t* value) {
-    return tavsd::SDParseHexBinary(text, value);
-}
+TAVSD_PARSER(SDBooleanFromString, uint32_t*, tavsd::SDParseBoolean)
+TAVSD_PARSER(SDHexBinaryFromString, uint32_t*, tavsd::SDParseHexBinary)
 
-SDAPI SDResult SDLongFromString(const SDChar* text, int32_t* value) { return tavsd::SDParseInt32(text, value); }
-SDAPI SDResult SDIntegerFromString(const SDChar* text, int32_t* value) { return tavsd::SDParseInt32(text, value); }
-SDAPI SDResult SDIntFromString(const SDChar* text, int32_t* value) { return tavsd::SDParseInt32(text, value); }
-SDAPI SDResult SDShortFromString(const SDChar* text, int16_t* value) { return tavsd::SDParseInt16(text, value); }
-SDAPI SDResult SDByteFromString(const SDChar* text, int8_t* value) { return tavsd::SDParseInt8(text, value); }
-SDAPI SDResult SDUnsignedLongFromString(const SDChar* text, uint32_t* value) {
-    return tavsd::SDParseUInt32(text, value);
-}
-SDAPI SDResult SDUnsignedIntFromString(const SDChar* text, uint32_t* value) {
-    return tavsd::SDParseUInt32(text, value);
-}
-SDAPI SDResult SDUnsignedShortFromString(const SDChar* text, uint16_t* value) {
-    return tavsd::SDParseUInt16(text, value);
-}
-SDAPI SDResult SDUnsignedByteFromString(const SDChar* text, uint8_t* value) {
-    return tavsd::SDParseUInt8(text, value);
-}
-SDAPI SDResult SDNonNegativeIntegerFromString(const SDChar* text, uint64_t* value) {
-    return tavsd::SDParseUInt64(text, value);
-}
-SDAPI SDResult SDPositiveIntegerFromString(const SDChar* text, uint64_t* value) {
-    return tavsd::SDParseUInt64(text, value);
-}
+TAVSD_PARSER(SDLongFromString, int32_t*, tavsd::SDParseInt32)
+TAVSD_PARSER(SDIntegerFromString, int32_t*, tavsd::SDParseInt32)
+TAVSD_PARSER(SDIntFromString, int32_t*, tavsd::SDParseInt32)
+TAVSD_PARSER(SDShortFromString, int16_t*, tavsd::SDParseInt16)
+TAVSD_PARSER(SDByteFromString, int8_t*, tavsd::SDParseInt8)
+TAVSD_PARSER(SDUnsignedLongFromString, uint32_t*, tavsd::SDParseUInt32)
+TAVSD_PARSER(SDUnsignedIntFromString, uint32_t*, tavsd::SDParseUInt32)
+TAVSD_PARSER(SDUnsignedShortFromString, uint16_t*, tavsd::SDParseUInt16)
+TAVSD_PARSER(SDUnsignedByteFromString, uint8_t*, tavsd::SDParseUInt8)
+TAVSD_PARSER(SDNonNegativeIntegerFromString, uint64_t*, tavsd::SDParseUInt64)
+TAVSD_PARSER(SDPositiveIntegerFromString, uint64_t*, tavsd::SDParseUInt64)
 
-SDAPI SDResult SDFloatFromString(const SDChar* text, float* value) { return tavsd::SDParseFloat(text, value); }
-SDAPI SDResult SDDoubleFromString(const SDChar* text, double* value) { return tavsd::SDParseDouble(text, value); }
+TAVSD_PARSER(SDFloatFromString, float*, tavsd::SDParseFloat)
+TAVSD_PARSER(SDDoubleFromString, double*, tavsd::SDParseDouble)
 
-SDAPI SDResult SDStringFromString(const SDChar* text, SDChar* value) { return tavsd::SDParseText(text, value); }
-SDAPI SDResult SDAnyUriFromString(const SDChar* text, SDChar* value) { return tavsd::SDParseText(text, value); }
+TAVSD_PARSER(SDStringFromString, SDChar*, tavsd::SDParseText)
+TAVSD_PARSER(SDAnyUriFromString, SDChar*, tavsd::SDParseText)
 
-SDAPI SDResult SDDateFromString(const SDChar* text, SDDate* value) { return tavsd::SDParseDate(text, value); }
-SDAPI SDResult SDTimeFromString(const SDChar* text, SDTime* value) { return tavsd::SDParseTime(text, value); }
-SDAPI SDResult SDDateTimeFromString(const SDChar* text, SDDateTime* value) {
-    return tavsd::SDParseDateTime(text, value);
-}
-SDAPI SDResult SDDurationFromString(const SDChar* text, SDDuration* value) {
-    return tavsd::SDParseDuration(text, value);
-}
+TAVSD_PARSER(SDDateFromString, SDDate*, tavsd::SDParseDate)
+TAVSD_PARSER(SDTimeFromString, SDTime*, tavsd::SDParseTime)
+TAVSD_PARSER(SDDateTimeFromString, SDDateTime*, tavsd::SDParseDateTime)
+TAVSD_PARSER(SDDurationFromString, SDDuration*, tavsd::SDParseDuration)
 
 // Datatypes without a parser of their own.
-#define TAVSD_NOT_IMPLEMENTED_PARSER(name) \
-    SDAPI SDResult name(const SDChar* text, void* value) { return tavsd::SDParseNotImplemented(text, value); }
-
-TAVSD_NOT_IMPLEMENTED_PARSER(SDBase64BinaryFromString)
-TAVSD_NOT_IMPLEMENTED_PARSER(SDDecimalFromString)
-TAVSD_NOT_IMPLEMENTED_PARSER(SDEntitiesFromString)
-TAVSD_NOT_IMPLEMENTED_PARSER(SDGDayFromString)
-TAVSD_NOT_IMPLEMENTED_PARSER(SDGMonthDayFromString)
-TAVSD_NOT_IMPLEMENTED_PARSER(SDGMonthFromString)
-TAVSD_NOT_IMPLEMENTED_PARSER(SDGYearFromString)
-TAVSD_NOT_IMPLEMENTED_PARSER(SDGYearMonthFromString)
-TAVSD_NOT_IMPLEMENTED_PARSER(SDIdFromString)
-TAVSD_NOT_IMPLEMENTED_PARSER(SDIdRefFromString)
-TAVSD_NOT_IMPLEMENTED_PARSER(SDIdRefsFromString)
-TAVSD_NOT_IMPLEMENTED_PARSER(SDLanguageFromString)
-TAVSD_NOT_IMPLEMENTED_PARSER(SDNMTokensFromString)
-TAVSD_NOT_IMPLEMENTED_PARSER(SDNegativeIntegerFromString)
-TAVSD_NOT_IMPLEMENTED_PARSER(SDNonPositiveIntegerFromString)
-
-#undef TAVSD_NOT_IMPLEMENTED_PARSER
+TAVSD_PARSER(SDBase64BinaryFromString, void*, tavsd::SDParseNotImplemented)
+TAVSD_PARSER(SDDecimalFromString, void*, tavsd::SDParseNotImplemented)
+TAVSD_PARSER(SDEntitiesFromString, void*, tavsd::SDParseNotImplemented)
+TAVSD_PARSER(SDGDayFromString, void*, tavsd::SDParseNotImplemented)
+TAVSD_PARSER(SDGMonthDayFromString, void*, tavsd::SDParseNotImplemented)
+TAVSD_PARSER(SDGMonthFromString, void*, tavsd::SDParseNotImplemented)
+TAVSD_PARSER(SDGYearFromString, void*, tavsd::SDParseNotImplemented)
+TAVSD_PARSER(SDGYearMonthFromString, void*, tavsd::SDParseNotImplemented)
+TAVSD_PARSER(SDIdFromString, void*, tavsd::SDParseNotImplemented)
+TAVSD_PARSER(SDIdRefFromString, void*, tavsd::SDParseNotImplemented)
+TAVSD_PARSER(SDIdRefsFromString, void*, tavsd::SDParseNotImplemented)
+TAVSD_PARSER(SDLanguageFromString, void*, tavsd::SDParseNotImplemented)
+TAVSD_PARSER(SDNMTokensFromString, void*, tavsd::SDParseNotImplemented)
+TAVSD_PARSER(SDNegativeIntegerFromString, void*, tavsd::SDParseNotImplemented)
+TAVSD_PARSER(SDNonPositiveIntegerFromString, void*, tavsd::SDParseNotImplemented)
 
 }  // extern "C"
+
+#undef TAVSD_PARSER
