@@ -1,3 +1,8 @@
+// The marks of callbacks in flight, in this order: the per-thread marks and
+// the process-wide fence; the list of every thread's marks (with its reset in
+// a forked child); the searches a releaser makes over it; then the queue of
+// module releases that each thread settles once no other thread runs the
+// module's code.
 #include "registry/callback_marks.h"
 
 #include <linux/membarrier.h>

@@ -1,3 +1,6 @@
+// SDInit and SDDeInit: the registry record in its host cell, created by the
+// first counted use, torn down (schema records before the libraries behind
+// them) by the use that balances the last one.
 #include "registry/init_shutdown.h"
 
 #include <cstdint>

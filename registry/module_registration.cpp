@@ -1,3 +1,6 @@
+// Modules handed over at run time: registration of a pair of entry points
+// as a module with no library, and deregistration of the newest module that
+// registration added with that pair.
 #include "registry/module_registration.h"
 
 #include "registry/callback_marks.h"

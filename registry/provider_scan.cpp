@@ -1,3 +1,8 @@
+// The scan of the install directory for provider modules, in this order: the
+// observer's hooks and the install directory, loading one candidate and
+// looking up its entry points, the probe of each file that the pattern finds,
+// the directory search that feeds the probes, and the load of every provider
+// into the registry's tables.
 #include "registry/provider_scan.h"
 
 #include <cstring>
