@@ -5,6 +5,7 @@
 
 #include "context/builtin_namespaces.h"
 #include "context/context.h"
+#include "context/namespace_table.h"
 #include "registry/locking.h"
 #include "registry/registry.h"
 #include "registry/schema_table.h"
