@@ -33,6 +33,18 @@ SDResult SDCopySchemaText(const SDChar* text, uint16_t length, SDChar* buffer, u
     return SD_OK;
 }
 
+// Where an SDId keeps its namespace index (SD_ID_NAMESPACE reads it back).
+constexpr unsigned SDNamespaceShift = 14;
+static_assert(SD_ID_NAMESPACE(1u << SDNamespaceShift) == 1);
+
+// After a schema handed back an id: on success the namespace index is ORed
+// into it as it stands, since a schema may return ids that already carry the
+// index every context gives it.
+SDResult SDMarkNamespace(SDResult result, uint16_t ns, SDId* id) {
+    if (result == SD_OK && id != nullptr) *id |= static_cast<SDId>(ns) << SDNamespaceShift;
+    return result;
+}
+
 }  // namespace
 
 SDResult SDQueryElementCount(const SDContext* context, uint16_t ns, uint32_t* count) {
@@ -85,14 +97,11 @@ SDResult SDQueryNameFromId(const SDContext* context, SDId id, const SDStringRef*
     return SDCallSchema(record, [&] { return record->info.getNameFromId(SD_ID_MASKED(id), name); });
 }
 
-// The namespace index is ORed into the schema's id as it stands: a schema
-// may return ids that already carry the index every context gives it.
 SDResult SDQueryElementIdFromName(const SDContext* context, uint16_t ns, const SDChar* name, SDId* id) {
     const SDSchemaRecord* record = SDContextRecord(context, ns);
     if (record == nullptr || record->info.getElementIdFromName == nullptr) return SDERR_NOTFOUND;
     const SDResult result = SDCallSchema(record, [&] { return record->info.getElementIdFromName(name, id); });
-    if (result == SD_OK && id != nullptr) *id |= static_cast<SDId>(ns) << 14;
-    return result;
+    return SDMarkNamespace(result, ns, id);
 }
 
 // The schema is the one at the attribute's index, whatever namespace the
@@ -103,8 +112,7 @@ SDResult SDQueryAttributeIdFromName(const SDContext* context, uint16_t ns, SDId 
     if (record == nullptr || record->info.getAttributeIdFromName == nullptr) return SDERR_NOTFOUND;
     const SDResult result = SDCallSchema(
         record, [&] { return record->info.getAttributeIdFromName(SD_ID_MASKED(element), name, id); });
-    if (result == SD_OK && id != nullptr) *id |= static_cast<SDId>(ns) << 14;
-    return result;
+    return SDMarkNamespace(result, ns, id);
 }
 
 }  // namespace tavsd
