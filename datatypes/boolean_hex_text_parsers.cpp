@@ -1,7 +1,6 @@
 // Boolean, hexBinary and the plain text types, text to value. Each is one
 // pass over the text; none allocates.
 #include "datatypes/converters.h"
-#include "tavsd/tavsd.h"
 
 namespace tavsd {
 namespace {

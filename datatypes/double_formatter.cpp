@@ -6,7 +6,6 @@
 
 #include "datatypes/converters.h"
 #include "tavsd/tavhost.h"
-#include "tavsd/tavsd.h"
 
 namespace tavsd {
 namespace {

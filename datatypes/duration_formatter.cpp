@@ -5,7 +5,6 @@
 // A record with no field present gives "P".
 #include "datatypes/converters.h"
 #include "datatypes/temporal.h"
-#include "tavsd/tavsd.h"
 
 namespace tavsd {
 

@@ -9,7 +9,6 @@
 
 #include "datatypes/converters.h"
 #include "datatypes/formatter_digits.h"
-#include "tavsd/tavsd.h"
 
 namespace tavsd {
 namespace {

@@ -8,7 +8,6 @@
 
 #include "datatypes/converters.h"
 #include "datatypes/text_primitives.h"
-#include "tavsd/tavsd.h"
 
 namespace tavsd {
 namespace {

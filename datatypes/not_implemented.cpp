@@ -1,7 +1,6 @@
 // The single converter of every datatype that has no converter of its own:
 // it reads and writes nothing, in either direction.
 #include "datatypes/converters.h"
-#include "tavsd/tavsd.h"
 
 namespace tavsd {
 

@@ -14,7 +14,6 @@
 #include "datatypes/real_parser_exact.h"
 #include "datatypes/real_parser_fast.h"
 #include "datatypes/text_primitives.h"
-#include "tavsd/tavsd.h"
 
 namespace tavsd {
 namespace real_parser {

@@ -9,7 +9,6 @@
 #include "datatypes/converters.h"
 #include "datatypes/decimal_fields.h"
 #include "datatypes/temporal.h"
-#include "tavsd/tavsd.h"
 
 namespace tavsd {
 
