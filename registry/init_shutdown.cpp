@@ -1,3 +1,8 @@
+// SDInit and SDDeInit: the registry record in its host cell, created by the
+// first counted use, torn down (schema records before the libraries behind
+// them) by the use that balances the last one.
+#include "registry/init_shutdown.h"
+
 #include <cstdint>
 #include <new>
 
@@ -25,6 +30,17 @@ SDRegistry* SDFetchOrCreateRegistry() {
     return registry;
 }
 
+// Schema records go before the libraries that supplied their callbacks.
+void SDTearDown(SDRegistry& registry) {
+    SDClearSchemaTable(registry);
+    SDClearModuleTable(registry);
+    void* self = registry.self;
+    SDSetCurrentRegistry(nullptr);
+    HostHeapFree(self);
+}
+
+}  // namespace
+
 SDResult SDInitialise() {
     if (SDInsideEntryPoint()) return SDERR_REENTERED;
     // Every SDInit asks for the lock's handle, before it locks.
@@ -49,15 +65,6 @@ SDResult SDInitialise() {
     return initialised;
 }
 
-// Schema records go before the libraries that supplied their callbacks.
-void SDTearDown(SDRegistry& registry) {
-    SDClearSchemaTable(registry);
-    SDClearModuleTable(registry);
-    void* self = registry.self;
-    SDSetCurrentRegistry(nullptr);
-    HostHeapFree(self);
-}
-
 SDResult SDShutDown() {
     if (SDInsideEntryPoint()) return SDERR_REENTERED;
     SDLockedOperation(SD_OK, [](SDResult&) {
@@ -72,16 +79,4 @@ SDResult SDShutDown() {
     return SD_OK;
 }
 
-}  // namespace
-
-SDResult SDReleaseModule(SDModuleEntry& entry) {
-    if (entry.library != nullptr) SDCloseProviderLibrary(entry.library);
-    entry = SDModuleEntry{};
-    return SD_OK;
-}
-
 }  // namespace tavsd
-
-extern "C" SDAPI SDResult SDInit(void) { return tavsd::SDInitialise(); }
-
-extern "C" SDAPI SDResult SDDeInit(void) { return tavsd::SDShutDown(); }

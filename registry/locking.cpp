@@ -1,3 +1,6 @@
+// The registry lock: the host's named lock, whose handle is created once
+// before the first locked body runs, then taken and given back around each
+// locked operation.
 #include "registry/locking.h"
 
 #include <mutex>

@@ -1,3 +1,7 @@
+// The registry's module and schema tables, in this order: growth of either
+// table, the rules a provider's record must meet (one row per rule, checked
+// in order), asking a module for its records, then appending, removing and
+// clearing modules with their records, and the lookup of a schema by URI.
 #include "registry/schema_table.h"
 
 #include <cstddef>
