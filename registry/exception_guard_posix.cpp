@@ -98,7 +98,8 @@ void ForwardToPrevious(int signal, siginfo_t* info, void* context) {
         if (raisedByFault) TakeDefaultAction(signal, raisedByFault);
         return;
     }
-    if (previous.sa_flags & SA_RESETHAND) {
+    // glibc spells SA_RESETHAND as an unsigned constant (its top bit); sa_flags is an int.
+    if (previous.sa_flags & static_cast<int>(SA_RESETHAND)) {
         previousActions[signal].sa_handler = SIG_DFL;
         previousActions[signal].sa_flags = 0;
     }
