@@ -23,7 +23,7 @@ inline constexpr SDChar kHexDigits[16] = {u'0', u'1', u'2', u'3', u'4', u'5', u'
 template <typename Char>
 inline constexpr std::array<Char, 200> kDecimalPairs = [] {
     std::array<Char, 200> pairs{};
-    for (int n = 0; n < 100; ++n) {
+    for (std::size_t n = 0; n < 100; ++n) {
         pairs[2 * n] = static_cast<Char>('0' + n / 10);
         pairs[2 * n + 1] = static_cast<Char>('0' + n % 10);
     }
@@ -34,7 +34,7 @@ inline constexpr std::array<Char, 200> kDecimalPairs = [] {
 // byte n, high nibble first.
 inline constexpr std::array<SDChar, 512> kHexPairs = [] {
     std::array<SDChar, 512> pairs{};
-    for (int n = 0; n < 256; ++n) {
+    for (std::size_t n = 0; n < 256; ++n) {
         pairs[2 * n] = kHexDigits[n >> 4];
         pairs[2 * n + 1] = kHexDigits[n & 0xF];
     }
