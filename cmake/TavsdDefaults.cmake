@@ -34,13 +34,15 @@ function(tavsd_defaults target)
   if(kind STREQUAL "INTERFACE_LIBRARY")
     return()
   endif()
-  set(conversion_warnings "")
+  set(cxx_warnings ${TAVSD_WARNINGS})
+  set(c_warnings ${TAVSD_C_WARNINGS})
   if(arg_STRICT_CONVERSIONS)
-    set(conversion_warnings ${TAVSD_CONVERSION_WARNINGS})
+    list(APPEND cxx_warnings ${TAVSD_CONVERSION_WARNINGS})
+    list(APPEND c_warnings ${TAVSD_CONVERSION_WARNINGS})
   endif()
   target_compile_options(${target} PRIVATE
-    $<$<COMPILE_LANGUAGE:CXX>:${TAVSD_WARNINGS} ${conversion_warnings}>
-    $<$<COMPILE_LANGUAGE:C>:${TAVSD_C_WARNINGS} ${conversion_warnings}>
+    $<$<COMPILE_LANGUAGE:CXX>:${cxx_warnings}>
+    $<$<COMPILE_LANGUAGE:C>:${c_warnings}>
     ${TAVSD_SANITIZER_FLAGS})
   if(NOT kind STREQUAL "OBJECT_LIBRARY" AND NOT kind STREQUAL "STATIC_LIBRARY")
     target_link_options(${target} PRIVATE ${TAVSD_SANITIZER_FLAGS})
