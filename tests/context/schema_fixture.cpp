@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "schema_builder.h"
+
 namespace contexttest {
 
 thread_local RecordedCall lastCall;
@@ -79,12 +81,6 @@ SDResult recordToString59(SDId id, const void* value, SDStringRef* out) {
     return callbackResult;
 }
 
-template <size_t Size>
-uint16_t copyText(SDChar (&field)[Size], std::u16string_view text) {
-    text.copy(field, Size - 1);
-    return static_cast<uint16_t>(text.size());
-}
-
 }  // namespace
 
 void useEmptyInstallDir() {
@@ -99,23 +95,20 @@ void useEmptyInstallDir() {
 
 SDSchemaInfo makeSchema(uint16_t number, std::u16string_view uri, std::u16string_view prefix,
                         std::u16string_view dtd) {
-    SDSchemaInfo info{};
-    info.namespaceNumber = number;
-    info.uriLength = copyText(info.uri, uri);
-    info.dtdLength = copyText(info.dtd, dtd);
-    info.prefixLength = copyText(info.prefix, prefix);
-    info.getNodeInfo = recordNodeInfo;
-    info.nodeFactory[0] = reinterpret_cast<void*>(0x1111);
-    info.nodeFactory[1] = reinterpret_cast<void*>(0x2222);
-    info.getNameFromId = recordNameFromId;
-    info.getElementIdFromName = recordElementIdFromName;
-    info.getAttributeIdFromName = recordAttributeIdFromName;
-    info.attributeFromString58 = recordFromString58;
-    info.attributeFromString59 = recordFromString59;
-    info.attributeToString58 = recordToString58;
-    info.attributeToString59 = recordToString59;
-    info.elementCount = 12;
-    return info;
+    return support::SchemaBuilder(number)
+        .uri(uri)
+        .prefix(prefix)
+        .dtd(dtd)
+        .nodeInfo(recordNodeInfo)
+        .nodeFactory(reinterpret_cast<void*>(0x1111), reinterpret_cast<void*>(0x2222))
+        .nameFromId(recordNameFromId)
+        .elementId(recordElementIdFromName)
+        .attributeId(recordAttributeIdFromName)
+        .fromString58(recordFromString58)
+        .fromString59(recordFromString59)
+        .toString58(recordToString58)
+        .toString59(recordToString59)
+        .elementCount(12);
 }
 
 SDResult registerModule(int slot, std::vector<SDSchemaInfo> schemas) {
@@ -129,14 +122,14 @@ SDResult deregisterModule(int slot) {
 
 void RegistryTest::SetUp() {
     useEmptyInstallDir();
-    blocksBefore_ = HostHeapBlocksInUse();
+    ProcessStateTest::SetUp();
     ASSERT_EQ(SDInit(), SD_OK);
 }
 
 void RegistryTest::TearDown() {
     for (int slot : registered_) deregisterModule(slot);
     EXPECT_EQ(SDDeInit(), SD_OK);
-    EXPECT_EQ(HostHeapBlocksInUse(), blocksBefore_) << "host heap blocks left behind";
+    ProcessStateTest::TearDown();
 }
 
 SDResult RegistryTest::registerSlot(int slot, std::vector<SDSchemaInfo> schemas) {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "registry_fixture.h"
-#include "schema_fixtures.h"
+#include "schema_builder.h"
 
 namespace registry_test {
 namespace {
@@ -55,11 +55,9 @@ void setProviderHook(const std::string& path, void (*hook)(void*), Gate* gate) {
 }
 
 uint16_t indexOf(SDContext* context, uint16_t number) {
-    char uri[32];
-    fixtures::uriOf(number, uri);
-    std::u16string wide(uri, uri + std::strlen(uri));
+    const std::u16string uri = support::testUri(number);
     uint16_t index = 0;
-    EXPECT_EQ(SDGetNamespaceId(context, wide.c_str(), &index), SD_OK);
+    EXPECT_EQ(SDGetNamespaceId(context, uri.c_str(), &index), SD_OK);
     return index;
 }
 
@@ -72,8 +70,7 @@ SDResult moduleParse(SDId, const SDChar*, void*) {
 }
 uint32_t moduleCount() { return 1; }
 SDResult moduleInfo(uint32_t, SDSchemaInfo* info) {
-    fixtures::fillSchema(*info, ModuleSchemaNumber);
-    info->attributeFromString58 = moduleParse;
+    *info = support::SchemaBuilder(ModuleSchemaNumber).fromString58(moduleParse);
     return SD_OK;
 }
 
@@ -177,8 +174,7 @@ SDResult nestingParse(SDId, const SDChar* text, void* value) {
     return SDAttributeFromString(nestingContext, code58Id(nestingIndex), text, &deeper);
 }
 SDResult nestingInfo(uint32_t, SDSchemaInfo* info) {
-    fixtures::fillSchema(*info, ModuleSchemaNumber);
-    info->attributeFromString58 = nestingParse;
+    *info = support::SchemaBuilder(ModuleSchemaNumber).fromString58(nestingParse);
     return SD_OK;
 }
 

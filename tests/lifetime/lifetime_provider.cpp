@@ -9,7 +9,7 @@
 // Built without sanitizers: the faults are meant.
 #include <stdexcept>
 
-#include "schema_fixtures.h"
+#include "schema_builder.h"
 
 #define PROVIDER_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -49,7 +49,6 @@ PROVIDER_EXPORT void ProviderSetHook(void (*function)(void*), void* argument) {
 PROVIDER_EXPORT uint32_t SDGetSchemaCount(void) { return 1; }
 
 PROVIDER_EXPORT SDResult SDGetSchemaInfo(uint32_t, SDSchemaInfo* info) {
-    fixtures::fillSchema(*info, 90);
-    info->attributeFromString58 = parseThroughHook;
+    *info = support::SchemaBuilder(90).fromString58(parseThroughHook);
     return SD_OK;
 }
