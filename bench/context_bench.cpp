@@ -259,12 +259,12 @@ void registerContextBenchmarks() {
     addThreaded("element id from name", elementIdFromName);
     addThreaded("code 58 parse", schemaParse58);
     addThreaded("code 59 text", schemaFormat59);
-    add("namespace lookup", "ours 65", [](benchmark::State& state) { namespaceLookup(state, 65); });
-    add("namespace lookup", "ours 1000", [](benchmark::State& state) { namespaceLookup(state, 1000); });
-    add("namespace lookup", "ours 4095", [](benchmark::State& state) { namespaceLookup(state, 4095); });
-    add("context create", "ours 0", [](benchmark::State& state) { contextCreation(state, 0); });
-    add("context create", "ours 100", [](benchmark::State& state) { contextCreation(state, 100); });
-    add("context create", "ours 4000", [](benchmark::State& state) { contextCreation(state, 4000); });
+    addWithoutCorpus("namespace lookup", "ours 65", [](benchmark::State& state) { namespaceLookup(state, 65); });
+    addWithoutCorpus("namespace lookup", "ours 1000", [](benchmark::State& state) { namespaceLookup(state, 1000); });
+    addWithoutCorpus("namespace lookup", "ours 4095", [](benchmark::State& state) { namespaceLookup(state, 4095); });
+    addWithoutCorpus("context create", "ours 0", [](benchmark::State& state) { contextCreation(state, 0); });
+    addWithoutCorpus("context create", "ours 100", [](benchmark::State& state) { contextCreation(state, 100); });
+    addWithoutCorpus("context create", "ours 4000", [](benchmark::State& state) { contextCreation(state, 4000); });
 }
 
 }  // namespace bench

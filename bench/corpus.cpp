@@ -1,5 +1,7 @@
 #include "corpus.h"
 
+#include "random.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -7,27 +9,6 @@
 
 namespace corpus {
 namespace {
-
-// splitmix64: the same sequence from the same seed everywhere, unlike the
-// standard distributions.
-class Random {
-public:
-    explicit Random(uint64_t seed) : state_(seed) {}
-    uint64_t next() {
-        uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        return z ^ (z >> 31);
-    }
-    // Uniform in [low, high].
-    int64_t between(int64_t low, int64_t high) {
-        return low + static_cast<int64_t>(next() % static_cast<uint64_t>(high - low + 1));
-    }
-    bool chance(int percent) { return between(1, 100) <= percent; }
-
-private:
-    uint64_t state_;
-};
 
 uint64_t powerOfTen(int exponent) {
     uint64_t value = 1;
@@ -69,10 +50,12 @@ std::string fractionDigits(Random& random, int count) {
     return digits;
 }
 
+constexpr std::size_t kTexts = 4096;
+
 }  // namespace
 
 void TextCorpus::add(std::string_view text) {
-    first_.push_back(static_cast<uint32_t>(wide_.size()));
+    first_.push_back(wide_.size());
     length_.push_back(static_cast<uint32_t>(text.size()));
     for (char c : text) {
         wide_.push_back(static_cast<unsigned char>(c));
@@ -81,6 +64,8 @@ void TextCorpus::add(std::string_view text) {
     wide_.push_back(0);
     narrow_.push_back(0);
 }
+
+namespace {
 
 TextCorpus int32Texts() {
     Random random(0x1E32);
@@ -225,12 +210,9 @@ TextCorpus durationTexts() {
     return texts;
 }
 
-std::vector<double> doubleValues() {
-    const TextCorpus texts = doubleTexts();
-    std::vector<double> values;
-    values.reserve(texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i) values.push_back(std::strtod(texts.narrow(i), nullptr));
-    return values;
-}
+}  // namespace
+
+const Generators kSmallCorpus = {int32Texts,   int16Texts, uint32Texts,   hexBinaryTexts,
+                                 booleanTexts, doubleTexts, dateTimeTexts, durationTexts};
 
 }  // namespace corpus

@@ -1,9 +1,17 @@
-// Deterministic corpora of attribute texts, one per datatype, as a document
-// would hold them: mixed lengths, signs, forms and field mixes. Each text is
-// kept twice, as zero-terminated UTF-16 (what tavsd reads) and as the same
-// characters in 8 bits (what the peers that take 8-bit text read), packed in
-// one block each so that no side pays for scattered memory. The same seed
-// gives the same texts on every machine.
+// Corpora of attribute texts, one per datatype and size, as documents hold
+// them. Each text is kept twice, as zero-terminated UTF-16 (what tavsd
+// reads) and as the same characters in 8 bits (what the peers that take
+// 8-bit text read), one text after another in one buffer each, as the
+// attribute values of a document lie in its buffer. The same seed gives the
+// same texts on every machine.
+//
+// Two sizes, one column each in the table:
+// - small: 4,096 texts per type; a pass repeats the same texts, which the
+//   branch predictor partly learns. Kept to show that difference.
+// - large: at least 1,000,000 distinct texts per type (where the type has
+//   that many), shuffled, drawn from the distributions that
+//   large_corpus.cpp documents; no pass repeats what the predictor saw
+//   within it. The targets are judged on this one.
 #pragma once
 
 #include <cstddef>
@@ -26,34 +34,36 @@ public:
 private:
     std::vector<char16_t> wide_;
     std::vector<char> narrow_;
-    std::vector<uint32_t> first_;
+    std::vector<uint64_t> first_;
     std::vector<uint32_t> length_;
 };
 
-inline constexpr std::size_t kTexts = 4096;
+// Which corpus a benchmark reads: its Google Benchmark argument.
+enum Size : int64_t { kSmall = 0, kLarge = 1 };
 
-// Decimal int32 texts: one to ten digits, about a third negative, all in
-// range so that every peer reads them.
-TextCorpus int32Texts();
-// Decimal int16 and uint32 texts, in range.
-TextCorpus int16Texts();
-TextCorpus uint32Texts();
-// hexBinary: two to eight upper- and lower-case digits.
-TextCorpus hexBinaryTexts();
-// "true" and "false", mixed.
-TextCorpus booleanTexts();
-// Doubles: half shortest round-trip texts of random values of every
-// magnitude from 1e-12 to 1e12 (fixed or exponent form, whichever is
-// shorter), half decimal literals as people write them (3.14, -0.001, 1250).
-TextCorpus doubleTexts();
-// dateTimes of 1970 to 2037: with and without fractions of a second (one to
-// six digits), with no timezone, "Z" or an offset.
-TextCorpus dateTimeTexts();
-// durations with several field mixes (PT30M, P3D, P1Y2M3DT4H5M6.5S, -P10D,
-// PT0.25S, P2DT12H ...).
-TextCorpus durationTexts();
+// The generators of one size.
+struct Generators {
+    TextCorpus (*int32)();
+    TextCorpus (*int16)();
+    TextCorpus (*uint32)();
+    TextCorpus (*hexBinary)();
+    TextCorpus (*boolean)();
+    TextCorpus (*real)();
+    TextCorpus (*dateTime)();
+    TextCorpus (*duration)();
+};
 
-// The values behind doubleTexts, as the texts read exactly.
-std::vector<double> doubleValues();
+// small: int32 of one to ten digits, about a third negative; int16 and
+// uint32 likewise, in range; hexBinary of two to eight digits of either
+// case; "true" and "false"; doubles, half shortest round-trip texts of
+// values from 1e-12 to 1e12, half literals as people write them (3.14,
+// -0.001, 1250); dateTimes of 1970 to 2037 with fractions of one to six
+// digits or none and no timezone, "Z" or an offset; durations of eleven
+// field mixes (PT30M, P3D, P1Y2M3DT4H5M6.5S, -P10D, PT0.25S ...).
+extern const Generators kSmallCorpus;
+// large: see large_corpus.cpp.
+extern const Generators kLargeCorpus;
+
+inline const Generators& generatorsOf(int64_t size) { return size == kLarge ? kLargeCorpus : kSmallCorpus; }
 
 }  // namespace corpus

@@ -2,6 +2,8 @@
 // "<row>/<contender>" ("int32 parse/ours", "int32 parse/strtol"), runs one
 // pass over a corpus per iteration and reports the corpus size in the
 // "texts" counter, so that the report can give nanoseconds per conversion.
+// Its argument picks the corpus (corpus::kSmall or corpus::kLarge), and
+// each row runs on both.
 // A peer's benchmark first checks that it reads (or writes) the same values
 // as tavsd on the corpus; on a mismatch it is skipped with the first
 // difference as its error, and the report says so.
@@ -12,9 +14,35 @@
 #include <cstddef>
 #include <string>
 
+#include "corpus.h"
 #include "tavsd/tavsd.h"
 
 namespace bench {
+
+// The corpus of one type (a member of corpus::Generators) of the size that
+// the run's argument names, made on first use.
+template <auto kType>
+const corpus::TextCorpus& textsOf(const benchmark::State& state) {
+    if (state.range(0) == corpus::kLarge) {
+        static const corpus::TextCorpus texts = (corpus::kLargeCorpus.*kType)();
+        return texts;
+    }
+    static const corpus::TextCorpus texts = (corpus::kSmallCorpus.*kType)();
+    return texts;
+}
+
+// What `derive` makes of the corpus of the run's size, made once per size;
+// each call site (each lambda type) keeps its own.
+template <typename Derive>
+const auto& perSize(const benchmark::State& state, Derive derive) {
+    using Value = decltype(derive());
+    if (state.range(0) == corpus::kLarge) {
+        static const Value value = derive();
+        return value;
+    }
+    static const Value value = derive();
+    return value;
+}
 
 template <typename Convert>
 void passes(benchmark::State& state, std::size_t texts, Convert convert) {
@@ -51,8 +79,11 @@ inline bool checked(benchmark::State& state, bool agree, const std::string& what
     return agree;
 }
 
-// Registers fn under "<row>/<contender>", timed in nanoseconds.
+// Registers fn under "<row>/<contender>", timed in nanoseconds, once per
+// corpus size.
 void add(const std::string& row, const std::string& contender, void (*fn)(benchmark::State&));
+// The same for a benchmark that reads no corpus (the context rows).
+void addWithoutCorpus(const std::string& row, const std::string& contender, void (*fn)(benchmark::State&));
 
 // Each file's registrations, called once from main.
 void registerScalarBenchmarks();

@@ -1,5 +1,6 @@
-// The benchmark program: every row, then one table of ns per conversion and
-// ratios (ours / fastest peer), with the target each row must meet.
+// The benchmark program: every row on both corpora, then one table of ns per
+// conversion and ratios (ours / fastest peer) for each corpus, with the
+// target each row must meet on the large one.
 // Google Benchmark's flags work as usual (--benchmark_filter,
 // --benchmark_repetitions ...); with repetitions the table uses the medians.
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus.h"
 #include "harness.h"
 
 namespace bench {
@@ -41,6 +43,15 @@ std::pair<std::string, std::string> rowOf(const std::string& name) {
 
 void add(const std::string& row, const std::string& contender, void (*fn)(benchmark::State&)) {
     registered().push_back(row + "/" + contender);
+    benchmark::RegisterBenchmark((row + "/" + contender).c_str(), fn)
+        ->Unit(benchmark::kNanosecond)
+        ->ArgName("large")
+        ->Arg(corpus::kSmall)
+        ->Arg(corpus::kLarge);
+}
+
+void addWithoutCorpus(const std::string& row, const std::string& contender, void (*fn)(benchmark::State&)) {
+    registered().push_back(row + "/" + contender);
     benchmark::RegisterBenchmark((row + "/" + contender).c_str(), fn)->Unit(benchmark::kNanosecond);
 }
 
@@ -52,18 +63,37 @@ struct Bound {
     double ratio;
 };
 
+// `shortBecause` says what bounds the row where it stays short of a
+// target, and the profile that shows it; it is printed beside a target not
+// met. `boundBy`, when set, is a peer whose own time bounds ours: the table
+// then prints that peer's ratio to the peer of the target missed.
 struct Target {
     const char* row;
     std::vector<Bound> bounds;
+    const char* shortBecause = nullptr;
+    const char* boundBy = nullptr;
 };
 
 const std::vector<Target>& targets() {
     static const std::vector<Target> all = {
         {"int32 parse", {{"from_chars", 1.0}}},
         {"double parse", {{"fast_float", 1.1}, {"strtod", 1.0 / 3}}},
-        {"double text", {{"to_chars", 1.2}, {"snprintf %.17g", 1.0 / 5}}},
-        {"dateTime parse", {{"libxml2", 1.0 / 5}, {"xerces", 1.0 / 5}}},
-        {"duration parse", {{"libxml2", 1.0 / 5}, {"xerces", 1.0 / 5}}},
+        {"double text",
+         {{"to_chars", 1.2}, {"snprintf %.17g", 1.0 / 5}},
+         "the digits are std::to_chars's, called by the host's number formatter, and to_chars alone is slower "
+         "than a fifth of snprintf on short sensor and price values, which snprintf writes fast; profile: "
+         "to_chars most of the time, the host calls and the widening the rest",
+         "to_chars"},
+        {"dateTime parse",
+         {{"libxml2", 1.0 / 5}, {"xerces", 1.0 / 5}},
+         "the extent scan's exit: the block that holds the terminator changes with each text's length and "
+         "alignment, one misprediction a text (the small column is the same code without it); profile: no hot "
+         "spot, the seconds' exact division the largest single cost"},
+        {"duration parse",
+         {{"libxml2", 1.0 / 5}, {"xerces", 1.0 / 5}},
+         "no fast path for durations yet: the plain reading branches on each field's digit count and designator, "
+         "which mixed field sets make unpredictable (the small column is the same code, predicted); profile: all "
+         "of the time in SDParseDuration, no hot spot"},
         {"dateTime text", {{"snprintf", 1.0 / 4}}},
         {"duration text", {{"snprintf", 1.0 / 4}}},
         {"namespace lookup 4095", {{"ours 65", 1.5}}},
@@ -75,6 +105,10 @@ struct Measure {
     double ns = 0;         // per conversion
     std::string error;     // a peer that disagreed, or failed to set up
 };
+
+// A run's corpus from its argument text ("large:0", "large:1"); the rows
+// without a corpus count as large, the column their targets are judged on.
+bool isLarge(const std::string& args) { return args.empty() || args.back() == '1'; }
 
 class TableReporter : public benchmark::ConsoleReporter {
 public:
@@ -88,7 +122,7 @@ public:
             const bool aggregate = run.run_type == Run::RT_Aggregate;
             if (aggregate && run.aggregate_name != "median") continue;
             if (!aggregate && repetitions_ > 1 && !run.error_occurred) continue;
-            Measure& measure = measures_[name];
+            Measure& measure = (isLarge(run.run_name.args) ? large_ : small_)[name];
             if (run.error_occurred) {
                 measure.error = run.error_message;
                 continue;
@@ -107,95 +141,149 @@ public:
     void setRepetitions(int repetitions) { repetitions_ = repetitions; }
 
 private:
+    using Measures = std::map<std::string, Measure>;
+
+    // One contender of a row, on both corpora (null where it did not run).
+    struct Contender {
+        std::string name;
+        const Measure* small = nullptr;
+        const Measure* large = nullptr;
+    };
+
     struct Row {
         std::string name;
-        const Measure* ours = nullptr;
-        std::vector<std::pair<std::string, const Measure*>> peers;
+        Contender ours;
+        std::vector<Contender> peers;
     };
+
+    static const Measure* find(const Measures& measures, const std::string& name) {
+        const auto found = measures.find(name);
+        return found == measures.end() ? nullptr : &found->second;
+    }
+
+    Contender contender(const std::string& name, const std::string& shown) const {
+        return {shown, find(small_, name), find(large_, name)};
+    }
 
     std::vector<Row> rows() const {
         std::vector<Row> result;
         std::map<std::string, std::size_t> byName;
-        for (const auto& [name, measure] : measures_) {
-            const auto [row, contender] = rowOf(name);
+        for (const std::string& name : registered()) {
+            const auto [row, contenderName] = rowOf(name);
             if (!byName.count(row)) {
                 byName[row] = result.size();
-                result.push_back({row, nullptr, {}});
+                result.push_back({row, {}, {}});
             }
             Row& entry = result[byName[row]];
-            if (contender == "ours") {
-                entry.ours = &measure;
+            if (contenderName == "ours") {
+                entry.ours = contender(name, "ours");
             } else {
-                entry.peers.emplace_back(contender, &measure);
+                entry.peers.push_back(contender(name, contenderName));
             }
         }
         // Baselines of the sized rows are peers of every size.
         for (Row& row : result) {
-            if (row.ours != nullptr && row.peers.empty()) {
+            if (row.ours.large != nullptr && row.peers.empty()) {
                 const std::string base = row.name.substr(0, row.name.rfind(' '));
                 for (const char* baseline : {"ours 65", "ours 0"}) {
-                    const auto found = measures_.find(base + "/" + baseline);
-                    if (found != measures_.end()) row.peers.emplace_back(baseline, &found->second);
+                    const std::string name = base + "/" + baseline;
+                    if (find(large_, name) != nullptr) row.peers.push_back(contender(name, baseline));
                 }
             }
         }
-        std::sort(result.begin(), result.end(), [](const Row& a, const Row& b) { return rank(a) < rank(b); });
         return result;
     }
 
-    static std::size_t rank(const Row& row) {
-        const auto& names = registered();
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (rowOf(names[i]).first == row.name) return i;
-        }
-        return names.size();
+    static bool usable(const Measure* measure) { return measure != nullptr && measure->error.empty() && measure->ns > 0; }
+
+    // "12.3" or "-" for a contender that did not run or failed.
+    static std::string nsText(const Measure* measure) {
+        if (!usable(measure)) return "-";
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", measure->ns);
+        return text;
     }
 
-    void printTable() const {
-        std::printf("\n%-24s %9s  %-20s %9s %8s  %s\n", "row", "ours ns", "fastest peer", "peer ns", "ratio",
-                    "targets (ours/peer) and other peers");
-        for (const Row& row : rows()) {
-            if (row.ours == nullptr) continue;
-            const std::pair<std::string, const Measure*>* fastest = nullptr;
-            for (const auto& peer : row.peers) {
-                if (!peer.second->error.empty() || peer.second->ns <= 0) continue;
-                if (fastest == nullptr || peer.second->ns < fastest->second->ns) fastest = &peer;
+    static std::string ratioText(const Measure* ours, const Measure* peer) {
+        if (!usable(ours) || !usable(peer)) return "-";
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", ours->ns / peer->ns);
+        return text;
+    }
+
+    static std::string targetNotes(const Row& row) {
+        std::string notes;
+        for (const Target& target : targets()) {
+            if (row.name != target.row) continue;
+            bool allMet = true;
+            for (const Bound& bound : target.bounds) {
+                for (const Contender& peer : row.peers) {
+                    if (peer.name != bound.peer || !usable(peer.large) || !usable(row.ours.large)) continue;
+                    const double ratio = row.ours.large->ns / peer.large->ns;
+                    allMet &= ratio <= bound.ratio;
+                    char text[96];
+                    std::snprintf(text, sizeof text, "%s <= %.2f: %.2f %s; ", bound.peer, bound.ratio, ratio,
+                                  ratio <= bound.ratio ? "met" : "NOT MET");
+                    notes += text;
+                }
             }
-            std::string notes;
-            for (const Target& target : targets()) {
-                if (row.name != target.row) continue;
+            if (allMet || target.shortBecause == nullptr) continue;
+            notes += std::string("bound: ") + target.shortBecause + "; ";
+            if (target.boundBy == nullptr) continue;
+            for (const Contender& by : row.peers) {
+                if (by.name != target.boundBy || !usable(by.large)) continue;
                 for (const Bound& bound : target.bounds) {
-                    for (const auto& peer : row.peers) {
-                        if (peer.first != bound.peer || peer.second->ns <= 0) continue;
-                        const double ratio = row.ours->ns / peer.second->ns;
-                        char text[96];
-                        std::snprintf(text, sizeof text, "%s <= %.2f: %.2f %s; ", bound.peer, bound.ratio, ratio,
-                                      ratio <= bound.ratio ? "met" : "NOT MET");
+                    for (const Contender& peer : row.peers) {
+                        if (peer.name != bound.peer || !usable(peer.large) || row.ours.large->ns / peer.large->ns <= bound.ratio) continue;
+                        char text[128];
+                        std::snprintf(text, sizeof text, "%s alone: %.2f of %s; ", target.boundBy,
+                                      by.large->ns / peer.large->ns, bound.peer);
                         notes += text;
                     }
                 }
             }
-            for (const auto& peer : row.peers) {
-                char text[160];
-                if (!peer.second->error.empty()) {
-                    std::snprintf(text, sizeof text, "%s: ERROR %s; ", peer.first.c_str(), peer.second->error.c_str());
-                } else if (&peer != fastest) {
-                    std::snprintf(text, sizeof text, "%s %.1f (%.2f); ", peer.first.c_str(), peer.second->ns,
-                                  row.ours->ns / peer.second->ns);
+        }
+        return notes;
+    }
+
+    void printTable() const {
+        std::printf("\nns per conversion on the small corpus (4,096 texts, repeated) and the large one (1,000,000 "
+                    "distinct texts, shuffled); ratio = ours / peer; targets are judged on the large corpus.\n");
+        std::printf("%-24s %8s %8s  %-18s %8s %8s %7s %7s  %s\n", "row", "small", "large", "fastest peer", "small",
+                    "large", "ratio S", "ratio L", "targets (ours/peer, large) and other peers (large ns, ratio)");
+        for (const Row& row : rows()) {
+            if (row.ours.large == nullptr && row.ours.small == nullptr) continue;
+            const Contender* fastest = nullptr;
+            for (const Contender& peer : row.peers) {
+                if (!usable(peer.large)) continue;
+                if (fastest == nullptr || peer.large->ns < fastest->large->ns) fastest = &peer;
+            }
+            std::string notes = targetNotes(row);
+            for (const Contender& peer : row.peers) {
+                char text[200];
+                const Measure* failed = peer.large != nullptr && !peer.large->error.empty() ? peer.large
+                                        : peer.small != nullptr && !peer.small->error.empty() ? peer.small
+                                                                                               : nullptr;
+                if (failed != nullptr) {
+                    std::snprintf(text, sizeof text, "%s: ERROR %s; ", peer.name.c_str(), failed->error.c_str());
+                } else if (&peer != fastest && usable(peer.large)) {
+                    std::snprintf(text, sizeof text, "%s %.1f (%s); ", peer.name.c_str(), peer.large->ns,
+                                  ratioText(row.ours.large, peer.large).c_str());
                 } else {
                     continue;
                 }
                 notes += text;
             }
-            if (!row.ours->error.empty()) notes = "ours: ERROR " + row.ours->error;
-            if (fastest != nullptr) {
-                std::printf("%-24s %9.1f  %-20s %9.1f %8.2f  %s\n", row.name.c_str(), row.ours->ns,
-                            fastest->first.c_str(), fastest->second->ns, row.ours->ns / fastest->second->ns,
-                            notes.c_str());
-            } else {
-                std::printf("%-24s %9.1f  %-20s %9s %8s  %s\n", row.name.c_str(), row.ours->ns, "-", "-", "-",
-                            notes.c_str());
+            for (const Measure* ours : {row.ours.small, row.ours.large}) {
+                if (ours != nullptr && !ours->error.empty()) notes = "ours: ERROR " + ours->error;
             }
+            const Measure* peerSmall = fastest != nullptr ? fastest->small : nullptr;
+            const Measure* peerLarge = fastest != nullptr ? fastest->large : nullptr;
+            std::printf("%-24s %8s %8s  %-18s %8s %8s %7s %7s  %s\n", row.name.c_str(), nsText(row.ours.small).c_str(),
+                        nsText(row.ours.large).c_str(), fastest != nullptr ? fastest->name.c_str() : "-",
+                        nsText(peerSmall).c_str(), nsText(peerLarge).c_str(),
+                        ratioText(row.ours.small, peerSmall).c_str(), ratioText(row.ours.large, peerLarge).c_str(),
+                        notes.c_str());
         }
         printLinearity();
     }
@@ -204,8 +292,8 @@ private:
     // should stay the same.
     void printLinearity() const {
         const auto at = [this](const char* name) -> double {
-            const auto found = measures_.find(name);
-            return found == measures_.end() || !found->second.error.empty() ? -1 : found->second.ns;
+            const Measure* measure = find(large_, name);
+            return usable(measure) ? measure->ns : -1;
         };
         const double base = at("context create/ours 0");
         const double hundred = at("context create/ours 100");
@@ -219,7 +307,8 @@ private:
     }
 
     int repetitions_ = 1;
-    std::map<std::string, Measure> measures_;
+    Measures small_;
+    Measures large_;
 };
 
 int repetitionsOf(int argc, char** argv) {

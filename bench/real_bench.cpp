@@ -19,26 +19,24 @@
 namespace bench {
 namespace {
 
-const corpus::TextCorpus& doubleTexts() {
-    static const corpus::TextCorpus texts = corpus::doubleTexts();
-    return texts;
+const corpus::TextCorpus& doubleTexts(const benchmark::State& state) {
+    return textsOf<&corpus::Generators::real>(state);
 }
 
-const std::vector<double>& oursValues() {
-    static const std::vector<double> values = [] {
-        const auto& texts = doubleTexts();
+const std::vector<double>& oursValues(const benchmark::State& state) {
+    return perSize(state, [&] {
+        const auto& texts = doubleTexts(state);
         std::vector<double> read(texts.size());
         for (std::size_t i = 0; i < texts.size(); ++i) SDDoubleFromString(texts.wide(i), &read[i]);
         return read;
-    }();
-    return values;
+    });
 }
 
 // Bit for bit.
 template <typename Read>
 bool agrees(benchmark::State& state, Read read) {
-    const auto& texts = doubleTexts();
-    const auto& ours = oursValues();
+    const auto& texts = doubleTexts(state);
+    const auto& ours = oursValues(state);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const double theirs = read(i);
         const bool same = std::memcmp(&theirs, &ours[i], sizeof theirs) == 0;
@@ -52,9 +50,9 @@ bool agrees(benchmark::State& state, Read read) {
 }
 
 void registerParse() {
-    add("double parse", "ours", [](benchmark::State& state) { parseEach<double, SDDoubleFromString>(state, doubleTexts()); });
+    add("double parse", "ours", [](benchmark::State& state) { parseEach<double, SDDoubleFromString>(state, doubleTexts(state)); });
     add("double parse", "fast_float", [](benchmark::State& state) {
-        const auto& texts = doubleTexts();
+        const auto& texts = doubleTexts(state);
         const auto read = [&](std::size_t i) {
             double value = 0;
             fast_float::from_chars(texts.narrow(i), texts.narrow(i) + texts.length(i), value);
@@ -68,7 +66,7 @@ void registerParse() {
         });
     });
     add("double parse", "from_chars", [](benchmark::State& state) {
-        const auto& texts = doubleTexts();
+        const auto& texts = doubleTexts(state);
         const auto read = [&](std::size_t i) {
             double value = 0;
             std::from_chars(texts.narrow(i), texts.narrow(i) + texts.length(i), value);
@@ -82,17 +80,17 @@ void registerParse() {
         });
     });
     add("double parse", "strtod", [](benchmark::State& state) {
-        const auto& texts = doubleTexts();
+        const auto& texts = doubleTexts(state);
         if (!agrees(state, [&](std::size_t i) { return std::strtod(texts.narrow(i), nullptr); })) return;
         passes(state, texts.size(), [&](std::size_t i) { benchmark::DoNotOptimize(std::strtod(texts.narrow(i), nullptr)); });
     });
     add("double parse", "libxml2", [](benchmark::State& state) {
-        const auto& texts = doubleTexts();
+        const auto& texts = doubleTexts(state);
         const xmlSchemaTypePtr type = libxml2Type(XML_SCHEMAS_DOUBLE);
         // tavsd's value as its shortest text, which reads back exactly.
         for (std::size_t i = 0; i < texts.size(); ++i) {
             char ours[32];
-            const auto end = std::to_chars(ours, ours + sizeof ours, oursValues()[i]).ptr;
+            const auto end = std::to_chars(ours, ours + sizeof ours, oursValues(state)[i]).ptr;
             if (!libxml2ReadsSame(type, texts.narrow(i), std::string(ours, end))) {
                 checked(state, false, std::string("reads ") + texts.narrow(i) + " otherwise than tavsd");
                 return;
@@ -108,9 +106,9 @@ void registerParse() {
 }
 
 void registerText() {
-    add("double text", "ours", [](benchmark::State& state) { formatEach<32, SDDoubleToString>(state, oursValues()); });
+    add("double text", "ours", [](benchmark::State& state) { formatEach<32, SDDoubleToString>(state, oursValues(state)); });
     add("double text", "to_chars", [](benchmark::State& state) {
-        const auto& values = oursValues();
+        const auto& values = oursValues(state);
         // The same text as ours, character for character.
         for (std::size_t i = 0; i < values.size(); ++i) {
             SDChar buffer[32];
@@ -130,7 +128,7 @@ void registerText() {
         });
     });
     add("double text", "snprintf %.17g", [](benchmark::State& state) {
-        const auto& values = oursValues();
+        const auto& values = oursValues(state);
         // Longer text, the same value.
         for (std::size_t i = 0; i < values.size(); ++i) {
             char theirs[32];

@@ -17,26 +17,11 @@
 namespace bench {
 namespace {
 
-const corpus::TextCorpus& int32Texts() {
-    static const corpus::TextCorpus texts = corpus::int32Texts();
-    return texts;
-}
-const corpus::TextCorpus& int16Texts() {
-    static const corpus::TextCorpus texts = corpus::int16Texts();
-    return texts;
-}
-const corpus::TextCorpus& uint32Texts() {
-    static const corpus::TextCorpus texts = corpus::uint32Texts();
-    return texts;
-}
-const corpus::TextCorpus& hexTexts() {
-    static const corpus::TextCorpus texts = corpus::hexBinaryTexts();
-    return texts;
-}
-const corpus::TextCorpus& booleanTexts() {
-    static const corpus::TextCorpus texts = corpus::booleanTexts();
-    return texts;
-}
+const corpus::TextCorpus& int32Texts(const benchmark::State& state) { return textsOf<&corpus::Generators::int32>(state); }
+const corpus::TextCorpus& int16Texts(const benchmark::State& state) { return textsOf<&corpus::Generators::int16>(state); }
+const corpus::TextCorpus& uint32Texts(const benchmark::State& state) { return textsOf<&corpus::Generators::uint32>(state); }
+const corpus::TextCorpus& hexTexts(const benchmark::State& state) { return textsOf<&corpus::Generators::hexBinary>(state); }
+const corpus::TextCorpus& booleanTexts(const benchmark::State& state) { return textsOf<&corpus::Generators::boolean>(state); }
 
 // What tavsd reads from each text of a corpus.
 template <typename Value, typename Parse>
@@ -46,21 +31,17 @@ std::vector<Value> oursRead(const corpus::TextCorpus& texts, Parse parse) {
     return values;
 }
 
-const std::vector<int32_t>& int32Values() {
-    static const auto values = oursRead<int32_t>(int32Texts(), SDIntFromString);
-    return values;
+const std::vector<int32_t>& int32Values(const benchmark::State& state) {
+    return perSize(state, [&] { return oursRead<int32_t>(int32Texts(state), SDIntFromString); });
 }
-const std::vector<int16_t>& int16Values() {
-    static const auto values = oursRead<int16_t>(int16Texts(), SDShortFromString);
-    return values;
+const std::vector<int16_t>& int16Values(const benchmark::State& state) {
+    return perSize(state, [&] { return oursRead<int16_t>(int16Texts(state), SDShortFromString); });
 }
-const std::vector<uint32_t>& uint32Values() {
-    static const auto values = oursRead<uint32_t>(uint32Texts(), SDUnsignedLongFromString);
-    return values;
+const std::vector<uint32_t>& uint32Values(const benchmark::State& state) {
+    return perSize(state, [&] { return oursRead<uint32_t>(uint32Texts(state), SDUnsignedLongFromString); });
 }
-const std::vector<uint32_t>& hexValues() {
-    static const auto values = oursRead<uint32_t>(hexTexts(), SDHexBinaryFromString);
-    return values;
+const std::vector<uint32_t>& hexValues(const benchmark::State& state) {
+    return perSize(state, [&] { return oursRead<uint32_t>(hexTexts(state), SDHexBinaryFromString); });
 }
 
 // A peer that reads each 8-bit text into a Value must agree with `ours`.
@@ -113,10 +94,10 @@ std::size_t toCharsNarrow(Value value, char* out, int base = 10) {
 }
 
 void registerInt32() {
-    add("int32 parse", "ours", [](benchmark::State& state) { parseEach<int32_t, SDIntFromString>(state, int32Texts()); });
+    add("int32 parse", "ours", [](benchmark::State& state) { parseEach<int32_t, SDIntFromString>(state, int32Texts(state)); });
     add("int32 parse", "from_chars", [](benchmark::State& state) {
-        const auto& texts = int32Texts();
-        if (!agrees(state, texts, int32Values(), [&](std::size_t i) { return fromChars<int32_t>(texts, i); })) return;
+        const auto& texts = int32Texts(state);
+        if (!agrees(state, texts, int32Values(state), [&](std::size_t i) { return fromChars<int32_t>(texts, i); })) return;
         passes(state, texts.size(), [&](std::size_t i) {
             int32_t value{};
             benchmark::DoNotOptimize(std::from_chars(texts.narrow(i), texts.narrow(i) + texts.length(i), value));
@@ -124,18 +105,18 @@ void registerInt32() {
         });
     });
     add("int32 parse", "strtol", [](benchmark::State& state) {
-        const auto& texts = int32Texts();
-        if (!agrees(state, texts, int32Values(),
+        const auto& texts = int32Texts(state);
+        if (!agrees(state, texts, int32Values(state),
                     [&](std::size_t i) { return static_cast<int32_t>(std::strtol(texts.narrow(i), nullptr, 10)); })) {
             return;
         }
         passes(state, texts.size(), [&](std::size_t i) { benchmark::DoNotOptimize(std::strtol(texts.narrow(i), nullptr, 10)); });
     });
     add("int32 parse", "libxml2", [](benchmark::State& state) {
-        const auto& texts = int32Texts();
+        const auto& texts = int32Texts(state);
         const xmlSchemaTypePtr type = libxml2Type(XML_SCHEMAS_INT);
         for (std::size_t i = 0; i < texts.size(); ++i) {
-            if (!libxml2ReadsSame(type, texts.narrow(i), std::to_string(int32Values()[i]))) {
+            if (!libxml2ReadsSame(type, texts.narrow(i), std::to_string(int32Values(state)[i]))) {
                 checked(state, false, "reads " + std::string(texts.narrowView(i)) + " otherwise than tavsd");
                 return;
             }
@@ -149,18 +130,18 @@ void registerInt32() {
     });
     add("int32 parse", "xerces", [](benchmark::State& state) {
         useXerces();
-        const auto& texts = int32Texts();
+        const auto& texts = int32Texts(state);
         // parseInt takes the UTF-16 text itself.
-        if (!agrees(state, texts, int32Values(),
+        if (!agrees(state, texts, int32Values(state),
                     [&](std::size_t i) { return static_cast<int32_t>(xercesc::XMLString::parseInt(texts.wide(i))); })) {
             return;
         }
         passes(state, texts.size(), [&](std::size_t i) { benchmark::DoNotOptimize(xercesc::XMLString::parseInt(texts.wide(i))); });
     });
 
-    add("int32 text", "ours", [](benchmark::State& state) { formatEach<16, SDIntToString>(state, int32Values()); });
+    add("int32 text", "ours", [](benchmark::State& state) { formatEach<16, SDIntToString>(state, int32Values(state)); });
     add("int32 text", "to_chars", [](benchmark::State& state) {
-        const auto& values = int32Values();
+        const auto& values = int32Values(state);
         if (!writesSame(state, values, SDIntToString, toChars<int32_t>)) {
             return;
         }
@@ -173,19 +154,19 @@ void registerInt32() {
 }
 
 void registerNarrowIntegers() {
-    add("short parse", "ours", [](benchmark::State& state) { parseEach<int16_t, SDShortFromString>(state, int16Texts()); });
+    add("short parse", "ours", [](benchmark::State& state) { parseEach<int16_t, SDShortFromString>(state, int16Texts(state)); });
     add("short parse", "from_chars", [](benchmark::State& state) {
-        const auto& texts = int16Texts();
-        if (!agrees(state, texts, int16Values(), [&](std::size_t i) { return fromChars<int16_t>(texts, i); })) return;
+        const auto& texts = int16Texts(state);
+        if (!agrees(state, texts, int16Values(state), [&](std::size_t i) { return fromChars<int16_t>(texts, i); })) return;
         passes(state, texts.size(), [&](std::size_t i) {
             int16_t value{};
             benchmark::DoNotOptimize(std::from_chars(texts.narrow(i), texts.narrow(i) + texts.length(i), value));
             benchmark::DoNotOptimize(value);
         });
     });
-    add("short text", "ours", [](benchmark::State& state) { formatEach<16, SDShortToString>(state, int16Values()); });
+    add("short text", "ours", [](benchmark::State& state) { formatEach<16, SDShortToString>(state, int16Values(state)); });
     add("short text", "to_chars", [](benchmark::State& state) {
-        const auto& values = int16Values();
+        const auto& values = int16Values(state);
         if (!writesSame(state, values, SDShortToString, toChars<int16_t>)) {
             return;
         }
@@ -196,19 +177,19 @@ void registerNarrowIntegers() {
         });
     });
 
-    add("unsigned long parse", "ours", [](benchmark::State& state) { parseEach<uint32_t, SDUnsignedLongFromString>(state, uint32Texts()); });
+    add("unsigned long parse", "ours", [](benchmark::State& state) { parseEach<uint32_t, SDUnsignedLongFromString>(state, uint32Texts(state)); });
     add("unsigned long parse", "from_chars", [](benchmark::State& state) {
-        const auto& texts = uint32Texts();
-        if (!agrees(state, texts, uint32Values(), [&](std::size_t i) { return fromChars<uint32_t>(texts, i); })) return;
+        const auto& texts = uint32Texts(state);
+        if (!agrees(state, texts, uint32Values(state), [&](std::size_t i) { return fromChars<uint32_t>(texts, i); })) return;
         passes(state, texts.size(), [&](std::size_t i) {
             uint32_t value{};
             benchmark::DoNotOptimize(std::from_chars(texts.narrow(i), texts.narrow(i) + texts.length(i), value));
             benchmark::DoNotOptimize(value);
         });
     });
-    add("unsigned long text", "ours", [](benchmark::State& state) { formatEach<16, SDUnsignedLongToString>(state, uint32Values()); });
+    add("unsigned long text", "ours", [](benchmark::State& state) { formatEach<16, SDUnsignedLongToString>(state, uint32Values(state)); });
     add("unsigned long text", "to_chars", [](benchmark::State& state) {
-        const auto& values = uint32Values();
+        const auto& values = uint32Values(state);
         if (!writesSame(state, values, SDUnsignedLongToString, toChars<uint32_t>)) {
             return;
         }
@@ -221,10 +202,10 @@ void registerNarrowIntegers() {
 }
 
 void registerHexAndBoolean() {
-    add("hexBinary parse", "ours", [](benchmark::State& state) { parseEach<uint32_t, SDHexBinaryFromString>(state, hexTexts()); });
+    add("hexBinary parse", "ours", [](benchmark::State& state) { parseEach<uint32_t, SDHexBinaryFromString>(state, hexTexts(state)); });
     add("hexBinary parse", "from_chars", [](benchmark::State& state) {
-        const auto& texts = hexTexts();
-        if (!agrees(state, texts, hexValues(), [&](std::size_t i) { return fromChars<uint32_t>(texts, i, 16); })) return;
+        const auto& texts = hexTexts(state);
+        if (!agrees(state, texts, hexValues(state), [&](std::size_t i) { return fromChars<uint32_t>(texts, i, 16); })) return;
         passes(state, texts.size(), [&](std::size_t i) {
             uint32_t value{};
             benchmark::DoNotOptimize(std::from_chars(texts.narrow(i), texts.narrow(i) + texts.length(i), value, 16));
@@ -233,9 +214,9 @@ void registerHexAndBoolean() {
     });
     // to_chars writes lower case without the byte padding, so its text is
     // not tavsd's; it is the nearest standard writer all the same.
-    add("hexBinary text", "ours", [](benchmark::State& state) { formatEach<16, SDHexBinaryToString>(state, hexValues()); });
+    add("hexBinary text", "ours", [](benchmark::State& state) { formatEach<16, SDHexBinaryToString>(state, hexValues(state)); });
     add("hexBinary text", "to_chars", [](benchmark::State& state) {
-        const auto& values = hexValues();
+        const auto& values = hexValues(state);
         for (std::size_t i = 0; i < values.size(); ++i) {
             char buffer[24];
             const std::size_t length = toCharsNarrow(values[i], buffer, 16);
@@ -250,10 +231,10 @@ void registerHexAndBoolean() {
         });
     });
 
-    add("boolean parse", "ours", [](benchmark::State& state) { parseEach<uint32_t, SDBooleanFromString>(state, booleanTexts()); });
+    add("boolean parse", "ours", [](benchmark::State& state) { parseEach<uint32_t, SDBooleanFromString>(state, booleanTexts(state)); });
     // The plainest standard reading: compare the text with "false".
     add("boolean parse", "u16string_view ==", [](benchmark::State& state) {
-        const auto& texts = booleanTexts();
+        const auto& texts = booleanTexts(state);
         for (std::size_t i = 0; i < texts.size(); ++i) {
             uint32_t ours;
             SDBooleanFromString(texts.wide(i), &ours);
@@ -266,7 +247,7 @@ void registerHexAndBoolean() {
         });
     });
     add("boolean text", "ours", [](benchmark::State& state) {
-        const auto& texts = booleanTexts();
+        const auto& texts = booleanTexts(state);
         std::vector<uint32_t> values(texts.size());
         for (std::size_t i = 0; i < texts.size(); ++i) SDBooleanFromString(texts.wide(i), &values[i]);
         passes(state, values.size(), [&](std::size_t i) {

@@ -18,32 +18,26 @@
 namespace bench {
 namespace {
 
-const corpus::TextCorpus& dateTimeTexts() {
-    static const corpus::TextCorpus texts = corpus::dateTimeTexts();
-    return texts;
+const corpus::TextCorpus& dateTimeTexts(const benchmark::State& state) {
+    return textsOf<&corpus::Generators::dateTime>(state);
 }
-const corpus::TextCorpus& durationTexts() {
-    static const corpus::TextCorpus texts = corpus::durationTexts();
-    return texts;
+const corpus::TextCorpus& durationTexts(const benchmark::State& state) {
+    return textsOf<&corpus::Generators::duration>(state);
 }
 
-const std::vector<SDDateTime>& dateTimeValues() {
-    static const std::vector<SDDateTime> values = [] {
-        const auto& texts = dateTimeTexts();
-        std::vector<SDDateTime> read(texts.size());
-        for (std::size_t i = 0; i < texts.size(); ++i) SDDateTimeFromString(texts.wide(i), &read[i]);
-        return read;
-    }();
-    return values;
+// What tavsd reads from each text of a corpus.
+template <typename Record>
+std::vector<Record> oursRead(const corpus::TextCorpus& texts, SDResult (*parse)(const SDChar*, Record*)) {
+    std::vector<Record> read(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) parse(texts.wide(i), &read[i]);
+    return read;
 }
-const std::vector<SDDuration>& durationValues() {
-    static const std::vector<SDDuration> values = [] {
-        const auto& texts = durationTexts();
-        std::vector<SDDuration> read(texts.size());
-        for (std::size_t i = 0; i < texts.size(); ++i) SDDurationFromString(texts.wide(i), &read[i]);
-        return read;
-    }();
-    return values;
+
+const std::vector<SDDateTime>& dateTimeValues(const benchmark::State& state) {
+    return perSize(state, [&] { return oursRead(dateTimeTexts(state), SDDateTimeFromString); });
+}
+const std::vector<SDDuration>& durationValues(const benchmark::State& state) {
+    return perSize(state, [&] { return oursRead(durationTexts(state), SDDurationFromString); });
 }
 
 // Shortest text of a double, with at least two integer digits (seconds).
@@ -82,7 +76,9 @@ void civilFromDays(int64_t days, int64_t& year, int64_t& month, int64_t& day) {
 // tavsd's dateTime moved to UTC when it has an offset, as Xerces-C keeps it:
 // year, month, day, hour, minute, whole seconds.
 std::vector<int64_t> utcFields(const SDDateTime& value) {
-    int64_t minutes = daysFromCivil(value.date.year, value.date.month, value.date.day) * 1440 +
+    // Xerces-C keeps the sign of a negative year in the year.
+    const int64_t signedYear = value.negative ? -int64_t{value.date.year} : value.date.year;
+    int64_t minutes = daysFromCivil(signedYear, value.date.month, value.date.day) * 1440 +
                       value.time.hours * 60 + value.time.minutes;
     const SDTimeZone& zone = value.timeZone;
     if (zone.present && !zone.utc) minutes -= (zone.negative ? -1 : 1) * (zone.hours * 60 + zone.minutes);
@@ -119,8 +115,9 @@ std::string durationText(const SDDuration& value) {
 
 // libxml2 agrees when its value of the corpus text equals its value of the
 // text made from tavsd's record.
+template <typename OursText>
 bool libxml2Agrees(benchmark::State& state, const corpus::TextCorpus& texts, xmlSchemaValType kind,
-                   std::string (*oursText)(std::size_t)) {
+                   OursText oursText) {
     const xmlSchemaTypePtr type = libxml2Type(kind);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (!libxml2ReadsSame(type, texts.narrow(i), oursText(i))) {
@@ -135,10 +132,14 @@ bool xercesAgrees(benchmark::State& state, const corpus::TextCorpus& texts, bool
     useXerces();
     for (std::size_t i = 0; i < texts.size(); ++i) {
         xercesc::XMLDateTime value(texts.wide(i));
-        if (duration) {
-            value.parseDuration();
-        } else {
-            value.parseDateTime();
+        try {
+            if (duration) {
+                value.parseDuration();
+            } else {
+                value.parseDateTime();
+            }
+        } catch (const xercesc::XMLException&) {
+            return checked(state, false, std::string("rejects ") + texts.narrow(i));
         }
         const std::vector<int64_t> theirs = {value.getYear(), value.getMonth(),  value.getDay(),
                                              value.getHour(), value.getMinute(), value.getSecond()};
@@ -148,11 +149,11 @@ bool xercesAgrees(benchmark::State& state, const corpus::TextCorpus& texts, bool
 }
 
 void registerDateTime() {
-    add("dateTime parse", "ours", [](benchmark::State& state) { parseEach<SDDateTime, SDDateTimeFromString>(state, dateTimeTexts()); });
+    add("dateTime parse", "ours", [](benchmark::State& state) { parseEach<SDDateTime, SDDateTimeFromString>(state, dateTimeTexts(state)); });
     add("dateTime parse", "libxml2", [](benchmark::State& state) {
-        const auto& texts = dateTimeTexts();
+        const auto& texts = dateTimeTexts(state);
         if (!libxml2Agrees(state, texts, XML_SCHEMAS_DATETIME,
-                           [](std::size_t i) { return dateTimeText(dateTimeValues()[i]); })) {
+                           [&](std::size_t i) { return dateTimeText(dateTimeValues(state)[i]); })) {
             return;
         }
         const xmlSchemaTypePtr type = libxml2Type(XML_SCHEMAS_DATETIME);
@@ -164,8 +165,8 @@ void registerDateTime() {
         });
     });
     add("dateTime parse", "xerces", [](benchmark::State& state) {
-        const auto& texts = dateTimeTexts();
-        if (!xercesAgrees(state, texts, false, [](std::size_t i) { return utcFields(dateTimeValues()[i]); })) return;
+        const auto& texts = dateTimeTexts(state);
+        if (!xercesAgrees(state, texts, false, [&](std::size_t i) { return utcFields(dateTimeValues(state)[i]); })) return;
         passes(state, texts.size(), [&](std::size_t i) {
             xercesc::XMLDateTime value(texts.wide(i));
             value.parseDateTime();
@@ -173,9 +174,9 @@ void registerDateTime() {
         });
     });
 
-    add("dateTime text", "ours", [](benchmark::State& state) { formatEach<64, SDDateTimeToString>(state, dateTimeValues()); });
+    add("dateTime text", "ours", [](benchmark::State& state) { formatEach<64, SDDateTimeToString>(state, dateTimeValues(state)); });
     add("dateTime text", "snprintf", [](benchmark::State& state) {
-        const auto& values = dateTimeValues();
+        const auto& values = dateTimeValues(state);
         // One snprintf call per text, with the formats of the date, the time
         // of day and the offset in one format string.
         const auto write = [](const SDDateTime& v, SDChar* out) {
@@ -215,11 +216,11 @@ void registerDateTime() {
 }
 
 void registerDuration() {
-    add("duration parse", "ours", [](benchmark::State& state) { parseEach<SDDuration, SDDurationFromString>(state, durationTexts()); });
+    add("duration parse", "ours", [](benchmark::State& state) { parseEach<SDDuration, SDDurationFromString>(state, durationTexts(state)); });
     add("duration parse", "libxml2", [](benchmark::State& state) {
-        const auto& texts = durationTexts();
+        const auto& texts = durationTexts(state);
         if (!libxml2Agrees(state, texts, XML_SCHEMAS_DURATION,
-                           [](std::size_t i) { return durationText(durationValues()[i]); })) {
+                           [&](std::size_t i) { return durationText(durationValues(state)[i]); })) {
             return;
         }
         const xmlSchemaTypePtr type = libxml2Type(XML_SCHEMAS_DURATION);
@@ -231,10 +232,10 @@ void registerDuration() {
         });
     });
     add("duration parse", "xerces", [](benchmark::State& state) {
-        const auto& texts = durationTexts();
+        const auto& texts = durationTexts(state);
         // Xerces-C keeps the fields as written, negated for a negative duration.
-        const auto ours = [](std::size_t i) {
-            const SDDuration& v = durationValues()[i];
+        const auto ours = [&](std::size_t i) {
+            const SDDuration& v = durationValues(state)[i];
             const int64_t sign = v.negative ? -1 : 1;
             return std::vector<int64_t>{sign * v.years, sign * v.months,  sign * v.days,
                                         sign * v.hours, sign * v.minutes, sign * static_cast<int64_t>(v.seconds)};
@@ -247,9 +248,9 @@ void registerDuration() {
         });
     });
 
-    add("duration text", "ours", [](benchmark::State& state) { formatEach<64, SDDurationToString>(state, durationValues()); });
+    add("duration text", "ours", [](benchmark::State& state) { formatEach<64, SDDurationToString>(state, durationValues(state)); });
     add("duration text", "snprintf", [](benchmark::State& state) {
-        const auto& values = durationValues();
+        const auto& values = durationValues(state);
         // "%ld" for each integer field present, "%.2f" for the seconds.
         const auto write = [](const SDDuration& v, SDChar* out) {
             char area[128];

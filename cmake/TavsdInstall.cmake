@@ -10,6 +10,8 @@
 # and, with the tools:
 #   <prefix>/bin/sdtool, <prefix>/share/man/man1/sdtool.1,
 #   <prefix>/share/bash-completion/completions/sdtool
+# and, with the tools and the example provider:
+#   <prefix>/share/doc/tavsd/examples/palette-sample.xml   a document for `sdtool check`
 include(CMakePackageConfigHelpers)
 
 set(TAVSD_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/tavsd)
@@ -29,6 +31,11 @@ if(TARGET sdtool)
   install(FILES ${PROJECT_SOURCE_DIR}/tools/sdtool/sdtool.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/tools/sdtool/sdtool.bash-completion
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME sdtool)
+  # A document of the example provider's namespace, so that `sdtool check`
+  # has something to show in an installed package.
+  if(TARGET palette)
+    install(FILES ${PROJECT_SOURCE_DIR}/examples/palette-sample.xml DESTINATION ${TAVSD_INSTALL_DOCDIR}/examples)
+  endif()
 endif()
 
 file(GLOB tavsd_public_headers ${PROJECT_SOURCE_DIR}/include/tavsd/*.h ${PROJECT_SOURCE_DIR}/include/tavsd/*.hpp

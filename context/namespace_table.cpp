@@ -9,15 +9,12 @@
 // A slot keeps the URI's hash and length beside the index, so that a probe
 // rejects a slot without touching the entry or its record; only a slot whose
 // hash and length both agree costs a comparison of the texts.
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "context/context.h"
+#include "datatypes/aligned_blocks.h"
 #include "tavsd/tavhost.h"
 
 namespace tavsd {
@@ -26,47 +23,6 @@ namespace {
 // Room of a record's uri array: a URI that runs to this many units without a
 // terminator cannot equal any record's.
 constexpr uint32_t SDUriRoom = sizeof(SDSchemaInfo::uri) / sizeof(SDChar);
-
-// Units before the terminator, or `limit` when the first `limit` units hold
-// none, one unit at a time.
-uint32_t SDBoundedLengthByUnit(const SDChar* text, uint32_t limit) {
-    uint32_t length = 0;
-    while (length < limit && text[length] != 0) ++length;
-    return length;
-}
-
-#if defined(__SSE2__)
-// The same, eight units per step from 16-byte aligned loads: an aligned block
-// never crosses a page, and a block is read only while the text goes on into
-// it, so the bytes of a block that lie before the text or past its terminator
-// can be read without fault; they are masked off or never looked at. The
-// sanitizers would take those reads for overruns, so this scan is left out of
-// their instrumentation.
-__attribute__((no_sanitize("address", "thread"))) uint32_t SDBoundedLength(const SDChar* text, uint32_t limit) {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(text);
-    // Not aligned as SDChar text must be: the blocks would split its units.
-    if ((address & 1) != 0) return SDBoundedLengthByUnit(text, limit);
-    const uintptr_t offset = address & 15;
-    const auto* block = reinterpret_cast<const __m128i*>(address - offset);
-    const __m128i zero = _mm_setzero_si128();
-    // Two mask bits per unit; the bits of the bytes before the text are
-    // shifted out.
-    uint32_t zeros = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(block), zero))) >> offset;
-    uint32_t scanned = 0;
-    uint32_t step = static_cast<uint32_t>(16 - offset) / 2;
-    while (zeros == 0) {
-        scanned += step;
-        if (scanned >= limit) return limit;
-        ++block;
-        zeros = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(block), zero)));
-        step = 8;
-    }
-    const uint32_t length = scanned + static_cast<uint32_t>(std::countr_zero(zeros)) / 2;
-    return length < limit ? length : limit;
-}
-#else
-uint32_t SDBoundedLength(const SDChar* text, uint32_t limit) { return SDBoundedLengthByUnit(text, limit); }
-#endif
 
 __extension__ using SDWideProduct = unsigned __int128;
 

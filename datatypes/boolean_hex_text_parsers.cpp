@@ -24,6 +24,8 @@ constexpr HexDigitTable hexDigits;
 
 }  // namespace
 
+// Unit by unit rather than as a u16string_view: the comparison stops at the
+// first difference instead of measuring the whole text first.
 SDResult SDParseBoolean(const SDChar* text, void* value) {
     size_t i = 0;
     while (falseText[i] != 0 && text[i] == falseText[i]) ++i;
@@ -50,7 +52,8 @@ SDResult SDParseHexBinary(const SDChar* text, void* value) {
 }
 
 // The caller's buffer has room for the text and its terminator; the copy
-// includes the terminator.
+// includes the terminator. One pass, where measuring and then copying would
+// read the text twice.
 SDResult SDParseText(const SDChar* text, void* value) {
     SDChar* out = static_cast<SDChar*>(value);
     do {

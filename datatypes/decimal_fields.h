@@ -16,19 +16,19 @@
 #include <cstdint>
 
 #include "datatypes/converters.h"
+#include "datatypes/powers_of_ten.h"
+#include "datatypes/text_primitives.h"
 #include "tavsd/sdtypes.h"
 
 namespace tavsd {
 
 namespace decimal_fields {
 
-inline unsigned digitValue(SDChar unit) { return static_cast<unsigned>(unit) - u'0'; }  // > 9: no digit
-
 // Accumulates the digits from p on into value and returns the first unit
 // that is no digit. Unsigned arithmetic wraps as the digits go.
 template <typename Value>
 inline const SDChar* accumulateDigits(const SDChar* p, Value& value) {
-    for (unsigned digit; (digit = digitValue(*p)) <= 9; ++p) value = value * 10 + digit;
+    for (unsigned digit; (digit = decimalDigitValue(*p)) <= 9; ++p) value = value * 10 + digit;
     return p;
 }
 
@@ -41,7 +41,7 @@ inline const SDChar* accumulateLeadingDigits(const SDChar* p, Value& value) {
     if constexpr (kCount == 0) {
         return p;
     } else {
-        const unsigned digit = digitValue(*p);
+        const unsigned digit = decimalDigitValue(*p);
         if (digit > 9) return p;
         value = value * 10 + digit;
         return accumulateLeadingDigits<kCount - 1>(p + 1, value);
@@ -65,12 +65,6 @@ inline const SDChar* SDFindFirstOf(const SDChar* text) {
     while (!kStops.stopsAt(*text)) ++text;
     return text;
 }
-
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr uint64_t kLargestExactPowerOfTen = 22;
-constexpr uint64_t kLargestExactInteger = uint64_t{1} << 53;
-constexpr uint64_t kDigitsThatFit = 19;  // below 2^64 whatever they are
 
 }  // namespace decimal_fields
 
@@ -166,8 +160,8 @@ inline SDResult SDDecimalFieldToInt32(const SDDecimalField& field, int32_t* valu
     using namespace decimal_fields;
     const auto pointAndDigits = static_cast<uint64_t>(field.end - field.first) - field.negative;
     const uint64_t digitCount = pointAndDigits - (field.integerEnd != field.end);
-    if (field.plainDecimal && digitCount - 1 < kDigitsThatFit && field.digits <= kLargestExactInteger &&
-        field.fractionDigits <= kLargestExactPowerOfTen) [[likely]] {
+    if (field.plainDecimal && digitCount - 1 < uint64_t{kDigitsThatFit} && field.digits <= kLargestExactInteger &&
+        field.fractionDigits <= uint32_t{kLargestExactPowerOfTen}) [[likely]] {
         const double magnitude = static_cast<double>(field.digits) / kExactPowersOfTen[field.fractionDigits];
         return field.negative ? -magnitude : magnitude;
     }

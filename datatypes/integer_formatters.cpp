@@ -3,11 +3,9 @@
 // caller's capacity; otherwise nothing is written and the length reports the
 // text's length, so the caller knows it needs one more.
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #include "datatypes/converters.h"
 #include "datatypes/formatter_digits.h"
@@ -16,52 +14,7 @@
 namespace tavsd {
 namespace {
 
-constexpr uint64_t kPowersOfTen[20] = {1u,
-                                       10u,
-                                       100u,
-                                       1000u,
-                                       10000u,
-                                       100000u,
-                                       1000000u,
-                                       10000000u,
-                                       100000000u,
-                                       1000000000u,
-                                       10000000000u,
-                                       100000000000u,
-                                       1000000000000u,
-                                       10000000000000u,
-                                       100000000000000u,
-                                       1000000000000000u,
-                                       10000000000000000u,
-                                       100000000000000000u,
-                                       1000000000000000000u,
-                                       10000000000000000000u};
-// The same powers at 32 bits, so that a 32-bit count compares in its own width.
-constexpr uint32_t kPowersOfTen32[10] = {1u,      10u,      100u,      1000u,      10000u,
-                                         100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
-
-// Digits of value (0 has one), for a value of at most MaxDigits digits.
-// Up to five digits a sum of comparisons is the shortest path; wider values
-// start from the bit width: 1233 / 4096 is just above log10(2), so that
-// estimate is exact or one short.
-template <uint32_t MaxDigits, typename Unsigned>
-uint32_t decimalDigitCount(Unsigned value) {
-    if constexpr (MaxDigits <= 5) {
-        return [&]<size_t... Power>(std::index_sequence<Power...>) {
-            return (1u + ... + (value >= kPowersOfTen[Power + 1] ? 1u : 0u));
-        }(std::make_index_sequence<MaxDigits - 1>{});
-    } else {
-        value |= 1;
-        const uint32_t estimate = static_cast<uint32_t>(std::bit_width(value)) * 1233u >> 12;
-        if constexpr (sizeof(Unsigned) <= sizeof(uint32_t)) {
-            return estimate + (value >= kPowersOfTen32[estimate] ? 1u : 0u);
-        } else {
-            return estimate + (value >= kPowersOfTen[estimate] ? 1u : 0u);
-        }
-    }
-}
-
-inline void writePair(SDChar* at, unsigned pair) { std::memcpy(at, &kDecimalPairs[2 * pair], 2 * sizeof(SDChar)); }
+inline void writePair(SDChar* at, unsigned pair) { std::memcpy(at, &kDecimalPairs<SDChar>[2 * pair], 2 * sizeof(SDChar)); }
 
 // Writes the digits of value so that the last one lands just before end;
 // `rest` is value without its last `Written` digits, which are in place.

@@ -7,47 +7,35 @@
 #include <type_traits>
 
 #include "datatypes/converters.h"
+#include "datatypes/text_primitives.h"
 #include "tavsd/tavsd.h"
 
 namespace tavsd {
 namespace {
 
-// Reads a zero-terminated text.
-struct TerminatedText {
-    const SDChar* position;
-    bool atEnd() const { return *position == 0; }
-};
-
-// Reads the piece [position, last) as if a terminator followed it; a zero
-// unit inside the piece ends it as it would end any text.
-struct TextSpan {
-    const SDChar* position;
-    const SDChar* last;
-    bool atEnd() const { return position == last || *position == 0; }
-};
-
 template <typename Value, typename Text>
-SDResult parseDecimal(Text text, Value* value) {
+SDResult parseDecimal(Text text, const SDChar* p, Value* value) {
     // Unsigned arithmetic of the same width: wrapping is defined, and the
     // conversion back to a signed Value is two's complement (C++20).
     using Accumulator = std::make_unsigned_t<Value>;
     using Wide = std::conditional_t<(sizeof(Value) < sizeof(unsigned)), unsigned, Accumulator>;
 
+    // The sign is taken without a branch: texts mix signs unpredictably.
     bool negative = false;
     if constexpr (std::is_signed_v<Value>) {
-        if (!text.atEnd() && *text.position == u'-') {
-            negative = true;
-            ++text.position;
-        }
+        negative = text.at(p) == u'-';
+        p += negative;
     }
+    // One test per unit: a digit goes on, anything else ends the number,
+    // and only then is it told apart from the terminator.
     Accumulator running = 0;
-    for (; !text.atEnd(); ++text.position) {
-        const unsigned digit = static_cast<unsigned>(*text.position) - u'0';
-        if (digit > 9) {
-            *value = static_cast<Value>(running);
-            return SDERR_BADCHAR;
-        }
+    SDChar unit;
+    for (unsigned digit; (digit = decimalDigitValue(unit = text.at(p))) <= 9; ++p) {
         running = static_cast<Accumulator>(static_cast<Wide>(running) * 10u + digit);
+    }
+    if (unit != 0) {
+        *value = static_cast<Value>(running);
+        return SDERR_BADCHAR;
     }
     if (negative) running = static_cast<Accumulator>(0u - static_cast<Wide>(running));
     *value = static_cast<Value>(running);
@@ -56,7 +44,7 @@ SDResult parseDecimal(Text text, Value* value) {
 
 template <typename Value>
 SDResult parseDecimalText(const SDChar* text, void* value) {
-    return parseDecimal(TerminatedText{text}, static_cast<Value*>(value));
+    return parseDecimal(TerminatedText{}, text, static_cast<Value*>(value));
 }
 
 }  // namespace
@@ -70,7 +58,7 @@ SDResult SDParseUInt8(const SDChar* text, void* value) { return parseDecimalText
 SDResult SDParseUInt64(const SDChar* text, void* value) { return parseDecimalText<uint64_t>(text, value); }
 
 SDResult SDParseInt32Span(const SDChar* first, const SDChar* last, int32_t* value) {
-    return parseDecimal(TextSpan{first, last}, value);
+    return parseDecimal(TextSpan{last}, first, value);
 }
 
 }  // namespace tavsd

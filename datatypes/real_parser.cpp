@@ -13,36 +13,25 @@
 #include "datatypes/converters.h"
 #include "datatypes/real_parser_exact.h"
 #include "datatypes/real_parser_fast.h"
+#include "datatypes/text_primitives.h"
 #include "tavsd/tavsd.h"
 
 namespace tavsd {
 namespace real_parser {
 namespace {
 
-// A zero-terminated text.
-struct TerminatedText {
-    static SDChar at(const SDChar* p) { return *p; }
-};
-
-// The piece [.., last) of a text, read as if a terminator followed it.
-struct TextSpan {
-    const SDChar* last;
-    SDChar at(const SDChar* p) const { return p == last ? SDChar{0} : *p; }
-};
-
-constexpr int mantissaDigits = 19;  // at most 10^19 - 1, below 2^64
+constexpr int mantissaDigits = kDigitsThatFit;  // at most 10^19 - 1, below 2^64
 // Exponents beyond this are saturated: the value is then zero or infinite
 // whatever the digits (a text would need 10^15 digits to bring it back).
 constexpr int64_t exponentLimit = 1'000'000'000'000'000;
 
 bool isSpace(SDChar unit) { return unit == u' ' || (unit >= u'\t' && unit <= u'\r'); }
-unsigned decimalDigit(SDChar unit) { return static_cast<unsigned>(unit) - u'0'; }  // > 9: none
 bool isHexDigit(SDChar unit) {
-    return decimalDigit(unit) <= 9 || static_cast<unsigned>((unit | 0x20) - u'a') < 6;
+    return decimalDigitValue(unit) <= 9 || static_cast<unsigned>((unit | 0x20) - u'a') < 6;
 }
 bool isLetter(SDChar unit, char16_t lower) { return (unit | 0x20) == lower; }
 bool isSequenceUnit(SDChar unit) {
-    return decimalDigit(unit) <= 9 || static_cast<unsigned>((unit | 0x20) - u'a') < 26 || unit == u'_';
+    return decimalDigitValue(unit) <= 9 || static_cast<unsigned>((unit | 0x20) - u'a') < 26 || unit == u'_';
 }
 
 // The first 19 significant digits of a long mantissa (integer digits
@@ -62,7 +51,7 @@ inline Mantissa leadingDigits(const SDChar* integerFirst, const SDChar* integerL
     bool significant = false;
     const auto take = [&](const SDChar* first, const SDChar* last, bool fraction) {
         for (const SDChar* p = first; p != last; ++p) {
-            const unsigned digit = static_cast<unsigned>(*p - u'0');
+            const unsigned digit = decimalDigitValue(*p);
             if (!significant && digit == 0) {
                 if (fraction) --result.exponent;
                 continue;
@@ -98,9 +87,9 @@ int64_t readExponent(const Text& text, const SDChar*& p) {
         negative = text.at(q) == u'-';
         ++q;
     }
-    if (decimalDigit(text.at(q)) > 9) return 0;
+    if (decimalDigitValue(text.at(q)) > 9) return 0;
     int64_t exponent = 0;
-    for (unsigned digit; (digit = decimalDigit(text.at(q))) <= 9; ++q) {
+    for (unsigned digit; (digit = decimalDigitValue(text.at(q))) <= 9; ++q) {
         if (exponent < exponentLimit) exponent = exponent * 10 + digit;
     }
     p = q;
@@ -155,7 +144,7 @@ double parseReal(const Text& text, const SDChar* p) {
         ++p;
     }
     const SDChar first = text.at(p);
-    if (decimalDigit(first) > 9 && first != u'.') {
+    if (decimalDigitValue(first) > 9 && first != u'.') {
         if (isLetter(first, u'i') || isLetter(first, u'n')) return parseNamedValue(text, negative, p);
         return 0.0;
     }
@@ -165,12 +154,12 @@ double parseReal(const Text& text, const SDChar* p) {
     // there are more than 19); the rare long mantissa is read again below.
     const SDChar* const mantissaFirst = p;
     uint64_t w = 0;
-    for (unsigned digit; (digit = decimalDigit(text.at(p))) <= 9; ++p) w = w * 10 + digit;
+    for (unsigned digit; (digit = decimalDigitValue(text.at(p))) <= 9; ++p) w = w * 10 + digit;
     const SDChar* const integerLast = p;
     const SDChar* fractionFirst = p;
     if (text.at(p) == u'.') {
         fractionFirst = ++p;
-        for (unsigned digit; (digit = decimalDigit(text.at(p))) <= 9; ++p) w = w * 10 + digit;
+        for (unsigned digit; (digit = decimalDigitValue(text.at(p))) <= 9; ++p) w = w * 10 + digit;
     }
     const SDChar* const mantissaLast = p;
     const int64_t integerDigits = integerLast - mantissaFirst;
@@ -211,10 +200,10 @@ double parseReal(const Text& text, const SDChar* p) {
 }  // namespace
 }  // namespace real_parser
 
-double SDParseReal(const SDChar* text) { return real_parser::parseReal(real_parser::TerminatedText{}, text); }
+double SDParseReal(const SDChar* text) { return real_parser::parseReal(TerminatedText{}, text); }
 
 double SDParseRealSpan(const SDChar* first, const SDChar* last) {
-    return real_parser::parseReal(real_parser::TextSpan{last}, first);
+    return real_parser::parseReal(TextSpan{last}, first);
 }
 
 SDResult SDParseDouble(const SDChar* text, void* value) {

@@ -6,6 +6,8 @@
 #include <limits>
 #include <locale.h>
 
+#include "datatypes/text_primitives.h"
+
 namespace tavsd::real_parser {
 namespace {
 
@@ -100,8 +102,9 @@ double exactConversion(bool negative, bool hexadecimal, const SDChar* first, con
     return convertBytes(text);
 }
 
-int digitValue(SDChar unit) {
-    if (unit >= u'0' && unit <= u'9') return unit - u'0';
+// A digit of the bases up to 36 that a NaN payload may be written in.
+int payloadDigitValue(SDChar unit) {
+    if (decimalDigitValue(unit) <= 9) return static_cast<int>(decimalDigitValue(unit));
     if (unit >= u'a' && unit <= u'z') return unit - u'a' + 10;
     if (unit >= u'A' && unit <= u'Z') return unit - u'A' + 10;
     return 99;
@@ -123,15 +126,15 @@ double nanWithPayload(bool negative, const SDChar* first, const SDChar* last) {
     int base = 10;
     if (p != last && *p == u'0') {
         base = 8;
-        if (last - p >= 3 && (p[1] | 0x20) == u'x' && digitValue(p[2]) < 16) {
+        if (last - p >= 3 && (p[1] | 0x20) == u'x' && payloadDigitValue(p[2]) < 16) {
             base = 16;
             p += 2;
         }
     }
     uint64_t payload = 0;
     bool saturated = false;
-    for (; p != last && digitValue(*p) < base; ++p) {
-        const uint64_t digit = static_cast<uint64_t>(digitValue(*p));
+    for (; p != last && payloadDigitValue(*p) < base; ++p) {
+        const uint64_t digit = static_cast<uint64_t>(payloadDigitValue(*p));
         if (payload > (std::numeric_limits<uint64_t>::max() - digit) / static_cast<uint64_t>(base)) saturated = true;
         payload = payload * static_cast<uint64_t>(base) + digit;
     }

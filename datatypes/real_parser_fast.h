@@ -6,24 +6,19 @@
 #include <bit>
 #include <cstdint>
 
+#include "datatypes/powers_of_ten.h"
 #include "datatypes/real_parser_powers.h"
 
 namespace tavsd::real_parser {
 
 __extension__ typedef unsigned __int128 UInt128;
 
-// Exactly representable powers of ten.
-constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int largestExactPowerOfTen = 22;
-constexpr uint64_t largestExactInteger = uint64_t{1} << 53;
-
 // Clinger: w and 10^|q| are both exact doubles, so one correctly rounded
 // multiplication or division gives the correctly rounded result.
 inline bool clinger(uint64_t w, int64_t q, double& result) {
-    if (w > largestExactInteger || q < -largestExactPowerOfTen || q > largestExactPowerOfTen) return false;
+    if (w > kLargestExactInteger || q < -kLargestExactPowerOfTen || q > kLargestExactPowerOfTen) return false;
     const double mantissa = static_cast<double>(w);
-    result = q < 0 ? mantissa / exactPowersOfTen[-q] : mantissa * exactPowersOfTen[q];
+    result = q < 0 ? mantissa / kExactPowersOfTen[-q] : mantissa * kExactPowersOfTen[q];
     return true;
 }
 

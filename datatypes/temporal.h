@@ -46,6 +46,15 @@ inline constexpr SDCharSet kDateSeparatorOrT = kDateSeparator | kDateTimeSeparat
 inline constexpr SDCharSet kClockSeparatorOrTimeZone = kClockSeparator | kTimeZoneStart;
 inline constexpr SDCharSet kTerminatorOnly{u""};
 
+// ---- Fast paths and their plain twins ---------------------------------------
+// SDParseDateTime first tries the fast path, which reads the layout that
+// documents use and declines (returns false, the record unspecified) any
+// other text; the plain reading then parses it. The plain reading gives the
+// parser's record and result for every text on its own, so the tests and
+// fuzzers hold the two against each other.
+bool SDParseDateTimeUsual(const SDChar* text, SDDateTime* value);
+SDResult SDParseDateTimePlain(const SDChar* text, SDDateTime* value);
+
 // ---- Formatting pieces --------------------------------------------------------
 // Each writes its text and a zero byte into dest when the text is shorter
 // than room and returns SD_OK; otherwise it writes nothing and returns

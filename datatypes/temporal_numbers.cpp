@@ -8,25 +8,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "datatypes/formatter_digits.h"
 #include "datatypes/temporal.h"
 
 namespace tavsd {
 
 namespace {
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-std::size_t decimalDigits(uint64_t value) {
-    std::size_t digits = 1;
-    while (value >= 10000) {
-        value /= 10000;
-        digits += 4;
-    }
-    return digits + (value >= 10) + (value >= 100) + (value >= 1000);
-}
 
 // Writes exactly `digits` digits of value, most significant first.
 char* writeDigits(uint64_t value, std::size_t digits, char* out) {
@@ -34,13 +21,13 @@ char* writeDigits(uint64_t value, std::size_t digits, char* out) {
     while (value >= 100) {
         const auto pair = static_cast<std::size_t>(value % 100) * 2;
         value /= 100;
-        *--cursor = kDigitPairs[pair + 1];
-        *--cursor = kDigitPairs[pair];
+        *--cursor = kDecimalPairs<char>[pair + 1];
+        *--cursor = kDecimalPairs<char>[pair];
     }
     if (value >= 10) {
         const auto pair = static_cast<std::size_t>(value) * 2;
-        *--cursor = kDigitPairs[pair + 1];
-        *--cursor = kDigitPairs[pair];
+        *--cursor = kDecimalPairs<char>[pair + 1];
+        *--cursor = kDecimalPairs<char>[pair];
     } else {
         *--cursor = static_cast<char>('0' + value);
     }
@@ -81,11 +68,11 @@ bool writeOrdinarySeconds(double seconds, char* out, char** end) {
     }
     char* cursor = out;
     if (bits >> 63) *cursor++ = '-';
-    cursor = writeDigits(whole, decimalDigits(whole), cursor);
+    cursor = writeDigits(whole, decimalDigitCount<19>(whole), cursor);
     *cursor++ = '.';
     const auto pair = static_cast<std::size_t>(hundredths) * 2;
-    *cursor++ = kDigitPairs[pair];
-    *cursor++ = kDigitPairs[pair + 1];
+    *cursor++ = kDecimalPairs<char>[pair];
+    *cursor++ = kDecimalPairs<char>[pair + 1];
     *end = cursor;
     return true;
 }
@@ -97,11 +84,11 @@ char* SDWriteDecimal(int32_t value, std::size_t minWidth, char* out) {
     if (value >= 0 && value < 100 && minWidth <= 2) {
         const auto pair = static_cast<std::size_t>(value) * 2;
         if (value < 10 && minWidth < 2) {
-            *out = kDigitPairs[pair + 1];
+            *out = kDecimalPairs<char>[pair + 1];
             return out + 1;
         }
-        out[0] = kDigitPairs[pair];
-        out[1] = kDigitPairs[pair + 1];
+        out[0] = kDecimalPairs<char>[pair];
+        out[1] = kDecimalPairs<char>[pair + 1];
         return out + 2;
     }
     uint32_t magnitude = static_cast<uint32_t>(value);
@@ -110,7 +97,7 @@ char* SDWriteDecimal(int32_t value, std::size_t minWidth, char* out) {
         magnitude = 0u - magnitude;  // -2147483648 keeps all its digits
         if (minWidth > 0) --minWidth;  // the sign counts towards the width
     }
-    std::size_t digits = decimalDigits(magnitude);
+    std::size_t digits = decimalDigitCount<10>(magnitude);
     if (digits < minWidth) digits = minWidth;
     return writeDigits(magnitude, digits, out);
 }

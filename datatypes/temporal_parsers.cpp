@@ -121,8 +121,7 @@ SDResult SDParseTime(const SDChar* text, void* value) {
     return SDParseTimeZone(zone, &time->timeZone);
 }
 
-SDResult SDParseDateTime(const SDChar* text, void* value) {
-    auto* dateTime = static_cast<SDDateTime*>(value);
+SDResult SDParseDateTimePlain(const SDChar* text, SDDateTime* dateTime) {
     *dateTime = SDDateTime{};
     const SDChar* start = skipSign(text, &dateTime->negative);
     // No separator of the date is required, only the "T".

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Benchmarks tavsd against the peers a user would otherwise pick (the
-# standard library, fast_float, libxml2, Xerces-C), in one process on one
-# corpus, and ends with one table: ns per conversion and ours / fastest peer
-# per row, with each target met or not.
+# standard library, fast_float, libxml2, Xerces-C), in one process, and ends
+# with one table: ns per conversion and ours / fastest peer per row on both
+# corpora (the small one of 4,096 texts a type, and the large one of
+# 1,000,000 distinct shuffled texts a type, on which each target is judged
+# met or not). Making the large corpus takes about half a minute.
 #
 #   scripts/bench.sh                      the whole run (median of 5)
 #   scripts/bench.sh --benchmark_filter=double   extra arguments go to the program
@@ -11,27 +13,19 @@
 # against xmllint --schema on the same 500,000 values).
 #
 # Installs the bench-only dependencies with apt-get when they are missing.
-# TAVSD_BENCH_DIR picks the build folder (build-bench). The numbers are
-# steadiest on an idle machine; TAVSD_BENCH_CPU pins the run to one core.
+# TAVSD_BENCH_DIR picks the build folder (build-bench), TAVSD_BENCH_JOBS the
+# build's parallel jobs (every core). The numbers are steadiest on an idle
+# machine; TAVSD_BENCH_CPU pins the run to one core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source scripts/install_packages.sh
 packages=(cmake ninja-build g++ pkgconf libbenchmark-dev libexpat1-dev libxml2-dev libxerces-c-dev libfast-float-dev)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}"
-  sudo_prefix=()
-  [[ $(id -u) -ne 0 ]] && sudo_prefix=(sudo)
-  "${sudo_prefix[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_prefix[@]}" apt-get install -y -qq "${missing[@]}"
-fi
+install_packages "${packages[@]}"
 
 build=${TAVSD_BENCH_DIR:-build-bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVSD_BUILD_BENCH=ON -DTAVSD_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target tavsd_bench -j"$(nproc)"
+cmake --build "$build" --target tavsd_bench -j"${TAVSD_BENCH_JOBS:-$(nproc)}"
 
 pin=()
 if [[ -n ${TAVSD_BENCH_CPU:-} ]]; then

@@ -14,18 +14,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source scripts/install_packages.sh
 packages=(cmake ninja-build g++ libexpat1-dev libxml2-utils hyperfine python3)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}"
-  sudo_prefix=()
-  [[ $(id -u) -ne 0 ]] && sudo_prefix=(sudo)
-  "${sudo_prefix[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_prefix[@]}" apt-get install -y -qq "${missing[@]}"
-fi
+install_packages "${packages[@]}"
 
 build=${TAVSD_BENCH_DIR:-build-bench}
 values=${TAVSD_TOOL_VALUES:-500000}

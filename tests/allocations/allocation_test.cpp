@@ -15,15 +15,15 @@ namespace {
 
 // Texts and value stores, all made before anything is counted.
 struct Workload {
-    corpus::TextCorpus int32 = corpus::int32Texts();
-    corpus::TextCorpus uint32 = corpus::uint32Texts();
-    corpus::TextCorpus hex = corpus::hexBinaryTexts();
-    corpus::TextCorpus boolean = corpus::booleanTexts();
-    corpus::TextCorpus reals = corpus::doubleTexts();
-    corpus::TextCorpus dateTimes = corpus::dateTimeTexts();
+    corpus::TextCorpus int32 = corpus::kSmallCorpus.int32();
+    corpus::TextCorpus uint32 = corpus::kSmallCorpus.uint32();
+    corpus::TextCorpus hex = corpus::kSmallCorpus.hexBinary();
+    corpus::TextCorpus boolean = corpus::kSmallCorpus.boolean();
+    corpus::TextCorpus reals = corpus::kSmallCorpus.real();
+    corpus::TextCorpus dateTimes = corpus::kSmallCorpus.dateTime();
     corpus::TextCorpus dates;  // the date part of each dateTime
     corpus::TextCorpus times;  // the time part, with the timezone
-    corpus::TextCorpus durations = corpus::durationTexts();
+    corpus::TextCorpus durations = corpus::kSmallCorpus.duration();
     std::vector<SDChar> textCopy = std::vector<SDChar>(128);
     std::vector<SDHostText*> hostTexts;
     std::vector<SDChar> buffer = std::vector<SDChar>(512);

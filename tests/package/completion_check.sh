@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # completion_check.sh COMPLETION-FILE: prints what the sdtool completion
-# offers for a few command lines, one line each.
+# offers for a few command lines, one line each. The file cases run in a
+# folder of their own: a document, a text file and a subfolder.
 source "$1"
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+cd "$folder" || exit 1
+mkdir docs
+touch docs/inside.xml palette.xml lines.txt
 complete_line() {
   COMP_WORDS=("$@")
   COMP_CWORD=$(($# - 1))
@@ -15,3 +21,14 @@ complete_line sdtool parse --b
 complete_line sdtool help na
 complete_line sdtool --capacity 16 format unsignedS
 complete_line sdtool parse int 1
+complete_line sdtool help c
+complete_line sdtool help he
+complete_line sdtool check --va
+complete_line sdtool parse --va
+complete_line sdtool check ''
+complete_line sdtool --json check palette.xml d
+complete_line sdtool check -
+complete_line sdtool parse --batch l
+complete_line sdtool parse --batch -
+complete_line sdtool parse --batch lines.txt ''
+complete_line sdtool parse --batch - ''

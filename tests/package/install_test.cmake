@@ -13,7 +13,8 @@ foreach(file
     ${LIBDIR}/cmake/tavsd/tavsdConfig.cmake ${LIBDIR}/cmake/tavsd/tavsdConfigVersion.cmake
     ${LIBDIR}/cmake/tavsd/TavsdProvider.cmake ${LIBDIR}/cmake/tavsd/TavsdCheckProvider.cmake
     bin/sdtool share/man/man1/sdtool.1 share/bash-completion/completions/sdtool
-    share/doc/tavsd/LICENSE share/doc/tavsd/README.md share/doc/tavsd/CHANGELOG.md)
+    share/doc/tavsd/LICENSE share/doc/tavsd/README.md share/doc/tavsd/CHANGELOG.md
+    share/doc/tavsd/examples/palette-sample.xml)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "the install lacks ${file}")
   endif()

@@ -1,11 +1,13 @@
 # sdtool's man page and bash completion as installed into PREFIX: the page
 # renders without a warning and `man sdtool` finds it from the prefix's bin
-# folder on PATH; the completion offers the commands, options and types.
+# folder on PATH; the completion offers the commands, options, types and
+# files.
 include(${CMAKE_CURRENT_LIST_DIR}/package_steps.cmake)
 
 set(page ${PREFIX}/share/man/man1/sdtool.1)
 run("man -l renders sdtool.1" ENV MANWIDTH=80 COMMAND ${MAN} --warnings -l ${page} EXPECT "SDTOOL\\(1\\)")
-if(NOT last_output MATCHES "providers" OR NOT last_output MATCHES "TAVSD_INSTALL_DIR")
+if(NOT last_output MATCHES "providers" OR NOT last_output MATCHES "check \\[--values\\]"
+   OR NOT last_output MATCHES "TAVSD_INSTALL_DIR")
   message(FATAL_ERROR "the rendered page lacks its commands or environment:\n${last_output}")
 endif()
 string(STRIP "${last_errors}" warnings)
@@ -23,6 +25,17 @@ sdtool parse --b: --batch
 sdtool help na: namespaces name
 sdtool --capacity 16 format unsignedS: unsignedShort
 sdtool parse int 1: 
+sdtool help c: check
+sdtool help he: help
+sdtool check --va: --values
+sdtool parse --va: 
+sdtool check : docs palette.xml -
+sdtool --json check palette.xml d: docs
+sdtool check -: --json --help -h --version -- --values -
+sdtool parse --batch l: lines.txt
+sdtool parse --batch -: --json --help -h --version -- --batch --capacity -
+sdtool parse --batch lines.txt : 
+sdtool parse --batch - : 
 ")
 if(NOT last_output STREQUAL expected)
   message(FATAL_ERROR "the completion offers:\n${last_output}\ninstead of:\n${expected}")

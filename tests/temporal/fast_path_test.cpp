@@ -1,0 +1,156 @@
+// The dateTime parser's fast path against its plain twin: the same result
+// and record (seconds bit for bit) for the usual layouts, for every text one
+// edit away from them, at every alignment of the text in its blocks; and no
+// read past the aligned block that holds the terminator, shown by texts that
+// end at the edge of an inaccessible page.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "datatypes/temporal.h"
+#include "temporal_checks.h"
+
+namespace {
+
+using temporal_checks::garbageRecord;
+using temporal_checks::narrow;
+
+// The usual layouts and their edges: every fraction length up to past the
+// fast path's limit, each timezone form, signs, five-digit years, odd zones.
+std::vector<std::u16string> usualTexts() {
+    std::vector<std::u16string> texts;
+    const std::u16string zones[] = {u"", u"Z", u"+05:30", u"-14:00", u"+00:00", u"Zjunk", u"+5:30", u"-05:3"};
+    for (const char16_t* sign : {u"", u"-"}) {
+        for (const char16_t* date : {u"2004-04-12", u"12004-04-12", u"0001-12-31"}) {
+            for (std::size_t fraction = 0; fraction <= 16; ++fraction) {
+                std::u16string clock = u"T23:59:60";
+                if (fraction > 0) clock += u"." + std::u16string(u"1234567890123456").substr(0, fraction - 1);
+                for (const std::u16string& zone : zones) texts.push_back(sign + std::u16string(date) + clock + zone);
+            }
+        }
+    }
+    return texts;
+}
+
+// Every text one unit away: each unit replaced by, or preceded by, a unit
+// of the alphabet, or removed.
+std::vector<std::u16string> neighbours(const std::u16string& text) {
+    static constexpr std::u16string_view kAlphabet = u"09-:.TZ+ x\u0660";
+    std::vector<std::u16string> result;
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        for (SDChar unit : kAlphabet) {
+            std::u16string inserted = text;
+            inserted.insert(at, 1, unit);
+            result.push_back(inserted);
+            if (at < text.size()) {
+                std::u16string replaced = text;
+                replaced[at] = unit;
+                result.push_back(replaced);
+            }
+        }
+        if (at < text.size()) result.push_back(text.substr(0, at) + text.substr(at + 1));
+    }
+    return result;
+}
+
+// Parses text at `offset` units into a block of garbage, so that the units
+// after its terminator are nonzero, with the parser and with the plain
+// twin, into records full of garbage; reports the first difference.
+bool agreesAt(std::u16string_view text, std::size_t offset) {
+    alignas(16) SDChar area[128];
+    for (SDChar& unit : area) unit = u'7';
+    std::memcpy(area + offset, text.data(), text.size() * sizeof(SDChar));
+    area[offset + text.size()] = 0;
+    SDDateTime fast = garbageRecord<SDDateTime>();
+    SDDateTime plain = garbageRecord<SDDateTime>();
+    const SDResult fastResult = SDDateTimeFromString(area + offset, &fast);
+    const SDResult plainResult = tavsd::SDParseDateTimePlain(area + offset, &plain);
+    // Byte for byte: a caller may compare records whole, padding included.
+    if (fastResult == plainResult && std::memcmp(&fast, &plain, sizeof fast) == 0) return true;
+    ADD_FAILURE() << "\"" << narrow(text.data(), static_cast<uint32_t>(text.size())) << "\" at offset " << offset
+                  << ": result " << fastResult << ", plain " << plainResult << "\n  record " << testing::PrintToString(fast)
+                  << "\n  plain  " << testing::PrintToString(plain);
+    return false;
+}
+
+bool agreesAtEveryAlignment(std::u16string_view text) {
+    if (text.size() > 100) return true;
+    for (std::size_t offset = 0; offset < 8; ++offset) {
+        if (!agreesAt(text, offset)) return false;
+    }
+    return true;
+}
+
+TEST(DateTimeFastPath, AgreesWithThePlainReadingOnTheUsualLayouts) {
+    for (const std::u16string& text : usualTexts()) {
+        if (!agreesAtEveryAlignment(text)) return;
+    }
+}
+
+TEST(DateTimeFastPath, AgreesWithThePlainReadingOneEditAway) {
+    for (const std::u16string& text : usualTexts()) {
+        for (const std::u16string& neighbour : neighbours(text)) {
+            if (!agreesAtEveryAlignment(neighbour)) return;
+        }
+    }
+}
+
+TEST(DateTimeFastPath, TakesTheUsualLayoutsItself) {
+#if !defined(__SSE2__)
+    GTEST_SKIP() << "the fast path needs SSE2";
+#endif
+    for (const char16_t* text : {u"2004-04-12T10:00:00", u"-0044-03-15T23:59:59.123456789Z",
+                                 u"2004-04-12T10:00:00.5-05:00", u"1999-12-31T23:59:59.1234567890123+14:00"}) {
+        SDDateTime value;
+        EXPECT_TRUE(tavsd::SDParseDateTimeUsual(text, &value)) << narrow(text, static_cast<uint32_t>(std::u16string_view(text).size()));
+    }
+}
+
+// A text whose terminator is the last unit of an accessible page: any read
+// past the terminator's block faults.
+class PageEdge {
+public:
+    PageEdge() {
+        page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        void* area = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        EXPECT_NE(area, MAP_FAILED);
+        area_ = static_cast<char*>(area);
+        EXPECT_EQ(mprotect(area_ + page_, page_, PROT_NONE), 0);
+    }
+    ~PageEdge() { munmap(area_, 2 * page_); }
+
+    // The text, its terminator `gap` units before the page's end, the
+    // units between them garbage.
+    const SDChar* place(std::u16string_view text, std::size_t gap) {
+        auto* end = reinterpret_cast<SDChar*>(area_ + page_);
+        SDChar* terminator = end - 1 - gap;
+        for (SDChar* unit = terminator + 1; unit != end; ++unit) *unit = u'5';
+        *terminator = 0;
+        SDChar* first = terminator - text.size();
+        std::memcpy(first, text.data(), text.size() * sizeof(SDChar));
+        return first;
+    }
+
+private:
+    std::size_t page_ = 0;
+    char* area_ = nullptr;
+};
+
+TEST(DateTimeFastPath, ReadsNoBlockPastTheTerminator) {
+    PageEdge edge;
+    std::vector<std::u16string> texts = usualTexts();
+    for (const char16_t* shorter : {u"", u"2", u"2004-04-12T10:00", u"2004-04-12T10:00:0", u"-"}) texts.push_back(shorter);
+    for (const std::u16string& text : texts) {
+        for (std::size_t gap = 0; gap < 8; ++gap) {
+            SDDateTime value;
+            SDDateTimeFromString(edge.place(text, gap), &value);
+        }
+    }
+}
+
+}  // namespace
