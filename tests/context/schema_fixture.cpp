@@ -162,10 +162,4 @@ int namespaceIdOf(SDContext* context, std::u16string_view uri) {
     return result == SD_OK ? index : -result;
 }
 
-std::string narrow(std::u16string_view text) {
-    std::string out;
-    for (char16_t unit : text) out += unit < 0x80 ? static_cast<char>(unit) : '?';
-    return out;
-}
-
 }  // namespace contexttest

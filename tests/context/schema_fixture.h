@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "process_state.h"
+#include "test_text.h"
 #include "tavsd/tavhost.h"
 #include "tavsd/tavsd.h"
 
@@ -78,6 +79,6 @@ std::u16string uriAt(SDContext* context, uint16_t ns);
 // The index that SDGetNamespaceId gives, or -(result code).
 int namespaceIdOf(SDContext* context, std::u16string_view uri);
 
-std::string narrow(std::u16string_view text);
+using support::narrow;
 
 }  // namespace contexttest

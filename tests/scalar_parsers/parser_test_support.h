@@ -1,5 +1,5 @@
-// Helpers shared by the scalar parser tests: UTF-16 texts made from 8-bit
-// ones, and the row helpers of the tables.
+// Helpers shared by the scalar parser tests: the row helpers of the tables,
+// each naming the text of its row in a failure.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,15 +10,11 @@
 #include <string_view>
 
 #include "tavsd/tavsd.h"
+#include "test_text.h"
 
 namespace parser_test {
 
-// Each byte becomes the unit of the same value.
-inline std::u16string widen(std::string_view bytes) {
-    std::u16string text;
-    for (const char byte : bytes) text.push_back(static_cast<unsigned char>(byte));
-    return text;
-}
+using support::widen;
 
 template <typename Value>
 using Parser = SDResult (*)(const SDChar* text, Value* value);
@@ -27,6 +23,7 @@ using Parser = SDResult (*)(const SDChar* text, Value* value);
 // that a parser which forgets to write it fails.
 template <typename Value>
 void expectParses(Parser<Value> parse, std::u16string_view text, Value expected) {
+    SCOPED_TRACE("text " + support::quoted(text));
     std::u16string copy(text);
     Value value;
     std::memset(&value, 0xA5, sizeof value);
@@ -37,6 +34,7 @@ void expectParses(Parser<Value> parse, std::u16string_view text, Value expected)
 // The parser stops with `code`, the value holding `partial`.
 template <typename Value>
 void expectRejects(Parser<Value> parse, std::u16string_view text, SDResult code, Value partial) {
+    SCOPED_TRACE("text " + support::quoted(text));
     std::u16string copy(text);
     Value value;
     std::memset(&value, 0xA5, sizeof value);
