@@ -61,25 +61,23 @@ SDResult recordAttributeIdFromName(SDId element, const SDChar* name, SDId* id) {
     return callbackResult;
 }
 
-SDResult recordFromString58(SDId id, const SDChar* text, void* value) {
-    lastCall = {"attributeFromString58", id, text, value};
+// The converter callbacks of codes 58 and 59, told apart by the slot name.
+template <const char* Slot>
+SDResult recordFromString(SDId id, const SDChar* text, void* value) {
+    lastCall = {Slot, id, text, value};
     return callbackResult;
 }
 
-SDResult recordFromString59(SDId id, const SDChar* text, void* value) {
-    lastCall = {"attributeFromString59", id, text, value};
+template <const char* Slot>
+SDResult recordToString(SDId id, const void* value, SDStringRef* out) {
+    lastCall = {Slot, id, value, out};
     return callbackResult;
 }
 
-SDResult recordToString58(SDId id, const void* value, SDStringRef* out) {
-    lastCall = {"attributeToString58", id, value, out};
-    return callbackResult;
-}
-
-SDResult recordToString59(SDId id, const void* value, SDStringRef* out) {
-    lastCall = {"attributeToString59", id, value, out};
-    return callbackResult;
-}
+constexpr char kFromString58[] = "attributeFromString58";
+constexpr char kFromString59[] = "attributeFromString59";
+constexpr char kToString58[] = "attributeToString58";
+constexpr char kToString59[] = "attributeToString59";
 
 }  // namespace
 
@@ -104,10 +102,10 @@ SDSchemaInfo makeSchema(uint16_t number, std::u16string_view uri, std::u16string
         .nameFromId(recordNameFromId)
         .elementId(recordElementIdFromName)
         .attributeId(recordAttributeIdFromName)
-        .fromString58(recordFromString58)
-        .fromString59(recordFromString59)
-        .toString58(recordToString58)
-        .toString59(recordToString59)
+        .fromString58(recordFromString<kFromString58>)
+        .fromString59(recordFromString<kFromString59>)
+        .toString58(recordToString<kToString58>)
+        .toString59(recordToString<kToString59>)
         .elementCount(12);
 }
 

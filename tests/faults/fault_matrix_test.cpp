@@ -71,20 +71,9 @@ public:
 
 // Each test starts and ends with no registry, the providers of
 // FAULT_PROVIDER_DIR to scan, and no memory held.
-class FaultMatrix : public support::ProcessStateTest {
+class FaultMatrix : public support::ProviderFolderTest {
 protected:
-    void SetUp() override {
-        setenv("TAVSD_INSTALL_DIR", (providerDir + "/").c_str(), 1);
-        setenv("TAVSD_PROVIDER_PATTERN", "libsd*.so", 1);
-        ProcessStateTest::SetUp();
-    }
-    void TearDown() override {
-        while (tavsd::SDCurrentRegistry() != nullptr && tavsd::SDCurrentRegistry()->refCount != 0) SDDeInit();
-        EXPECT_EQ(tavsd::SDCurrentRegistry(), nullptr);
-        ProcessStateTest::TearDown();
-        EXPECT_FALSE(isLoaded(faultingProvider));
-        EXPECT_FALSE(isLoaded(goodProvider));
-    }
+    FaultMatrix() : ProviderFolderTest(providerDir, {"libsdfault.so", "libsdgood.so"}) {}
 
     // Checks that exactly one fault reached SNTranslateException since the
     // count `before`, with `code`.

@@ -111,21 +111,9 @@ SweepEnd Sweep(Operation operation, AfterFailure afterFailure) {
     }
 }
 
-class OomSweep : public support::ProcessStateTest {
+class OomSweep : public support::ProviderFolderTest {
 protected:
-    void SetUp() override {
-        setenv("TAVSD_INSTALL_DIR", (providerDir + "/").c_str(), 1);
-        setenv("TAVSD_PROVIDER_PATTERN", "libsd*.so", 1);
-        ProcessStateTest::SetUp();
-    }
-    void TearDown() override {
-        HostHeapFailAt(0);
-        while (tavsd::SDCurrentRegistry() != nullptr && tavsd::SDCurrentRegistry()->refCount != 0) SDDeInit();
-        EXPECT_EQ(tavsd::SDCurrentRegistry(), nullptr);
-        ProcessStateTest::TearDown();
-        EXPECT_FALSE(isLoaded(providerDir + "/libsdalpha.so"));
-        EXPECT_FALSE(isLoaded(providerDir + "/libsdbeta.so"));
-    }
+    OomSweep() : ProviderFolderTest(providerDir, {"libsdalpha.so", "libsdbeta.so"}) {}
 
     // A successful first SDInit: every provider loaded once, in order.
     void ExpectFullyLoaded() {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <thread>
@@ -83,6 +84,20 @@ void ProcessState::end() {
     for (const std::string& object : mappedObjects()) {
         EXPECT_TRUE(objects_.count(object) != 0) << object << " is still mapped";
     }
+}
+
+void ProviderFolderTest::SetUp() {
+    setenv("TAVSD_INSTALL_DIR", (folder_ + "/").c_str(), 1);
+    setenv("TAVSD_PROVIDER_PATTERN", "libsd*.so", 1);
+    ProcessStateTest::SetUp();
+}
+
+void ProviderFolderTest::TearDown() {
+    HostHeapFailAt(0);
+    while (tavsd::SDCurrentRegistry() != nullptr && tavsd::SDCurrentRegistry()->refCount != 0) SDDeInit();
+    EXPECT_EQ(tavsd::SDCurrentRegistry(), nullptr);
+    ProcessStateTest::TearDown();
+    for (const std::string& provider : providers_) EXPECT_FALSE(isLoaded(folder_ + "/" + provider)) << provider;
 }
 
 }  // namespace support

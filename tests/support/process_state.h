@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -53,6 +54,21 @@ protected:
 
 private:
     ProcessState state_;
+};
+
+// The process-state fixture over a folder of built provider modules that the
+// first SDInit scans (every libsd*.so in it). At the end each counted SDInit
+// is undone, and none of the folder's `providers` may still be loaded.
+class ProviderFolderTest : public ProcessStateTest {
+protected:
+    ProviderFolderTest(std::string folder, std::vector<std::string> providers)
+        : folder_(std::move(folder)), providers_(std::move(providers)) {}
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    std::string folder_;
+    std::vector<std::string> providers_;
 };
 
 }  // namespace support
