@@ -74,22 +74,41 @@ SDResult moduleInfo(uint32_t, SDSchemaInfo* info) {
     return SD_OK;
 }
 
-using CallbacksInFlightTest = RegistryTest;
+class CallbacksInFlightTest : public RegistryTest {
+protected:
+    // SDInit, the in-process module whose record `info` gives registered,
+    // and a context that reaches its schema.
+    void startModule(SDGetSchemaInfoFn info) {
+        ASSERT_EQ(SDInit(), SD_OK);
+        ASSERT_EQ(SDRegisterModule(moduleCount, info), SD_OK);
+        openContext(ModuleSchemaNumber);
+    }
+    // SDInit over `install` with the lifetime_hook provider in it, and a
+    // context that reaches its schema; gives the provider's path.
+    void startHookProvider(InstallDirectory& install, std::string& path) {
+        path = install.addProvider("lifetime_hook", "libsd_hook.so");
+        ASSERT_EQ(SDInit(), SD_OK);
+        openContext(HookSchemaNumber);
+    }
+    void openContext(uint16_t number) {
+        ASSERT_EQ(SDCreate(&context_), SD_OK);
+        index_ = indexOf(context_, number);
+    }
+    SDContext* context_ = nullptr;
+    uint16_t index_ = 0;
+};
 
 TEST_F(CallbacksInFlightTest, LastDeInitWaitsForARunningCallbackBeforeUnloading) {
     InstallDirectory install;
-    const std::string path = install.addProvider("lifetime_hook", "libsd_hook.so");
-    ASSERT_EQ(SDInit(), SD_OK);
-    SDContext* context = nullptr;
-    ASSERT_EQ(SDCreate(&context), SD_OK);
-    const uint16_t index = indexOf(context, HookSchemaNumber);
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(startHookProvider(install, path));
     Gate gate;
     setProviderHook(path, slowCallback, &gate);
 
     SDResult converted = -1;
     std::thread caller([&] {
         uint32_t value = 0;
-        converted = SDAttributeFromString(context, code58Id(index), u"x", &value);
+        converted = SDAttributeFromString(context_, code58Id(index_), u"x", &value);
     });
     waitUntilEntered(gate);
     EXPECT_EQ(SDDeInit(), SD_OK);
@@ -100,16 +119,12 @@ TEST_F(CallbacksInFlightTest, LastDeInitWaitsForARunningCallbackBeforeUnloading)
 
     // Withdrawn now: the entry answers as an empty one.
     uint32_t value = 0;
-    EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SDERR_NOTFOUND);
-    SDDestroy(context);
+    EXPECT_EQ(SDAttributeFromString(context_, code58Id(index_), u"x", &value), SDERR_NOTFOUND);
+    SDDestroy(context_);
 }
 
 TEST_F(CallbacksInFlightTest, DeRegistrationReturnsOnceNoOtherThreadRunsTheModule) {
-    ASSERT_EQ(SDInit(), SD_OK);
-    ASSERT_EQ(SDRegisterModule(moduleCount, moduleInfo), SD_OK);
-    SDContext* context = nullptr;
-    ASSERT_EQ(SDCreate(&context), SD_OK);
-    const uint16_t index = indexOf(context, ModuleSchemaNumber);
+    ASSERT_NO_FATAL_FAILURE(startModule(moduleInfo));
     Gate gate;
     // The callback takes the registry lock while the deregistration waits
     // for it: the wait must not hold that lock.
@@ -122,7 +137,7 @@ TEST_F(CallbacksInFlightTest, DeRegistrationReturnsOnceNoOtherThreadRunsTheModul
 
     std::thread caller([&] {
         uint32_t value = 0;
-        EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SD_OK);
+        EXPECT_EQ(SDAttributeFromString(context_, code58Id(index_), u"x", &value), SD_OK);
     });
     waitUntilEntered(gate);
     EXPECT_EQ(SDDeRegisterModule(moduleCount, moduleInfo), SD_OK);
@@ -131,25 +146,21 @@ TEST_F(CallbacksInFlightTest, DeRegistrationReturnsOnceNoOtherThreadRunsTheModul
     caller.join();
 
     uint32_t value = 0;
-    EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SDERR_NOTFOUND);
-    SDDestroy(context);
+    EXPECT_EQ(SDAttributeFromString(context_, code58Id(index_), u"x", &value), SDERR_NOTFOUND);
+    SDDestroy(context_);
     SDDeInit();
 }
 
 // The last SDDeInit on another thread took the module out and still waits for
 // its callback: a deregistration that finds the pair gone waits as well.
 TEST_F(CallbacksInFlightTest, DeRegistrationAfterTheLastDeInitTookTheModuleStillWaits) {
-    ASSERT_EQ(SDInit(), SD_OK);
-    ASSERT_EQ(SDRegisterModule(moduleCount, moduleInfo), SD_OK);
-    SDContext* context = nullptr;
-    ASSERT_EQ(SDCreate(&context), SD_OK);
-    const uint16_t index = indexOf(context, ModuleSchemaNumber);
+    ASSERT_NO_FATAL_FAILURE(startModule(moduleInfo));
     Gate gate;
     moduleGate = &gate;
 
     std::thread caller([&] {
         uint32_t value = 0;
-        EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SD_OK);
+        EXPECT_EQ(SDAttributeFromString(context_, code58Id(index_), u"x", &value), SD_OK);
     });
     waitUntilEntered(gate);
     std::thread ending([] { EXPECT_EQ(SDDeInit(), SD_OK); });
@@ -158,7 +169,7 @@ TEST_F(CallbacksInFlightTest, DeRegistrationAfterTheLastDeInitTookTheModuleStill
     EXPECT_TRUE(gate.left) << "SDDeRegisterModule returned while the module's callback ran";
     caller.join();
     ending.join();
-    SDDestroy(context);
+    SDDestroy(context_);
 }
 
 // Callbacks nested deeper than a thread has slots for still hold the code.
@@ -179,10 +190,9 @@ SDResult nestingInfo(uint32_t, SDSchemaInfo* info) {
 }
 
 TEST_F(CallbacksInFlightTest, DeeplyNestedCallbacksAreWaitedFor) {
-    ASSERT_EQ(SDInit(), SD_OK);
-    ASSERT_EQ(SDRegisterModule(moduleCount, nestingInfo), SD_OK);
-    ASSERT_EQ(SDCreate(&nestingContext), SD_OK);
-    nestingIndex = indexOf(nestingContext, ModuleSchemaNumber);
+    ASSERT_NO_FATAL_FAILURE(startModule(nestingInfo));
+    nestingContext = context_;
+    nestingIndex = index_;
     Gate gate;
     moduleGate = &gate;
 
@@ -199,20 +209,16 @@ TEST_F(CallbacksInFlightTest, DeeplyNestedCallbacksAreWaitedFor) {
 }
 
 TEST_F(CallbacksInFlightTest, ACallbackMayDeRegisterItsOwnModule) {
-    ASSERT_EQ(SDInit(), SD_OK);
-    ASSERT_EQ(SDRegisterModule(moduleCount, moduleInfo), SD_OK);
-    SDContext* context = nullptr;
-    ASSERT_EQ(SDCreate(&context), SD_OK);
-    const uint16_t index = indexOf(context, ModuleSchemaNumber);
+    ASSERT_NO_FATAL_FAILURE(startModule(moduleInfo));
     Gate gate;
     gate.whileInside = [](Gate& self) { self.insideResult = SDDeRegisterModule(moduleCount, moduleInfo); };
     moduleGate = &gate;
 
     uint32_t value = 0;
-    EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SD_OK);
+    EXPECT_EQ(SDAttributeFromString(context_, code58Id(index_), u"x", &value), SD_OK);
     EXPECT_EQ(gate.insideResult, SD_OK);
-    EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SDERR_NOTFOUND);
-    SDDestroy(context);
+    EXPECT_EQ(SDAttributeFromString(context_, code58Id(index_), u"x", &value), SDERR_NOTFOUND);
+    SDDestroy(context_);
     SDDeInit();
 }
 
@@ -220,22 +226,19 @@ TEST_F(CallbacksInFlightTest, ACallbackMayDeRegisterItsOwnModule) {
 // once the callback has returned into it and out again.
 TEST_F(CallbacksInFlightTest, ACallbackMayEndTheRegistryThatLoadedIt) {
     InstallDirectory install;
-    const std::string path = install.addProvider("lifetime_hook", "libsd_hook.so");
-    ASSERT_EQ(SDInit(), SD_OK);
-    SDContext* context = nullptr;
-    ASSERT_EQ(SDCreate(&context), SD_OK);
-    const uint16_t index = indexOf(context, HookSchemaNumber);
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(startHookProvider(install, path));
     Gate gate;
     gate.whileInside = [](Gate& self) { self.insideResult = SDDeInit(); };
     setProviderHook(path, slowCallback, &gate);
 
     uint32_t value = 0;
-    EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SD_OK);
+    EXPECT_EQ(SDAttributeFromString(context_, code58Id(index_), u"x", &value), SD_OK);
     EXPECT_EQ(value, 58u);
     EXPECT_EQ(gate.insideResult, SD_OK);
     EXPECT_EQ(tavsd::SDCurrentRegistry(), nullptr);
     EXPECT_FALSE(isLoaded(path));
-    SDDestroy(context);
+    SDDestroy(context_);
 }
 
 }  // namespace
