@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "process_state.h"
-#include "test_text.h"
 #include "tavsd/tavhost.h"
 #include "tavsd/tavsd.h"
+#include "test_text.h"
 
 namespace contexttest {
 

@@ -16,8 +16,8 @@ namespace support {
 // The URI of the builder's record for `number`.
 inline std::u16string testUri(uint16_t number) {
     SDChar units[32];
-    const uint16_t length = SupportAppendNumber(units, SUPPORT_ROOM(units),
-                                                SupportAppendText(units, SUPPORT_ROOM(units), 0, "urn:tavsd:test:"), number);
+    const uint16_t length = SupportAppendNumber(
+        units, SUPPORT_ROOM(units), SupportAppendText(units, SUPPORT_ROOM(units), 0, "urn:tavsd:test:"), number);
     return std::u16string(units, length);
 }
 
