@@ -6,6 +6,9 @@
 //   LIFETIME_FAULT_IN_CONSTRUCTOR   a constructor stores through null
 //   LIFETIME_THROW_IN_CONSTRUCTOR   a constructor throws
 //   LIFETIME_FAULT_IN_DESTRUCTOR    a destructor stores through null
+//   LIFETIME_SLOW_CALLBACKS         schema number 95 instead, every callback
+//                                   busy for a few microseconds, so that
+//                                   calls are often inside provider code
 // Built without sanitizers: the faults are meant.
 #include <stdexcept>
 
@@ -23,6 +26,27 @@ SDResult parseThroughHook(SDId, const SDChar*, void* value) {
     if (value != nullptr) *static_cast<uint32_t*>(value) = 58;
     return SD_OK;
 }
+
+#ifdef LIFETIME_SLOW_CALLBACKS
+constexpr uint16_t SchemaNumber = 95;
+
+volatile int spinCount = 0;
+void busy() {
+    for (int spin = 0; spin < 4000; ++spin) spinCount = spin;
+}
+SDResult slowNodeInfo(SDId, void*) { return busy(), SDERR_NOTFOUND; }
+SDResult slowName(SDId, const SDStringRef**) { return busy(), SDERR_NOTFOUND; }
+SDResult slowElement(const SDChar*, SDId*) { return busy(), SDERR_NOTFOUND; }
+SDResult slowAttribute(SDId, const SDChar*, SDId*) { return busy(), SDERR_NOTFOUND; }
+SDResult slowFromString(SDId, const SDChar*, void*) { return busy(), SD_OK; }
+SDResult slowToString(SDId, const void*, SDStringRef* out) {
+    busy();
+    out->length = 0;
+    return SD_OK;
+}
+#else
+constexpr uint16_t SchemaNumber = 90;
+#endif
 
 [[maybe_unused]] void storeThroughNull() {
     static int* volatile nowhere = nullptr;
@@ -49,6 +73,18 @@ PROVIDER_EXPORT void ProviderSetHook(void (*function)(void*), void* argument) {
 PROVIDER_EXPORT uint32_t SDGetSchemaCount(void) { return 1; }
 
 PROVIDER_EXPORT SDResult SDGetSchemaInfo(uint32_t, SDSchemaInfo* info) {
-    *info = support::SchemaBuilder(90).fromString58(parseThroughHook);
+    support::SchemaBuilder schema(SchemaNumber);
+    schema.fromString58(parseThroughHook);
+#ifdef LIFETIME_SLOW_CALLBACKS
+    schema.nodeInfo(slowNodeInfo)
+        .nameFromId(slowName)
+        .elementId(slowElement)
+        .attributeId(slowAttribute)
+        .fromString58(slowFromString)
+        .fromString59(slowFromString)
+        .toString58(slowToString)
+        .toString59(slowToString);
+#endif
+    *info = schema;
     return SD_OK;
 }

@@ -32,8 +32,10 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // The namespace numbers the installed providers describe (see
-// tests/registry/providers and tests/lifetime) and the module copies' own.
-constexpr uint16_t KnownNumbers[] = {10, 20, 21, 30, 31, 32, 90, 100, 108, 116};
+// tests/registry/providers and tests/lifetime); 95, whose callbacks are
+// slow, is the module copies' own and one installed provider's, and is
+// asked for most.
+constexpr uint16_t KnownNumbers[] = {10, 20, 21, 30, 31, 32, 90, 95, 95, 95, 100, 108, 116};
 
 enum Operation : int {
     Init, DeInit, Register, DeRegister, Create, Destroy, NamespaceId, Query, Convert, OperationKinds
@@ -279,8 +281,8 @@ bool parse(int argc, char** argv, Options& options) {
     return options.seconds > 0 && options.threads > 0;
 }
 
-// The install folder: the registry test providers and the lifetime one, and
-// one module copy per thread outside the pattern.
+// The install folder: the registry test providers and the lifetime ones, and
+// one copy of the slow one per thread outside the pattern.
 std::string makeFolder(unsigned threads, std::vector<std::string>& modules) {
     char folder[] = "/tmp/tavsd-soak-XXXXXX";
     if (mkdtemp(folder) == nullptr) return "";
@@ -291,9 +293,10 @@ std::string makeFolder(unsigned threads, std::vector<std::string>& modules) {
     for (const char* name : installed)
         fs::copy_file(providers / (std::string(name) + ".so"), root / ("libsd_" + std::string(name) + ".so"));
     fs::copy_file(SOAK_HOOK_PROVIDER, root / "libsd_hook.so");
+    fs::copy_file(SOAK_SLOW_PROVIDER, root / "libsd_slow.so");
     for (unsigned t = 0; t < threads; ++t) {
         const fs::path module = root / ("module_" + std::to_string(t) + ".so");
-        fs::copy_file(providers / "provider_three.so", module);
+        fs::copy_file(SOAK_SLOW_PROVIDER, module);
         modules.push_back(module.string());
     }
     return root.string() + "/";
