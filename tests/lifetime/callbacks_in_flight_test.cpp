@@ -90,6 +90,15 @@ protected:
         ASSERT_EQ(SDInit(), SD_OK);
         openContext(HookSchemaNumber);
     }
+    // A thread that converts "x" through the schema's code-58 parser, the
+    // value starting as `start`, and stores the result in `result`.
+    template <class Value>
+    std::thread convertOnAnotherThread(Value start, SDResult& result) {
+        return std::thread([this, start, &result] {
+            Value value = start;
+            result = SDAttributeFromString(context_, code58Id(index_), u"x", &value);
+        });
+    }
     void openContext(uint16_t number) {
         ASSERT_EQ(SDCreate(&context_), SD_OK);
         index_ = indexOf(context_, number);
@@ -106,10 +115,7 @@ TEST_F(CallbacksInFlightTest, LastDeInitWaitsForARunningCallbackBeforeUnloading)
     setProviderHook(path, slowCallback, &gate);
 
     SDResult converted = -1;
-    std::thread caller([&] {
-        uint32_t value = 0;
-        converted = SDAttributeFromString(context_, code58Id(index_), u"x", &value);
-    });
+    std::thread caller = convertOnAnotherThread(uint32_t{0}, converted);
     waitUntilEntered(gate);
     EXPECT_EQ(SDDeInit(), SD_OK);
     EXPECT_TRUE(gate.left) << "the provider was released under its running callback";
@@ -135,15 +141,14 @@ TEST_F(CallbacksInFlightTest, DeRegistrationReturnsOnceNoOtherThreadRunsTheModul
     };
     moduleGate = &gate;
 
-    std::thread caller([&] {
-        uint32_t value = 0;
-        EXPECT_EQ(SDAttributeFromString(context_, code58Id(index_), u"x", &value), SD_OK);
-    });
+    SDResult converted = -1;
+    std::thread caller = convertOnAnotherThread(uint32_t{0}, converted);
     waitUntilEntered(gate);
     EXPECT_EQ(SDDeRegisterModule(moduleCount, moduleInfo), SD_OK);
     EXPECT_TRUE(gate.left) << "SDDeRegisterModule returned while the module's callback ran";
     EXPECT_EQ(gate.insideResult, SD_OK);
     caller.join();
+    EXPECT_EQ(converted, SD_OK);
 
     uint32_t value = 0;
     EXPECT_EQ(SDAttributeFromString(context_, code58Id(index_), u"x", &value), SDERR_NOTFOUND);
@@ -158,16 +163,15 @@ TEST_F(CallbacksInFlightTest, DeRegistrationAfterTheLastDeInitTookTheModuleStill
     Gate gate;
     moduleGate = &gate;
 
-    std::thread caller([&] {
-        uint32_t value = 0;
-        EXPECT_EQ(SDAttributeFromString(context_, code58Id(index_), u"x", &value), SD_OK);
-    });
+    SDResult converted = -1;
+    std::thread caller = convertOnAnotherThread(uint32_t{0}, converted);
     waitUntilEntered(gate);
     std::thread ending([] { EXPECT_EQ(SDDeInit(), SD_OK); });
     while (tavsd::SDCurrentRegistry() != nullptr) std::this_thread::sleep_for(1ms);
     EXPECT_EQ(SDDeRegisterModule(moduleCount, moduleInfo), SDERR_NOTFOUND);
     EXPECT_TRUE(gate.left) << "SDDeRegisterModule returned while the module's callback ran";
     caller.join();
+    EXPECT_EQ(converted, SD_OK);
     ending.join();
     SDDestroy(context_);
 }
@@ -196,14 +200,13 @@ TEST_F(CallbacksInFlightTest, DeeplyNestedCallbacksAreWaitedFor) {
     Gate gate;
     moduleGate = &gate;
 
-    std::thread caller([&] {
-        int depth = 20;
-        EXPECT_EQ(SDAttributeFromString(nestingContext, code58Id(nestingIndex), u"x", &depth), SD_OK);
-    });
+    SDResult converted = -1;
+    std::thread caller = convertOnAnotherThread(20, converted);
     waitUntilEntered(gate);
     EXPECT_EQ(SDDeRegisterModule(moduleCount, nestingInfo), SD_OK);
     EXPECT_TRUE(gate.left);
     caller.join();
+    EXPECT_EQ(converted, SD_OK);
     SDDestroy(nestingContext);
     SDDeInit();
 }
