@@ -1,6 +1,7 @@
 # Install rules and the CMake and pkg-config packages.
 #
-#   <prefix>/include/tavsd/            sdtypes.h tavsd.h tavsd.hpp version.h tavhost.h tavhost_format.h
+#   <prefix>/include/tavsd/            sdtypes.h provider.h tavsd.h tavsd.hpp version.h tavhost.h
+#                                      tavhost_format.h
 #   <prefix>/<libdir>/                 libtavsd.so.1, libtavhost.so.1 (+ SONAME and dev links)
 #   <prefix>/<libdir>/tavsd/providers/ the default install directory of provider modules
 #   <prefix>/<libdir>/cmake/tavsd/     find_package(tavsd): tavsd::tavsd, tavsd::host,

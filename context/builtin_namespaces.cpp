@@ -1,6 +1,10 @@
+// The two built-in namespaces of every context, in this order: their name
+// texts and ids, the records built at compile time, the lookup by number,
+// then the XML namespace's two callbacks.
 #include "context/builtin_namespaces.h"
 
 #include <cstddef>
+#include <string_view>
 
 namespace tavsd {
 namespace {
@@ -14,6 +18,16 @@ constexpr SDChar SDSpaceText[] = u"space";
 // The name records point at constant text; clients receive them as const.
 const SDStringRef SDLangName = {4, const_cast<SDChar*>(SDLangText)};
 const SDStringRef SDSpaceName = {5, const_cast<SDChar*>(SDSpaceText)};
+
+// getNameFromId of the XML namespace: 0x7C000001 is "lang", 0x7C000002 is
+// "space"; any other id stores null and answers SDERR_NOTFOUND.
+SDResult SDXmlGetNameFromId(SDId id, const SDStringRef** name);
+
+// getAttributeIdFromName of the XML namespace, on any element: "lang" gives
+// 0x7C008001 and "space" 0x7C008002 (ids that already carry index 2). Any
+// other name answers SDERR_NOTFOUND with the id untouched; a null id pointer
+// stores nothing.
+SDResult SDXmlGetAttributeIdFromName(SDId element, const SDChar* name, SDId* id);
 
 template <size_t UriSize, size_t PrefixSize>
 constexpr SDSchemaInfo SDBuiltinInfo(uint16_t number, const SDChar (&uri)[UriSize],
@@ -35,13 +49,6 @@ constexpr SDSchemaInfo SDXmlNamespaceInfo() {
     return info;
 }
 
-bool SDSameName(const SDChar* left, const SDChar* right) {
-    for (;; ++left, ++right) {
-        if (*left != *right) return false;
-        if (*left == 0) return true;
-    }
-}
-
 }  // namespace
 
 constinit const SDSchemaRecord SDBuiltinNamespaces[3] = {
@@ -60,6 +67,8 @@ const SDSchemaRecord* SDFindBuiltinNamespace(uint16_t number) {
     return nullptr;
 }
 
+namespace {
+
 SDResult SDXmlGetNameFromId(SDId id, const SDStringRef** name) {
     switch (id) {
         case SD_ID_MASKED(SDXmlLangId):
@@ -76,9 +85,9 @@ SDResult SDXmlGetNameFromId(SDId id, const SDStringRef** name) {
 
 SDResult SDXmlGetAttributeIdFromName(SDId /*element*/, const SDChar* name, SDId* id) {
     SDId found;
-    if (SDSameName(name, SDLangText)) {
+    if (std::u16string_view(name) == SDLangText) {
         found = SDXmlLangId;
-    } else if (SDSameName(name, SDSpaceText)) {
+    } else if (std::u16string_view(name) == SDSpaceText) {
         found = SDXmlSpaceId;
     } else {
         return SDERR_NOTFOUND;
@@ -86,5 +95,7 @@ SDResult SDXmlGetAttributeIdFromName(SDId /*element*/, const SDChar* name, SDId*
     if (id != nullptr) *id = found;
     return SD_OK;
 }
+
+}  // namespace
 
 }  // namespace tavsd

@@ -18,14 +18,4 @@ extern const SDSchemaRecord SDBuiltinNamespaces[3];
 // stops at the terminator.
 const SDSchemaRecord* SDFindBuiltinNamespace(uint16_t number);
 
-// getNameFromId of the XML namespace: 0x7C000001 is "lang", 0x7C000002 is
-// "space"; any other id stores null and answers SDERR_NOTFOUND.
-SDResult SDXmlGetNameFromId(SDId id, const SDStringRef** name);
-
-// getAttributeIdFromName of the XML namespace, on any element: "lang" gives
-// 0x7C008001 and "space" 0x7C008002 (ids that already carry index 2). Any
-// other name answers SDERR_NOTFOUND with the id untouched; a null id pointer
-// stores nothing.
-SDResult SDXmlGetAttributeIdFromName(SDId element, const SDChar* name, SDId* id);
-
 }  // namespace tavsd

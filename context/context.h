@@ -49,38 +49,6 @@ struct SDContext {
 
 namespace tavsd {
 
-// Appends `record` (null for an empty entry) at index count. On success the
-// entry holds its own reference on a registry record and the new index is
-// stored through `index` when it is not null. SDERR_TABLEFULL when 4095
-// entries are in use, SDERR_NOMEMORY when the table cannot grow; the table
-// is unchanged on either. The caller keeps `record` alive during the call.
-SDResult SDAppendNamespace(SDContext* context, const SDSchemaRecord* record, uint16_t* index);
-
-// Grows the table to hold `capacity` entries (more than it holds now);
-// false when the heap refuses, the table unchanged.
-bool SDGrowNamespaceTable(SDContext* context, uint32_t capacity);
-
-// Index of the first live entry whose URI equals `uri` exactly, or 0 when
-// none does.
-uint32_t SDFindNamespaceEntry(const SDContext* context, const SDChar* uri);
-
-// The hash that the URI index keeps for a text of `length` units (the units
-// before its terminator); reads those units and no more.
-uint32_t SDHashUri(const SDChar* units, uint32_t length);
-
-// Releases the entries' references, the table block and the record.
-void SDDestroyContext(SDContext* context);
-
-// The work of SDCreate: under the registry lock and its guard. SD_OK only with
-// a complete context stored through `out`; on any failure `out` is untouched
-// and nothing stays allocated.
-SDResult SDCreateContext(SDContext** out);
-
-// The work of SDGetNamespaceId: the context's own entries first (through the
-// URI index), then, under the registry lock, the registry's table, whose
-// first match is appended.
-SDResult SDNamespaceIdOf(SDContext* context, const SDChar* uri, uint16_t* index);
-
 // The schema that index `index` names in the context: null for an index at
 // or beyond the count, an empty entry or a withdrawn record.
 inline const SDSchemaInfo* SDContextSchema(const SDContext* context, uint32_t index) {

@@ -1,10 +1,14 @@
 // Creation and destruction of contexts, and the namespace index of a URI.
+#include "context/contexts.h"
+
 #include <atomic>
 
 #include "context/builtin_namespaces.h"
 #include "context/context.h"
+#include "context/namespace_table.h"
 #include "registry/locking.h"
 #include "registry/registry.h"
+#include "registry/schema_table.h"
 #include "tavsd/tavhost.h"
 #include "tavsd/tavsd.h"
 
@@ -90,21 +94,9 @@ SDResult SDNamespaceIdOf(SDContext* context, const SDChar* uri, uint16_t* index)
     });
 }
 
-}  // namespace tavsd
-
-extern "C" {
-
-SDAPI SDResult SDCreate(SDContext** context) {
-    return tavsd::SDCreateContext(context);
-}
-
-SDAPI SDResult SDDestroy(SDContext* context) {
-    if (context != nullptr) tavsd::SDDestroyContext(context);
+SDResult SDDiscardContext(SDContext* context) {
+    if (context != nullptr) SDDestroyContext(context);
     return SD_OK;
 }
 
-SDAPI SDResult SDGetNamespaceId(SDContext* context, const SDChar* uri, uint16_t* index) {
-    return tavsd::SDNamespaceIdOf(context, uri, index);
-}
-
-}  // extern "C"
+}  // namespace tavsd

@@ -1,12 +1,20 @@
-// Attribute value conversion chosen by the datatype code of an SDId.
+// Attribute value conversion chosen by the datatype code of an SDId: the
+// table of built-in converters by code, then the one conversion that both
+// directions run.
 #include "context/dispatch.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "context/context.h"
+#include "datatypes/converters.h"
 #include "registry/callback_marks.h"
 #include "tavsd/tavsd.h"
 
 namespace tavsd {
 namespace {
+
+constexpr size_t SDConverterTableSize = 62;
 
 struct SDConverterPair {
     SDFromStringConverter fromString;
@@ -71,68 +79,41 @@ constexpr SDConverterPair SDConvertersByCode[SDConverterTableSize] = {
     SDNone,                                                  // 61
 };
 
-template <class Converter>
-constexpr std::array<Converter, SDConverterTableSize> SDColumn(Converter SDConverterPair::*direction) {
-    std::array<Converter, SDConverterTableSize> column{};
-    for (size_t code = 0; code < SDConverterTableSize; ++code) column[code] = SDConvertersByCode[code].*direction;
-    return column;
-}
-
-// The first code past the tables; it and every higher code convert nothing.
+// The first code past the table; it and every higher code convert nothing.
 constexpr uint32_t SDFirstCodeWithoutConverter = 61;
 constexpr uint32_t SDSchemaCode58 = 58;
 constexpr uint32_t SDSchemaCode59 = 59;
 
-}  // namespace
-
-constinit const std::array<SDFromStringConverter, SDConverterTableSize> SDFromStringConverters =
-    SDColumn(&SDConverterPair::fromString);
-constinit const std::array<SDToStringConverter, SDConverterTableSize> SDToStringConverters =
-    SDColumn(&SDConverterPair::toString);
-
-namespace {
-
-SDResult SDConvertFromString(const SDContext* context, SDId id, const SDChar* text, void* value) {
+// Codes 58 and 59 go to the schema's own callback of that code (the id's
+// namespace index masked out), the others to the built-in converter of the
+// code. `arguments` are the direction's own: (text, value) or (value, out).
+template <class SchemaConverter, class BuiltinConverter, class... Arguments>
+SDResult SDConvert(const SDContext* context, SDId id, SchemaConverter SDSchemaInfo::*schema58,
+                   SchemaConverter SDSchemaInfo::*schema59, BuiltinConverter SDConverterPair::*builtin,
+                   Arguments... arguments) {
     const uint32_t code = SD_ID_DATATYPE(id);
     if (code == SDSchemaCode58 || code == SDSchemaCode59) {
         const SDSchemaRecord* record = SDContextRecord(context, SD_ID_NAMESPACE(id));
         if (record == nullptr) return SDERR_NOTFOUND;
-        const SDAttributeFromStringFn convert =
-            code == SDSchemaCode58 ? record->info.attributeFromString58 : record->info.attributeFromString59;
+        const SchemaConverter convert = record->info.*(code == SDSchemaCode58 ? schema58 : schema59);
         if (convert == nullptr) return SDERR_NOTFOUND;
-        return SDCallSchema(record, [&] { return convert(SD_ID_MASKED(id), text, value); });
+        return SDCallSchema(record, [&] { return convert(SD_ID_MASKED(id), arguments...); });
     }
     if (code >= SDFirstCodeWithoutConverter) return SD_OK;
-    const SDFromStringConverter convert = SDFromStringConverters[code];
-    return convert == nullptr ? SD_OK : convert(text, value);
+    const BuiltinConverter convert = SDConvertersByCode[code].*builtin;
+    return convert == nullptr ? SD_OK : convert(arguments...);
+}
+
+}  // namespace
+
+SDResult SDConvertFromString(const SDContext* context, SDId id, const SDChar* text, void* value) {
+    return SDConvert(context, id, &SDSchemaInfo::attributeFromString58, &SDSchemaInfo::attributeFromString59,
+                     &SDConverterPair::fromString, text, value);
 }
 
 SDResult SDConvertToString(const SDContext* context, SDId id, const void* value, SDStringRef* out) {
-    const uint32_t code = SD_ID_DATATYPE(id);
-    if (code == SDSchemaCode58 || code == SDSchemaCode59) {
-        const SDSchemaRecord* record = SDContextRecord(context, SD_ID_NAMESPACE(id));
-        if (record == nullptr) return SDERR_NOTFOUND;
-        const SDAttributeToStringFn convert =
-            code == SDSchemaCode58 ? record->info.attributeToString58 : record->info.attributeToString59;
-        if (convert == nullptr) return SDERR_NOTFOUND;
-        return SDCallSchema(record, [&] { return convert(SD_ID_MASKED(id), value, out); });
-    }
-    if (code >= SDFirstCodeWithoutConverter) return SD_OK;
-    const SDToStringConverter convert = SDToStringConverters[code];
-    return convert == nullptr ? SD_OK : convert(value, out);
+    return SDConvert(context, id, &SDSchemaInfo::attributeToString58, &SDSchemaInfo::attributeToString59,
+                     &SDConverterPair::toString, value, out);
 }
 
-}  // namespace
 }  // namespace tavsd
-
-extern "C" {
-
-SDAPI SDResult SDAttributeFromString(SDContext* context, SDId id, const SDChar* text, void* value) {
-    return tavsd::SDConvertFromString(context, id, text, value);
-}
-
-SDAPI SDResult SDAttributeToString(SDContext* context, SDId id, const void* value, SDStringRef* out) {
-    return tavsd::SDConvertToString(context, id, value, out);
-}
-
-}  // extern "C"

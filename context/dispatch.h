@@ -1,17 +1,14 @@
-// The converter of each datatype code, one table per direction. Codes 58 and
-// 59 are the schema's own (its callbacks convert), codes 61 and up convert
-// nothing; a null entry converts nothing either.
+// The work of SDAttributeFromString and SDAttributeToString: the datatype
+// code of the id chooses the converter. Codes 58 and 59 are the schema's own
+// (its callbacks convert; SDERR_NOTFOUND without one), codes 61 and up and
+// codes without a converter convert nothing and answer SD_OK.
 #pragma once
 
-#include <array>
-
-#include "datatypes/converters.h"
+#include "tavsd/sdtypes.h"
 
 namespace tavsd {
 
-inline constexpr size_t SDConverterTableSize = 62;
-
-extern const std::array<SDFromStringConverter, SDConverterTableSize> SDFromStringConverters;
-extern const std::array<SDToStringConverter, SDConverterTableSize> SDToStringConverters;
+SDResult SDConvertFromString(const SDContext* context, SDId id, const SDChar* text, void* value);
+SDResult SDConvertToString(const SDContext* context, SDId id, const void* value, SDStringRef* out);
 
 }  // namespace tavsd

@@ -9,11 +9,12 @@
 // A slot keeps the URI's hash and length beside the index, so that a probe
 // rejects a slot without touching the entry or its record; only a slot whose
 // hash and length both agree costs a comparison of the texts.
+#include "context/namespace_table.h"
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#include "context/context.h"
 #include "datatypes/aligned_blocks.h"
 #include "tavsd/tavhost.h"
 

@@ -3,6 +3,8 @@
 // its record or forwards to one of its callbacks. An index the context does
 // not hold, an empty or withdrawn entry, and a missing callback all answer
 // SDERR_NOTFOUND with the outputs untouched.
+#include "context/queries.h"
+
 #include <cstring>
 
 #include "context/context.h"
@@ -30,6 +32,20 @@ SDResult SDCopySchemaText(const SDChar* text, uint16_t length, SDChar* buffer, u
     *capacity = length;
     return SD_OK;
 }
+
+// Where an SDId keeps its namespace index (SD_ID_NAMESPACE reads it back).
+constexpr unsigned SDNamespaceShift = 14;
+static_assert(SD_ID_NAMESPACE(1u << SDNamespaceShift) == 1);
+
+// After a schema handed back an id: on success the namespace index is ORed
+// into it as it stands, since a schema may return ids that already carry the
+// index every context gives it.
+SDResult SDMarkNamespace(SDResult result, uint16_t ns, SDId* id) {
+    if (result == SD_OK && id != nullptr) *id |= static_cast<SDId>(ns) << SDNamespaceShift;
+    return result;
+}
+
+}  // namespace
 
 SDResult SDQueryElementCount(const SDContext* context, uint16_t ns, uint32_t* count) {
     const SDSchemaInfo* schema = SDContextSchema(context, ns);
@@ -81,14 +97,11 @@ SDResult SDQueryNameFromId(const SDContext* context, SDId id, const SDStringRef*
     return SDCallSchema(record, [&] { return record->info.getNameFromId(SD_ID_MASKED(id), name); });
 }
 
-// The namespace index is ORed into the schema's id as it stands: a schema
-// may return ids that already carry the index every context gives it.
 SDResult SDQueryElementIdFromName(const SDContext* context, uint16_t ns, const SDChar* name, SDId* id) {
     const SDSchemaRecord* record = SDContextRecord(context, ns);
     if (record == nullptr || record->info.getElementIdFromName == nullptr) return SDERR_NOTFOUND;
     const SDResult result = SDCallSchema(record, [&] { return record->info.getElementIdFromName(name, id); });
-    if (result == SD_OK && id != nullptr) *id |= static_cast<SDId>(ns) << 14;
-    return result;
+    return SDMarkNamespace(result, ns, id);
 }
 
 // The schema is the one at the attribute's index, whatever namespace the
@@ -99,50 +112,7 @@ SDResult SDQueryAttributeIdFromName(const SDContext* context, uint16_t ns, SDId 
     if (record == nullptr || record->info.getAttributeIdFromName == nullptr) return SDERR_NOTFOUND;
     const SDResult result = SDCallSchema(
         record, [&] { return record->info.getAttributeIdFromName(SD_ID_MASKED(element), name, id); });
-    if (result == SD_OK && id != nullptr) *id |= static_cast<SDId>(ns) << 14;
-    return result;
+    return SDMarkNamespace(result, ns, id);
 }
 
-}  // namespace
 }  // namespace tavsd
-
-extern "C" {
-
-SDAPI SDResult SDGetElementCount(SDContext* context, uint16_t ns, uint32_t* count) {
-    return tavsd::SDQueryElementCount(context, ns, count);
-}
-
-SDAPI SDResult SDGetNodeInfo(SDContext* context, SDId id, void* nodeInfo) {
-    return tavsd::SDQueryNodeInfo(context, id, nodeInfo);
-}
-
-SDAPI SDResult SDGetNodeFactory(SDContext* context, uint16_t ns, void** first, void** second) {
-    return tavsd::SDQueryNodeFactory(context, ns, first, second);
-}
-
-SDAPI SDResult SDGetNamespaceUri(SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity) {
-    return tavsd::SDQueryNamespaceUri(context, ns, buffer, capacity);
-}
-
-SDAPI SDResult SDGetNamespaceDTD(SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity) {
-    return tavsd::SDQueryNamespaceDtd(context, ns, buffer, capacity);
-}
-
-SDAPI SDResult SDGetNamespacePrefix(SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity) {
-    return tavsd::SDQueryNamespacePrefix(context, ns, buffer, capacity);
-}
-
-SDAPI SDResult SDGetNameFromId(SDContext* context, SDId id, const SDStringRef** name) {
-    return tavsd::SDQueryNameFromId(context, id, name);
-}
-
-SDAPI SDResult SDGetElementIdFromName(SDContext* context, uint16_t ns, const SDChar* name, SDId* id) {
-    return tavsd::SDQueryElementIdFromName(context, ns, name, id);
-}
-
-SDAPI SDResult SDGetAttributeIdFromName(SDContext* context, uint16_t ns, SDId element, const SDChar* name,
-                                        SDId* id) {
-    return tavsd::SDQueryAttributeIdFromName(context, ns, element, name, id);
-}
-
-}  // extern "C"

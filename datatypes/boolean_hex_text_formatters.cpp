@@ -7,7 +7,6 @@
 
 #include "datatypes/converters.h"
 #include "datatypes/formatter_digits.h"
-#include "tavsd/tavsd.h"
 
 namespace tavsd {
 namespace {
@@ -59,20 +58,3 @@ SDResult SDFormatText(const void* value, SDStringRef* out) {
 }
 
 }  // namespace tavsd
-
-extern "C" {
-
-SDAPI SDResult SDBooleanToString(const uint32_t* value, SDStringRef* out) {
-    return tavsd::SDFormatBoolean(value, out);
-}
-SDAPI SDResult SDHexBinaryToString(const uint32_t* value, SDStringRef* out) {
-    return tavsd::SDFormatHexBinary(value, out);
-}
-SDAPI SDResult SDStringToString(const SDHostText* const* value, SDStringRef* out) {
-    return tavsd::SDFormatText(value, out);
-}
-SDAPI SDResult SDAnyUriToString(const SDHostText* const* value, SDStringRef* out) {
-    return tavsd::SDFormatText(value, out);
-}
-
-}  // extern "C"

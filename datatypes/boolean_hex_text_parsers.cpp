@@ -1,7 +1,6 @@
 // Boolean, hexBinary and the plain text types, text to value. Each is one
 // pass over the text; none allocates.
 #include "datatypes/converters.h"
-#include "tavsd/tavsd.h"
 
 namespace tavsd {
 namespace {
@@ -63,14 +62,3 @@ SDResult SDParseText(const SDChar* text, void* value) {
 }
 
 }  // namespace tavsd
-
-extern "C" {
-
-SDAPI SDResult SDBooleanFromString(const SDChar* text, uint32_t* value) { return tavsd::SDParseBoolean(text, value); }
-SDAPI SDResult SDHexBinaryFromString(const SDChar* text, uint32_t* value) {
-    return tavsd::SDParseHexBinary(text, value);
-}
-SDAPI SDResult SDStringFromString(const SDChar* text, SDChar* value) { return tavsd::SDParseText(text, value); }
-SDAPI SDResult SDAnyUriFromString(const SDChar* text, SDChar* value) { return tavsd::SDParseText(text, value); }
-
-}  // extern "C"

@@ -6,7 +6,6 @@
 
 #include "datatypes/converters.h"
 #include "tavsd/tavhost.h"
-#include "tavsd/tavsd.h"
 
 namespace tavsd {
 namespace {
@@ -66,10 +65,3 @@ SDResult SDFormatFloat(const void* value, SDStringRef* out) {
 }
 
 }  // namespace tavsd
-
-extern "C" {
-
-SDAPI SDResult SDDoubleToString(const double* value, SDStringRef* out) { return tavsd::SDFormatDouble(value, out); }
-SDAPI SDResult SDFloatToString(const float* value, SDStringRef* out) { return tavsd::SDFormatFloat(value, out); }
-
-}  // extern "C"

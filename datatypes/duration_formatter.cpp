@@ -5,7 +5,6 @@
 // A record with no field present gives "P".
 #include "datatypes/converters.h"
 #include "datatypes/temporal.h"
-#include "tavsd/tavsd.h"
 
 namespace tavsd {
 
@@ -59,7 +58,3 @@ SDResult SDFormatDuration(const void* value, SDStringRef* out) {
 }
 
 }  // namespace tavsd
-
-extern "C" SDAPI SDResult SDDurationToString(const SDDuration* value, SDStringRef* out) {
-    return tavsd::SDFormatDuration(value, out);
-}

@@ -20,7 +20,6 @@
 #include "datatypes/converters.h"
 #include "datatypes/decimal_fields.h"
 #include "datatypes/temporal.h"
-#include "tavsd/tavsd.h"
 
 namespace tavsd {
 
@@ -168,7 +167,3 @@ SDResult SDParseDuration(const SDChar* text, void* value) {
 }
 
 }  // namespace tavsd
-
-extern "C" SDAPI SDResult SDDurationFromString(const SDChar* text, SDDuration* value) {
-    return tavsd::SDParseDuration(text, value);
-}

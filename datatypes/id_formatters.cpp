@@ -6,7 +6,6 @@
 
 #include "datatypes/converters.h"
 #include "datatypes/formatter_digits.h"
-#include "tavsd/tavsd.h"
 
 namespace tavsd {
 namespace {
@@ -81,12 +80,3 @@ SDResult SDFormatId(const void* value, SDStringRef* out) {
 }
 
 }  // namespace tavsd
-
-extern "C" {
-
-SDAPI SDResult SDIdRefToString(const SDReference* const* value, SDStringRef* out) {
-    return tavsd::SDFormatIdRef(value, out);
-}
-SDAPI SDResult SDIdToString(const SDIdOwner* value, SDStringRef* out) { return tavsd::SDFormatId(value, out); }
-
-}  // extern "C"

@@ -9,7 +9,6 @@
 
 #include "datatypes/converters.h"
 #include "datatypes/formatter_digits.h"
-#include "tavsd/tavsd.h"
 
 namespace tavsd {
 namespace {
@@ -100,36 +99,3 @@ SDResult SDFormatUInt64(const void* value, SDStringRef* out) {
 }
 
 }  // namespace tavsd
-
-extern "C" {
-
-SDAPI SDResult SDIntToString(const int32_t* value, SDStringRef* out) { return tavsd::SDFormatInt32(value, out); }
-SDAPI SDResult SDLongToString(const int32_t* value, SDStringRef* out) { return tavsd::SDFormatInt32(value, out); }
-// An entry point of its own that continues into SDIntToString.
-SDAPI SDResult SDIntegerToString(const int32_t* value, SDStringRef* out) { return SDIntToString(value, out); }
-SDAPI SDResult SDShortToString(const int16_t* value, SDStringRef* out) { return tavsd::SDFormatInt16(value, out); }
-SDAPI SDResult SDByteToString(const int8_t* value, SDStringRef* out) { return tavsd::SDFormatInt8(value, out); }
-
-SDAPI SDResult SDUnsignedLongToString(const uint32_t* value, SDStringRef* out) {
-    return tavsd::SDFormatUInt32(value, out);
-}
-// An entry point of its own that continues into SDUnsignedLongToString.
-SDAPI SDResult SDUnsignedIntToString(const uint32_t* value, SDStringRef* out) {
-    return SDUnsignedLongToString(value, out);
-}
-SDAPI SDResult SDUnsignedShortToString(const uint16_t* value, SDStringRef* out) {
-    return tavsd::SDFormatUInt16(value, out);
-}
-SDAPI SDResult SDUnsignedByteToString(const uint8_t* value, SDStringRef* out) {
-    return tavsd::SDFormatUInt8(value, out);
-}
-
-// Both read the full 64 bits; positiveInteger writes 0 like any other value.
-SDAPI SDResult SDNonNegativeIntegerToString(const uint64_t* value, SDStringRef* out) {
-    return tavsd::SDFormatUInt64(value, out);
-}
-SDAPI SDResult SDPositiveIntegerToString(const uint64_t* value, SDStringRef* out) {
-    return tavsd::SDFormatUInt64(value, out);
-}
-
-}  // extern "C"

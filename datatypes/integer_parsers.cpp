@@ -8,7 +8,6 @@
 
 #include "datatypes/converters.h"
 #include "datatypes/text_primitives.h"
-#include "tavsd/tavsd.h"
 
 namespace tavsd {
 namespace {
@@ -62,31 +61,3 @@ SDResult SDParseInt32Span(const SDChar* first, const SDChar* last, int32_t* valu
 }
 
 }  // namespace tavsd
-
-extern "C" {
-
-SDAPI SDResult SDLongFromString(const SDChar* text, int32_t* value) { return tavsd::SDParseInt32(text, value); }
-SDAPI SDResult SDIntegerFromString(const SDChar* text, int32_t* value) { return tavsd::SDParseInt32(text, value); }
-SDAPI SDResult SDIntFromString(const SDChar* text, int32_t* value) { return tavsd::SDParseInt32(text, value); }
-SDAPI SDResult SDShortFromString(const SDChar* text, int16_t* value) { return tavsd::SDParseInt16(text, value); }
-SDAPI SDResult SDByteFromString(const SDChar* text, int8_t* value) { return tavsd::SDParseInt8(text, value); }
-SDAPI SDResult SDUnsignedLongFromString(const SDChar* text, uint32_t* value) {
-    return tavsd::SDParseUInt32(text, value);
-}
-SDAPI SDResult SDUnsignedIntFromString(const SDChar* text, uint32_t* value) {
-    return tavsd::SDParseUInt32(text, value);
-}
-SDAPI SDResult SDUnsignedShortFromString(const SDChar* text, uint16_t* value) {
-    return tavsd::SDParseUInt16(text, value);
-}
-SDAPI SDResult SDUnsignedByteFromString(const SDChar* text, uint8_t* value) {
-    return tavsd::SDParseUInt8(text, value);
-}
-SDAPI SDResult SDNonNegativeIntegerFromString(const SDChar* text, uint64_t* value) {
-    return tavsd::SDParseUInt64(text, value);
-}
-SDAPI SDResult SDPositiveIntegerFromString(const SDChar* text, uint64_t* value) {
-    return tavsd::SDParseUInt64(text, value);
-}
-
-}  // extern "C"

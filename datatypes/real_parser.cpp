@@ -14,7 +14,6 @@
 #include "datatypes/real_parser_exact.h"
 #include "datatypes/real_parser_fast.h"
 #include "datatypes/text_primitives.h"
-#include "tavsd/tavsd.h"
 
 namespace tavsd {
 namespace real_parser {
@@ -217,10 +216,3 @@ SDResult SDParseFloat(const SDChar* text, void* value) {
 }
 
 }  // namespace tavsd
-
-extern "C" {
-
-SDAPI SDResult SDDoubleFromString(const SDChar* text, double* value) { return tavsd::SDParseDouble(text, value); }
-SDAPI SDResult SDFloatFromString(const SDChar* text, float* value) { return tavsd::SDParseFloat(text, value); }
-
-}  // extern "C"

@@ -1,3 +1,6 @@
+// The exact conversions of the real-number parser, in this order: the "C"
+// locale strtod, the compact decimal or hexadecimal text built for it on the
+// stack from a scanned mantissa, then the payload of "nan(...)".
 #include "datatypes/real_parser_exact.h"
 
 #include <bit>

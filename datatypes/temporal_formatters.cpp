@@ -9,7 +9,6 @@
 
 #include "datatypes/converters.h"
 #include "datatypes/temporal.h"
-#include "tavsd/tavsd.h"
 
 namespace tavsd {
 
@@ -107,19 +106,3 @@ SDResult SDFormatDateTime(const void* value, SDStringRef* out) {
 }
 
 }  // namespace tavsd
-
-extern "C" {
-
-SDAPI SDResult SDDateToString(const SDDate* value, SDStringRef* out) {
-    return tavsd::SDFormatDate(value, out);
-}
-
-SDAPI SDResult SDTimeToString(const SDTime* value, SDStringRef* out) {
-    return tavsd::SDFormatTime(value, out);
-}
-
-SDAPI SDResult SDDateTimeToString(const SDDateTime* value, SDStringRef* out) {
-    return tavsd::SDFormatDateTime(value, out);
-}
-
-}  // extern "C"

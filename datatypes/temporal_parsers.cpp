@@ -9,7 +9,6 @@
 #include "datatypes/converters.h"
 #include "datatypes/decimal_fields.h"
 #include "datatypes/temporal.h"
-#include "tavsd/tavsd.h"
 
 namespace tavsd {
 
@@ -139,19 +138,3 @@ SDResult SDParseDateTimePlain(const SDChar* text, SDDateTime* dateTime) {
 }
 
 }  // namespace tavsd
-
-extern "C" {
-
-SDAPI SDResult SDDateFromString(const SDChar* text, SDDate* value) {
-    return tavsd::SDParseDate(text, value);
-}
-
-SDAPI SDResult SDTimeFromString(const SDChar* text, SDTime* value) {
-    return tavsd::SDParseTime(text, value);
-}
-
-SDAPI SDResult SDDateTimeFromString(const SDChar* text, SDDateTime* value) {
-    return tavsd::SDParseDateTime(text, value);
-}
-
-}  // extern "C"

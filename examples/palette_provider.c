@@ -21,7 +21,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "tavsd/sdtypes.h"
+#include "tavsd/provider.h"
 
 #define PALETTE_EXPORT __attribute__((visibility("default")))
 

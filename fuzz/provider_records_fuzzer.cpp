@@ -20,6 +20,7 @@
 #include "provider_callbacks.h"
 #include "provider_model.h"
 #include "tavsd/tavhost.h"
+#include "tavsd/tavhost_testing.h"
 #include "tavsd/tavsd.h"
 
 namespace {

@@ -28,7 +28,7 @@ struct Search {
 bool Deliver(Search& search, HostFindData* data) {
     while (search.next < search.names.size()) {
         const std::string& name = search.names[search.next++];
-        if (tavhost::Utf8ToUtf16(name.data(), name.size(), data->fileName, HOST_PATH_ROOM) >= 0) return true;
+        if (HostUtf8ToUtf16(name.data(), name.size(), data->fileName, HOST_PATH_ROOM, nullptr) >= 0) return true;
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "tavsd/tavhost.h"
+#include "tavsd/tavhost_testing.h"
 
 namespace {
 

@@ -18,7 +18,7 @@ HOSTAPI uint32_t HostGetCurrentDirectory(uint32_t size, SDChar* buffer) {
         if (size > 0) buffer[0] = 0;
         return 0;
     }
-    long written = tavhost::Utf8ToUtf16(current, strlen(current), buffer, size);
+    long written = HostUtf8ToUtf16(current, strlen(current), buffer, size, nullptr);
     free(current);
     return written < 0 ? 0 : static_cast<uint32_t>(written);
 }

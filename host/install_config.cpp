@@ -76,7 +76,7 @@ HOSTAPI int32_t SNGetTechDir(SDChar* buffer, uint32_t size) {
         if (size > 0) buffer[0] = 0;
         return -1;
     }
-    return tavhost::Utf8ToUtf16(directory.data(), directory.size(), buffer, size) < 0 ? -1 : 0;
+    return HostUtf8ToUtf16(directory.data(), directory.size(), buffer, size, nullptr) < 0 ? -1 : 0;
 }
 
 // A text that does not fit gives an empty text and a nonzero result: a

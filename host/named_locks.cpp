@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "named_locks.h"
+#include "tavsd/tavhost_testing.h"
 
 namespace {
 

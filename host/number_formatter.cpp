@@ -9,6 +9,7 @@
 // Emits the small operations of the header as exported functions.
 #define TAVHOST_DEFINE_FORMAT_OPERATIONS
 #include "tavsd/tavhost.h"
+#include "tavsd/tavhost_testing.h"
 
 namespace {
 

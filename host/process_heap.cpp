@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "tavsd/tavhost.h"
+#include "tavsd/tavhost_testing.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
-// The strict UTF-8 decoder, exported for clients that must reject what the
-// host would reject (sdtool's command line and batch input).
+// The strict UTF-8 decoder: the one behind the host's own paths (file
+// names, the install directory, the current directory), exported for
+// clients that must reject what the host would reject (sdtool's command
+// line and batch input).
 #include <cstring>
 
 #include "tavsd/tavhost.h"
@@ -22,7 +24,7 @@ HOSTAPI long HostUtf8ToUtf16(const char* text, size_t length, SDChar* buffer, si
             uint64_t word;
             std::memcpy(&word, bytes + i, sizeof word);
             if ((word & 0x8080808080808080ull) != 0) break;
-            for (int k = 0; k < 8; ++k) buffer[written + k] = bytes[i + k];
+            for (size_t k = 0; k < 8; ++k) buffer[written + k] = bytes[i + k];
             written += 8;
             i += 8;
         }
@@ -31,12 +33,7 @@ HOSTAPI long HostUtf8ToUtf16(const char* text, size_t length, SDChar* buffer, si
         size_t taken = tavhost::DecodeUtf8(bytes + i, length - i, point);
         if (taken == 0) return refuse(i);
         if (written + (point >= 0x10000 ? 2 : 1) >= room) return refuse(length);
-        if (point >= 0x10000) {
-            buffer[written++] = static_cast<SDChar>(0xD800 + ((point - 0x10000) >> 10));
-            buffer[written++] = static_cast<SDChar>(0xDC00 + ((point - 0x10000) & 0x3FF));
-        } else {
-            buffer[written++] = static_cast<SDChar>(point);
-        }
+        written += tavhost::EncodeUtf16(point, buffer + written);
         i += taken;
     }
     if (written >= room) return refuse(length);

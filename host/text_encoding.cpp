@@ -5,12 +5,6 @@
 
 namespace tavhost {
 
-size_t Utf16Length(const SDChar* text) {
-    size_t length = 0;
-    while (text[length] != 0) ++length;
-    return length;
-}
-
 bool Utf16ToUtf8(const SDChar* text, std::string& out) {
     try {
         out.clear();
@@ -70,30 +64,6 @@ size_t DecodeUtf8(const unsigned char* bytes, size_t length, uint32_t& point) {
     }
     if (point < minimum || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return 0;
     return size;
-}
-
-long Utf8ToUtf16(const char* text, size_t length, SDChar* buffer, size_t room) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    size_t written = 0;
-    for (size_t i = 0; i < length;) {
-        uint32_t point = 0;
-        size_t taken = DecodeUtf8(bytes + i, length - i, point);
-        size_t units = point >= 0x10000 ? 2 : 1;
-        if (taken == 0 || written + units + 1 > room) {
-            if (room > 0) buffer[0] = 0;
-            return -1;
-        }
-        if (units == 2) {
-            buffer[written++] = static_cast<SDChar>(0xD800 + ((point - 0x10000) >> 10));
-            buffer[written++] = static_cast<SDChar>(0xDC00 + ((point - 0x10000) & 0x3FF));
-        } else {
-            buffer[written++] = static_cast<SDChar>(point);
-        }
-        i += taken;
-    }
-    if (room == 0) return -1;
-    buffer[written] = 0;
-    return static_cast<long>(written);
 }
 
 }  // namespace tavhost

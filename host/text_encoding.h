@@ -17,17 +17,21 @@ namespace tavhost {
 // when the bytes there are ill-formed.
 size_t DecodeUtf8(const unsigned char* bytes, size_t length, uint32_t& point);
 
-// Units before the terminator.
-size_t Utf16Length(const SDChar* text);
-
 // UTF-16 text (zero-terminated) to UTF-8; false on a lone surrogate or when
 // memory runs out.
 bool Utf16ToUtf8(const SDChar* text, std::string& out);
 
-// UTF-8 bytes to UTF-16 in `buffer` with a terminator, at most `room` units
-// in all. Returns the units written before the terminator, or -1 when the
-// bytes are not well-formed UTF-8 or do not fit; the buffer then holds an
-// empty text (when room > 0).
-long Utf8ToUtf16(const char* bytes, size_t length, SDChar* buffer, size_t room);
+// One code point (at most U+10FFFF, no surrogate) as UTF-16 at `out`: the
+// units written, 1 or 2. UTF-8 to UTF-16 in full is the exported
+// HostUtf8ToUtf16.
+inline size_t EncodeUtf16(uint32_t point, SDChar* out) {
+    if (point < 0x10000) {
+        out[0] = static_cast<SDChar>(point);
+        return 1;
+    }
+    out[0] = static_cast<SDChar>(0xD800 + ((point - 0x10000) >> 10));
+    out[1] = static_cast<SDChar>(0xDC00 + ((point - 0x10000) & 0x3FF));
+    return 2;
+}
 
 }  // namespace tavhost

@@ -1,5 +1,6 @@
 // UTF-16 text copying. No size passes: the caller guarantees the room.
 #include <cstring>
+#include <string>
 
 #include "tavsd/tavhost.h"
 #include "text_encoding.h"
@@ -20,12 +21,8 @@ HOSTAPI int32_t SPBytesToString(SDChar* destination, const char* source) {
         if (taken == 0) {
             destination[out++] = 0xFFFD;
             i += 1;
-        } else if (point >= 0x10000) {
-            destination[out++] = static_cast<SDChar>(0xD800 + ((point - 0x10000) >> 10));
-            destination[out++] = static_cast<SDChar>(0xDC00 + ((point - 0x10000) & 0x3FF));
-            i += taken;
         } else {
-            destination[out++] = static_cast<SDChar>(point);
+            out += tavhost::EncodeUtf16(point, destination + out);
             i += taken;
         }
     }
@@ -34,14 +31,12 @@ HOSTAPI int32_t SPBytesToString(SDChar* destination, const char* source) {
 }
 
 HOSTAPI int32_t SPStringCopy(SDChar* destination, const SDChar* source) {
-    size_t i = 0;
-    for (; source[i] != 0; ++i) destination[i] = source[i];
-    destination[i] = 0;
+    std::char_traits<SDChar>::copy(destination, source, std::char_traits<SDChar>::length(source) + 1);
     return 0;
 }
 
 HOSTAPI int32_t SPStringConcat(SDChar* destination, const SDChar* source) {
-    return SPStringCopy(destination + tavhost::Utf16Length(destination), source);
+    return SPStringCopy(destination + std::char_traits<SDChar>::length(destination), source);
 }
 
 }  // extern "C"

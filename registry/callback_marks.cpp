@@ -1,3 +1,8 @@
+// The marks of callbacks in flight, in this order: the per-thread marks and
+// the process-wide fence; the list of every thread's marks (with its reset in
+// a forked child); the searches a releaser makes over it; then the queue of
+// module releases that each thread settles once no other thread runs the
+// module's code.
 #include "registry/callback_marks.h"
 
 #include <linux/membarrier.h>
@@ -67,6 +72,27 @@ SDThreadMarks* listHead = nullptr;
 SDPendingRelease* releasesHead = nullptr;
 std::once_flag listReady;
 
+// The two doubly linked lists above, each through its own pair of links;
+// callers hold ListMutex.
+template <class Node>
+void SDPushFront(Node*& head, Node* node, Node* Node::*next, Node* Node::*previous) {
+    node->*previous = nullptr;
+    node->*next = head;
+    if (head != nullptr) head->*previous = node;
+    head = node;
+}
+
+template <class Node>
+void SDUnlinkFrom(Node*& head, Node* node, Node* Node::*next, Node* Node::*previous) {
+    if (node->*previous != nullptr) {
+        node->*previous->*next = node->*next;
+    } else if (head == node) {
+        head = node->*next;
+    }
+    if (node->*next != nullptr) node->*next->*previous = node->*previous;
+    node->*next = node->*previous = nullptr;
+}
+
 // A forked child has only the forking thread; the others' marks would make
 // its releases wait for ever, and the list's lock may have been held by one
 // of them. The child starts the list afresh from its own thread, so the lock
@@ -78,16 +104,13 @@ void SDAfterForkInChild() {
     if (SDReleaserFencesAll.load(std::memory_order_relaxed) && !SDRegisterForFences())
         SDReleaserFencesAll.store(false, std::memory_order_relaxed);
     SDThreadMarks* mine = SDCurrentThreadMarks;
-    listHead = mine;
-    if (mine != nullptr) mine->next = mine->previous = nullptr;
+    listHead = nullptr;
     // Releases other threads had in progress: their callbacks are gone too.
     releasesHead = nullptr;
     if (mine != nullptr) {
+        SDPushFront(listHead, mine, &SDThreadMarks::next, &SDThreadMarks::previous);
         for (SDPendingRelease* node = mine->pending; node != nullptr; node = node->next) {
-            node->previousInProcess = nullptr;
-            node->nextInProcess = releasesHead;
-            if (releasesHead != nullptr) releasesHead->previousInProcess = node;
-            releasesHead = node;
+            SDPushFront(releasesHead, node, &SDPendingRelease::nextInProcess, &SDPendingRelease::previousInProcess);
         }
     }
 }
@@ -100,21 +123,12 @@ void SDPrepareList() {
 
 void SDLink(SDThreadMarks* marks) {
     std::lock_guard hold(ListMutex());
-    marks->previous = nullptr;
-    marks->next = listHead;
-    if (listHead != nullptr) listHead->previous = marks;
-    listHead = marks;
+    SDPushFront(listHead, marks, &SDThreadMarks::next, &SDThreadMarks::previous);
 }
 
 void SDUnlink(SDThreadMarks* marks) {
     std::lock_guard hold(ListMutex());
-    if (marks->previous != nullptr) {
-        marks->previous->next = marks->next;
-    } else if (listHead == marks) {
-        listHead = marks->next;
-    }
-    if (marks->next != nullptr) marks->next->previous = marks->previous;
-    marks->next = marks->previous = nullptr;
+    SDUnlinkFrom(listHead, marks, &SDThreadMarks::next, &SDThreadMarks::previous);
 }
 
 __attribute__((tls_model("initial-exec"))) thread_local bool threadEnded = false;
@@ -175,12 +189,17 @@ SDThreadMarks* SDRegisterThreadMarks() {
     return SDCurrentThreadMarks;
 }
 
+namespace {
+
+// Waits until no thread but the calling one carries a mark of `serial`.
 void SDAwaitCallbacksOf(uint64_t serial) {
     if (serial == 0) return;
     std::call_once(listReady, SDPrepareList);
     SDFenceAllThreads();
     for (uint32_t round = 0; SDOtherThreadRuns(serial); ++round) SDPause(round);
 }
+
+}  // namespace
 
 void SDQueueModuleRelease(const SDModuleEntry& entry, uint64_t serial) {
     SDThreadMarks* marks = SDRegisterThreadMarks();
@@ -197,9 +216,7 @@ void SDQueueModuleRelease(const SDModuleEntry& entry, uint64_t serial) {
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = node;
     std::lock_guard hold(ListMutex());
-    node->nextInProcess = releasesHead;
-    if (releasesHead != nullptr) releasesHead->previousInProcess = node;
-    releasesHead = node;
+    SDPushFront(releasesHead, node, &SDPendingRelease::nextInProcess, &SDPendingRelease::previousInProcess);
 }
 
 void SDAwaitReleasesOfPair(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
@@ -241,12 +258,7 @@ void SDFinishModuleReleases() {
         if (node->entry.library != nullptr) SDCloseProviderLibrary(node->entry.library);
         {
             std::lock_guard hold(ListMutex());
-            if (node->previousInProcess != nullptr) {
-                node->previousInProcess->nextInProcess = node->nextInProcess;
-            } else if (releasesHead == node) {
-                releasesHead = node->nextInProcess;
-            }
-            if (node->nextInProcess != nullptr) node->nextInProcess->previousInProcess = node->previousInProcess;
+            SDUnlinkFrom(releasesHead, node, &SDPendingRelease::nextInProcess, &SDPendingRelease::previousInProcess);
         }
         HostHeapFree(node);
     }

@@ -137,7 +137,4 @@ void SDFinishModuleReleases();
 // deregistration that found the pair gone, since the last SDDeInit took it).
 void SDAwaitReleasesOfPair(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo);
 
-// Waits until no thread but the calling one carries a mark of `serial`.
-void SDAwaitCallbacksOf(uint64_t serial);
-
 }  // namespace tavsd

@@ -1,347 +1,32 @@
-// The exception guard on Linux: a per-thread stack of recovery points and one
-// set of fault handlers for the process.
-//
-// The handlers are installed by the first guard and stay. A fault raised by
-// the thread's own instruction (si_code > 0) while the thread is inside a
-// guard jumps back to the innermost recovery point; everything else goes to
-// the handler that was installed before, as the kernel would have called it.
-// The handlers run with SA_NODEFER and an empty mask, so the jump leaves the
-// thread's signal mask as it was and need not save it (sigsetjmp(env, 0)
-// costs no system call).
+// The exception guard's rules, on top of its platform half
+// (exception_guard_posix.*): guards nest, the innermost takes the fault; a
+// body cut short reports its code to the host after it has been left, never
+// inside the handler, and leaves errno as the guard found it; C++ exceptions
+// of the body end it like a fault, thread cancellation passes through; an
+// unguarded body names itself on stderr when it brings the process down.
 #include "registry/exception_guard.h"
 
 #include <cxxabi.h>
-#include <pthread.h>
-#include <setjmp.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <ucontext.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
-#include <cerrno>
-#include <cfenv>
-#include <cstdint>
-#include <mutex>
 
+#include "registry/exception_guard_posix.h"
 #include "tavsd/tavhost.h"
-
-#if __has_include(<valgrind/valgrind.h>)
-#include <valgrind/valgrind.h>
-#define TAVSD_HAVE_VALGRIND 1
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TAVSD_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAVSD_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifdef TAVSD_ADDRESS_SANITIZER
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace tavsd {
 namespace {
-
-struct FaultKind {
-    int signal;
-    uint32_t code;
-};
-
-constexpr FaultKind FaultKinds[] = {
-    {SIGSEGV, HOST_EXCEPTION_ACCESS_VIOLATION},
-    {SIGBUS, HOST_EXCEPTION_IN_PAGE_ERROR},
-    {SIGILL, HOST_EXCEPTION_ILLEGAL_INSTRUCTION},
-    {SIGFPE, HOST_EXCEPTION_FLOAT_FAULT},
-};
-
-uint32_t FaultCode(int signal, int signalCode) {
-    if (signal == SIGFPE && signalCode == FPE_INTDIV) return HOST_EXCEPTION_INT_DIVIDE_BY_ZERO;
-    for (const FaultKind& kind : FaultKinds)
-        if (kind.signal == signal) return kind.code;
-    return HOST_EXCEPTION_ACCESS_VIOLATION;
-}
-
-struct RecoveryFrame {
-    sigjmp_buf resume;
-    RecoveryFrame* outer;
-    volatile uint32_t code;
-    sigset_t faultMask;  // the thread's mask when the fault came
-};
-
-// Read by the fault handler: initial-exec, so that reaching it never goes
-// through the dynamic TLS resolver, which may allocate.
-__attribute__((tls_model("initial-exec"))) thread_local RecoveryFrame* innermostFrame = nullptr;
-
-// The note of the SDRunUnguarded body this thread is in, or null.
-__attribute__((tls_model("initial-exec"))) thread_local const char* unguardedNote = nullptr;
 
 // Terminate handler while an SDRunUnguarded body runs: the note of the thread
 // that terminates, if it is in such a body, then the handler from before.
 std::atomic<std::terminate_handler> terminateBefore{nullptr};
 
-void WriteNote(const char* note);
-
 [[noreturn]] void TerminateWithNote() {
-    if (const char* note = unguardedNote) WriteNote(note);
+    if (const char* note = UnguardedNote()) WriteFatalNote(note);
     if (std::terminate_handler before = terminateBefore.load(std::memory_order_relaxed)) before();
     std::abort();
-}
-
-struct sigaction previousActions[NSIG];
-// Whether ours are installed; they go again when the library goes (and, for
-// a copy linked into a program, at its exit), after which a late guard puts
-// them back.
-std::mutex handlersMutex;
-std::atomic<bool> handlersInPlace{false};
-
-void WriteNote(const char* note) {
-    size_t length = 0;
-    while (note[length] != 0) ++length;
-    while (length > 0) {
-        const ssize_t written = write(STDERR_FILENO, note, length);
-        if (written <= 0) return;
-        note += written;
-        length -= static_cast<size_t>(written);
-    }
-}
-
-// ---- Forwarding what the guard does not take ---------------------------------
-
-void TakeDefaultAction(int signal, bool raisedByFault) {
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal, &fallback, nullptr);
-    // A fault repeats when the instruction runs again; a sent signal must be
-    // sent again. It is not blocked here (SA_NODEFER), so it arrives at once.
-    if (!raisedByFault) raise(signal);
-}
-
-void ForwardToPrevious(int signal, siginfo_t* info, void* context) {
-    bool raisedByFault = info != nullptr && info->si_code > 0;
-    struct sigaction previous = previousActions[signal];
-    if (previous.sa_handler == SIG_DFL) return TakeDefaultAction(signal, raisedByFault);
-    if (previous.sa_handler == SIG_IGN) {
-        // The kernel does not let a fault be ignored: it would repeat forever.
-        if (raisedByFault) TakeDefaultAction(signal, raisedByFault);
-        return;
-    }
-    if (previous.sa_flags & SA_RESETHAND) {
-        previousActions[signal].sa_handler = SIG_DFL;
-        previousActions[signal].sa_flags = 0;
-    }
-    // The mask the kernel would have set for that handler.
-    sigset_t mask = previous.sa_mask;
-    if (!(previous.sa_flags & SA_NODEFER)) sigaddset(&mask, signal);
-    sigset_t saved;
-    pthread_sigmask(SIG_BLOCK, &mask, &saved);
-    if (previous.sa_flags & SA_SIGINFO) {
-        previous.sa_sigaction(signal, info, context);
-    } else {
-        previous.sa_handler(signal);
-    }
-    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-}
-
-void OnFault(int signal, siginfo_t* info, void* context) {
-    RecoveryFrame* frame = innermostFrame;
-    if (frame != nullptr && info != nullptr && info->si_code > 0) {
-        frame->code = FaultCode(signal, info->si_code);
-        frame->faultMask = static_cast<ucontext_t*>(context)->uc_sigmask;
-        siglongjmp(frame->resume, 1);
-    }
-    const char* note = unguardedNote;
-    if (note != nullptr && info != nullptr && info->si_code > 0) {
-        unguardedNote = nullptr;  // once, if the handler before ours returns
-        WriteNote(note);
-    }
-    ForwardToPrevious(signal, info, context);
-}
-
-void InstallHandlers() {
-    struct sigaction action {};
-    action.sa_sigaction = OnFault;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
-    sigemptyset(&action.sa_mask);
-    for (const FaultKind& kind : FaultKinds) {
-        // Saved before ours is in place, so a fault on another thread never
-        // meets an empty slot.
-        sigaction(kind.signal, nullptr, &previousActions[kind.signal]);
-        sigaction(kind.signal, &action, nullptr);
-    }
-    handlersInPlace.store(true, std::memory_order_release);
-}
-
-void EnsureHandlers() {
-    if (handlersInPlace.load(std::memory_order_acquire)) return;
-    std::lock_guard hold(handlersMutex);
-    if (!handlersInPlace.load(std::memory_order_relaxed)) InstallHandlers();
-}
-
-// Runs when libtavsd leaves the process: our handlers would point into
-// unmapped code. Only a handler that is still ours is replaced; one that was
-// installed over ours may chain to it, which nobody can mend from here.
-__attribute__((destructor)) void RestorePreviousHandlers() {
-    std::lock_guard hold(handlersMutex);
-    if (!handlersInPlace.load(std::memory_order_acquire)) return;
-    bool allRestored = true;
-    for (const FaultKind& kind : FaultKinds) {
-        struct sigaction current {};
-        const bool ours = sigaction(kind.signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) &&
-                          current.sa_sigaction == OnFault;
-        if (ours) {
-            sigaction(kind.signal, &previousActions[kind.signal], nullptr);
-        } else {
-            allRestored = false;
-        }
-    }
-    // A later guard installs them again only over what was there before:
-    // over a handler that may chain to ours it would make a loop.
-    if (allRestored) handlersInPlace.store(false, std::memory_order_release);
-}
-
-// ---- Alternate signal stack, so that a stack overflow can be caught ---------
-
-class AlternateStack {
-public:
-    ~AlternateStack() {
-        if (base_ == nullptr) return;
-        stack_t current{};
-        if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == Usable()) {
-            stack_t off{};
-            off.ss_flags = SS_DISABLE;
-            sigaltstack(&off, nullptr);
-        }
-#ifdef TAVSD_HAVE_VALGRIND
-        VALGRIND_STACK_DEREGISTER(valgrindId_);
-        if (threadStackId_ != 0) VALGRIND_STACK_DEREGISTER(threadStackId_);
-#endif
-        munmap(base_, size_);
-    }
-
-    // Gives the thread a stack unless it has one (sanitizers install their
-    // own).
-    void Ensure() {
-        stack_t current{};
-        if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
-        size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        size_t usable = std::max<size_t>(64 * 1024, 4 * static_cast<size_t>(sysconf(_SC_SIGSTKSZ)));
-        usable = (usable + page - 1) / page * page;
-        void* base = mmap(nullptr, usable + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-        if (base == MAP_FAILED) return;
-        mprotect(base, page, PROT_NONE);  // guard page below the stack
-        base_ = base;
-        size_ = usable + page;
-        page_ = page;
-        stack_t stack{};
-        stack.ss_sp = Usable();
-        stack.ss_size = usable;
-        if (sigaltstack(&stack, nullptr) != 0) {
-            munmap(base_, size_);
-            base_ = nullptr;
-            return;
-        }
-#ifdef TAVSD_HAVE_VALGRIND
-        // Valgrind takes the jump from this stack back to the thread's own
-        // for a stack switch only when both stacks are registered; it
-        // registers the main thread's itself.
-        if (RUNNING_ON_VALGRIND) {
-            valgrindId_ = VALGRIND_STACK_REGISTER(Usable(), static_cast<char*>(base_) + size_);
-            pthread_attr_t attributes;
-            if (getpid() != gettid() && pthread_getattr_np(pthread_self(), &attributes) == 0) {
-                void* low = nullptr;
-                size_t size = 0;
-                if (pthread_attr_getstack(&attributes, &low, &size) == 0)
-                    threadStackId_ = VALGRIND_STACK_REGISTER(low, static_cast<char*>(low) + size);
-                pthread_attr_destroy(&attributes);
-            }
-        }
-#endif
-    }
-
-private:
-    void* Usable() const { return static_cast<char*>(base_) + page_; }
-
-    void* base_ = nullptr;
-    size_t size_ = 0;
-    size_t page_ = 0;
-#ifdef TAVSD_HAVE_VALGRIND
-    unsigned valgrindId_ = 0;
-    unsigned threadStackId_ = 0;
-#endif
-};
-
-thread_local AlternateStack alternateStack;
-// Kept apart from the stack object, whose destructor makes every access to it
-// go through the thread's initialisation check.
-__attribute__((tls_model("initial-exec"))) thread_local bool alternateStackChecked = false;
-
-inline void EnsureAlternateStack() {
-    if (alternateStackChecked) return;
-    alternateStackChecked = true;
-    alternateStack.Ensure();
-}
-
-// ---- State that the jump skips restoring ---------------------------------
-
-// The x87 and SSE control words: the kernel gives a handler default ones, and
-// leaving it by a jump keeps them, which would silently change the thread's
-// rounding mode and exception masks.
-struct FloatingPointControl {
-#if defined(__x86_64__) || defined(__i386__)
-    uint32_t mxcsr;
-    uint16_t x87;
-#else
-    fenv_t environment;
-#endif
-};
-
-inline void SaveFloatingPointControl(FloatingPointControl& control) {
-#if defined(__x86_64__) || defined(__i386__)
-    __asm__ volatile("stmxcsr %0" : "=m"(control.mxcsr));
-    __asm__ volatile("fnstcw %0" : "=m"(control.x87));
-#else
-    fegetenv(&control.environment);
-#endif
-}
-
-inline void RestoreFloatingPointControl(const FloatingPointControl& control) {
-#if defined(__x86_64__) || defined(__i386__)
-    __asm__ volatile("fnclex");
-    __asm__ volatile("fldcw %0" : : "m"(control.x87));
-    __asm__ volatile("ldmxcsr %0" : : "m"(control.mxcsr));
-#else
-    fesetenv(&control.environment);
-#endif
-}
-
-// The C++ ABI's per-thread exception state (its first two fields are fixed by
-// the ABI).
-struct ExceptionGlobals {
-    void* caughtExceptions;
-    unsigned int uncaughtExceptions;
-};
-
-ExceptionGlobals* ThreadExceptions() { return reinterpret_cast<ExceptionGlobals*>(abi::__cxa_get_globals()); }
-
-struct ExceptionState {
-    void* caught;
-    unsigned int uncaught;
-};
-
-// Ends the catch blocks that the body entered and the jump left, so that
-// their exceptions are freed, and forgets exceptions that were unwinding.
-void RestoreExceptionState(const ExceptionState& entry) {
-    ExceptionGlobals* globals = ThreadExceptions();
-    for (int i = 0; i < 4096 && globals->caughtExceptions != entry.caught && globals->caughtExceptions != nullptr; ++i)
-        abi::__cxa_end_catch();
-    globals->uncaughtExceptions = entry.uncaught;
 }
 
 // The body's C++ exceptions, foreign ones too; HOST_EXCEPTION_CPP when one
@@ -349,12 +34,12 @@ void RestoreExceptionState(const ExceptionState& entry) {
 // unwind has no object to bind, which the null check would report, so that
 // check is off here.
 __attribute__((no_sanitize("null"))) uint32_t RunCatchingExceptions(void (*body)(void*), void* argument,
-                                                                     RecoveryFrame& frame) {
+                                                                     FaultFrame& frame) {
     try {
         body(argument);
         return 0;
     } catch (abi::__forced_unwind&) {
-        innermostFrame = frame.outer;
+        SetInnermostFaultFrame(frame.outer);
         throw;
     } catch (...) {
         return HOST_EXCEPTION_CPP;
@@ -366,69 +51,56 @@ __attribute__((no_sanitize("null"))) uint32_t RunCatchingExceptions(void (*body)
 // The forced unwind has no object to bind (see RunCatchingExceptions).
 __attribute__((no_sanitize("null"))) void SDRunUnguarded(const char* fatalNote, void (*body)(void*),
                                                          void* argument) {
-    EnsureHandlers();
-    RecoveryFrame* const outer = innermostFrame;
-    const char* const outerNote = unguardedNote;
-    innermostFrame = nullptr;
-    unguardedNote = fatalNote;
+    EnsureFaultHandlers();
+    FaultFrame* const outer = InnermostFaultFrame();
+    const char* const outerNote = UnguardedNote();
+    SetInnermostFaultFrame(nullptr);
+    SetUnguardedNote(fatalNote);
     // The loader does not let an exception through: it terminates there.
     const std::terminate_handler outerTerminate = std::set_terminate(TerminateWithNote);
     if (outerTerminate != TerminateWithNote) terminateBefore.store(outerTerminate, std::memory_order_relaxed);
     try {
         body(argument);
     } catch (abi::__forced_unwind&) {
-        innermostFrame = outer;
-        unguardedNote = outerNote;
+        SetInnermostFaultFrame(outer);
+        SetUnguardedNote(outerNote);
         throw;
     } catch (...) {
-        WriteNote(fatalNote);
+        WriteFatalNote(fatalNote);
         std::abort();
     }
     if (outerTerminate != TerminateWithNote && std::get_terminate() == TerminateWithNote)
         std::set_terminate(outerTerminate);
-    innermostFrame = outer;
-    unguardedNote = outerNote;
+    SetInnermostFaultFrame(outer);
+    SetUnguardedNote(outerNote);
 }
 
 bool SDRunGuarded(void (*body)(void*), void* argument) {
-    EnsureHandlers();
-    EnsureAlternateStack();
+    EnsureFaultHandlers();
+    EnsureAlternateSignalStack();
 
-    RecoveryFrame frame;
-    frame.outer = innermostFrame;
+    FaultFrame frame;
+    frame.outer = InnermostFaultFrame();
     frame.code = 0;
     // A body that is cut short leaves errno as the guard found it: the value
     // it held at the fault cannot be known, since layers between the kernel
     // and our handler (ThreadSanitizer) change errno and restore it only when
     // the handler returns.
     const int entryErrno = errno;
-    FloatingPointControl control;
-    SaveFloatingPointControl(control);
-    ExceptionGlobals* globals = ThreadExceptions();
-    const ExceptionState exceptions{globals->caughtExceptions, globals->uncaughtExceptions};
+    ThreadStateAtEntry entryState;
+    SaveThreadState(entryState);
 
-    if (sigsetjmp(frame.resume, 0) != 0) {
-        innermostFrame = frame.outer;
-#ifdef TAVSD_ADDRESS_SANITIZER
-        // The skipped frames' stack poisoning; done here, on the thread's own
-        // stack, since the jump's own clean-up ran on the signal stack.
-        __asan_handle_no_return();
-#endif
-        // Our handlers block nothing, but a layer between the kernel and them
-        // may have (ThreadSanitizer blocks every signal): the jump keeps
-        // the handler's mask, and a later fault while blocked would kill
-        // the process. A system call, but only when a fault was caught.
-        pthread_sigmask(SIG_SETMASK, &frame.faultMask, nullptr);
-        RestoreFloatingPointControl(control);
-        RestoreExceptionState(exceptions);
+    if (TAVSD_FAULT_RECOVERY_POINT(frame) != 0) {
+        SetInnermostFaultFrame(frame.outer);
+        RestoreThreadStateAfterFault(entryState, frame);
         SNTranslateException(frame.code);
         errno = entryErrno;
         return false;
     }
 
-    innermostFrame = &frame;
+    SetInnermostFaultFrame(&frame);
     uint32_t thrown = RunCatchingExceptions(body, argument, frame);
-    innermostFrame = frame.outer;
+    SetInnermostFaultFrame(frame.outer);
     if (thrown == 0) return true;
     SNTranslateException(thrown);
     errno = entryErrno;

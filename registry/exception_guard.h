@@ -30,6 +30,8 @@
 // that was unwinding when the fault came is not freed; a handler installed
 // after the first guard that does not chain to the one before takes the
 // faults first.
+// Its platform half (handlers, recovery frames, alternate stacks, saved
+// thread state) is exception_guard_posix.h.
 #pragma once
 
 namespace tavsd {

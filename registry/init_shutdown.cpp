@@ -1,3 +1,8 @@
+// SDInit and SDDeInit: the registry record in its host cell, created by the
+// first counted use, torn down (schema records before the libraries behind
+// them) by the use that balances the last one.
+#include "registry/init_shutdown.h"
+
 #include <cstdint>
 #include <new>
 
@@ -13,13 +18,6 @@
 namespace tavsd {
 namespace {
 
-// The host's lock table, fetched afresh before each use of an entry.
-SYSLockTable* SDFetchLockTable() {
-    void* address = nullptr;
-    SYSGetGlobalData(HOST_CELL_LOCK_TABLE, &address);
-    return static_cast<SYSLockTable*>(address);
-}
-
 // The registry of the cell, or a fresh empty one stored in it; null when the
 // heap refuses the record.
 SDRegistry* SDFetchOrCreateRegistry() {
@@ -31,6 +29,17 @@ SDRegistry* SDFetchOrCreateRegistry() {
     SDSetCurrentRegistry(registry);
     return registry;
 }
+
+// Schema records go before the libraries that supplied their callbacks.
+void SDTearDown(SDRegistry& registry) {
+    SDClearSchemaTable(registry);
+    SDClearModuleTable(registry);
+    void* self = registry.self;
+    SDSetCurrentRegistry(nullptr);
+    HostHeapFree(self);
+}
+
+}  // namespace
 
 SDResult SDInitialise() {
     if (SDInsideEntryPoint()) return SDERR_REENTERED;
@@ -56,15 +65,6 @@ SDResult SDInitialise() {
     return initialised;
 }
 
-// Schema records go before the libraries that supplied their callbacks.
-void SDTearDown(SDRegistry& registry) {
-    SDClearSchemaTable(registry);
-    SDClearModuleTable(registry);
-    void* self = registry.self;
-    SDSetCurrentRegistry(nullptr);
-    HostHeapFree(self);
-}
-
 SDResult SDShutDown() {
     if (SDInsideEntryPoint()) return SDERR_REENTERED;
     SDLockedOperation(SD_OK, [](SDResult&) {
@@ -75,21 +75,8 @@ SDResult SDShutDown() {
     // Outside the lock: a callback that is still running may take it.
     SDFinishModuleReleases();
     // Every SDDeInit gives up one handle, after it unlocks.
-    SYSLockTable* table = SDFetchLockTable();
-    if (table != nullptr && table->destroy != nullptr) table->destroy(SDLockHandle.load());
-    return SD_OK;
-}
-
-}  // namespace
-
-SDResult SDReleaseModule(SDModuleEntry& entry) {
-    if (entry.library != nullptr) SDCloseProviderLibrary(entry.library);
-    entry = SDModuleEntry{};
+    SDDestroyLockHandle();
     return SD_OK;
 }
 
 }  // namespace tavsd
-
-extern "C" SDAPI SDResult SDInit(void) { return tavsd::SDInitialise(); }
-
-extern "C" SDAPI SDResult SDDeInit(void) { return tavsd::SDShutDown(); }

@@ -1,3 +1,5 @@
+// The dynamic loader's calls on provider libraries, each run unguarded with a
+// note on stderr prepared beforehand for the fault that cannot be recovered.
 #include "registry/loader_calls.h"
 
 #include <cstdio>

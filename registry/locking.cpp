@@ -1,3 +1,6 @@
+// The registry lock: the host's named lock, whose handle is created once
+// before the first locked body runs, then taken and given back around each
+// locked operation.
 #include "registry/locking.h"
 
 #include <mutex>
@@ -17,6 +20,7 @@ constexpr const char* SDSchemaLockName = "Data.SchemaAccess";
 // whichever locked operation comes first.
 std::mutex SDHandleCreation;
 
+// The host's lock table, fetched afresh before each use of an entry.
 SYSLockTable* LockTable() {
     void* address = nullptr;
     SYSGetGlobalData(HOST_CELL_LOCK_TABLE, &address);
@@ -49,6 +53,11 @@ void SDCreateLockHandle() {
     if (handle != nullptr || SDLockHandle.load(std::memory_order_relaxed) == nullptr) {
         SDLockHandle.store(handle, std::memory_order_release);
     }
+}
+
+void SDDestroyLockHandle() {
+    SYSLockTable* table = LockTable();
+    if (table != nullptr && table->destroy != nullptr) table->destroy(SDLockHandle.load());
 }
 
 void* SDLockRegistry(bool& obtained) {

@@ -20,6 +20,9 @@ extern std::atomic<void*> SDLockHandle;
 
 // SDInit's call of the lock table's create, made before it locks.
 void SDCreateLockHandle();
+// SDDeInit's call of the lock table's destroy, made after it unlocks: gives
+// up one handle; the lock stays usable for the other holders.
+void SDDestroyLockHandle();
 
 // Locks through the lock table and returns the handle it locked with, which
 // the unlock must be given: a handle stored meanwhile by another thread's

@@ -1,3 +1,8 @@
+// Modules handed over at run time: registration of a pair of entry points
+// as a module with no library, and deregistration of the newest module that
+// registration added with that pair.
+#include "registry/module_registration.h"
+
 #include "registry/callback_marks.h"
 #include "registry/locking.h"
 #include "registry/registry.h"
@@ -5,7 +10,6 @@
 #include "tavsd/tavsd.h"
 
 namespace tavsd {
-namespace {
 
 // The pair joins as a module of its own, with no library, whether or not it
 // is registered already; its entry stays whatever becomes of its schemas,
@@ -61,13 +65,4 @@ SDResult SDDeRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSc
     return deregistered;
 }
 
-}  // namespace
 }  // namespace tavsd
-
-extern "C" SDAPI SDResult SDRegisterModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
-    return tavsd::SDRegister(getSchemaCount, getSchemaInfo);
-}
-
-extern "C" SDAPI SDResult SDDeRegisterModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
-    return tavsd::SDDeRegister(getSchemaCount, getSchemaInfo);
-}

@@ -1,6 +1,12 @@
+// The scan of the install directory for provider modules, in this order: the
+// observer's hooks and the install directory, loading one candidate and
+// looking up its entry points, the probe of each file that the pattern finds,
+// the directory search that feeds the probes, and the load of every provider
+// into the registry's tables.
 #include "registry/provider_scan.h"
 
 #include <cstring>
+#include <string>
 
 #include "registry/loader_calls.h"
 #include "tavsd/tavhost.h"
@@ -11,22 +17,26 @@ SDScanObserver* SDProviderScanObserver = nullptr;
 
 namespace {
 
+// What the probe of a file answers when the file gives no usable provider;
+// callers only tell it apart from SD_OK.
+constexpr SDResult SDProbeFailed = 2;
+
+// Loads the found file `fileName` of the install directory into `entry`.
+// SD_OK with the entry filled, or SDProbeFailed with `library` null.
+SDResult SDProbeProvider(const SDChar* fileName, SDModuleEntry& entry);
+// Closes a scan that is abandoned before it ran out of files.
+void SDCloseProviderScan();
+
 // The directory search in progress; carried from SDFindFirstProvider to the
 // calls of SDFindNextProvider. Touched only with the registry lock held.
 void* SDScanHandle = HOST_INVALID_SEARCH;
-
-size_t SDTextLength(const SDChar* text) {
-    size_t length = 0;
-    while (text[length] != 0) ++length;
-    return length;
-}
 
 // The install directory, or false when the host gives none or had to cut it
 // (it always ends with '/' when whole): a cut directory names another folder.
 bool SDFetchInstallDirectory(SDChar* buffer) {
     buffer[0] = 0;
     SNGetTechDir(buffer, SDInstallDirectoryRoom);
-    const size_t length = SDTextLength(buffer);
+    const size_t length = std::char_traits<SDChar>::length(buffer);
     return length > 0 && buffer[length - 1] == u'/';
 }
 
@@ -118,6 +128,8 @@ const char* SDProviderPatternProblem(const char* pattern) {
     return nullptr;
 }
 
+namespace {
+
 SDResult SDProbeProvider(const SDChar* fileName, SDModuleEntry& entry) {
     entry = SDModuleEntry{};
     // Loaded by its absolute name; the process's current directory is left
@@ -126,8 +138,8 @@ SDResult SDProbeProvider(const SDChar* fileName, SDModuleEntry& entry) {
     const char* detail = nullptr;
     SDProbeOutcome outcome = SDProbeOutcome::CannotOpen;
     if (SDFetchInstallDirectory(installDirectory)) {
-        const size_t directoryLength = SDTextLength(installDirectory);
-        if (directoryLength + SDTextLength(fileName) + 1 > SDFullNameRoom) {
+        const size_t directoryLength = std::char_traits<SDChar>::length(installDirectory);
+        if (directoryLength + std::char_traits<SDChar>::length(fileName) + 1 > SDFullNameRoom) {
             outcome = SDProbeOutcome::NameTooLong;
         } else {
             SDChar fullName[SDFullNameRoom];
@@ -138,9 +150,11 @@ SDResult SDProbeProvider(const SDChar* fileName, SDModuleEntry& entry) {
         }
     }
     SDTellProbe(fileName, outcome, detail);
-    return outcome == SDProbeOutcome::Loaded ? SD_OK : 2;
+    return outcome == SDProbeOutcome::Loaded ? SD_OK : SDProbeFailed;
 }
 
+// Start (or continue) the scan: SD_OK with the next usable provider in
+// `entry`, SDERR_NOTFOUND when no file is left (the scan is then closed).
 SDResult SDFindFirstProvider(SDModuleEntry& entry) {
     SDCloseProviderScan();
     char pattern8[SDPatternRoom] = {};
@@ -174,6 +188,14 @@ void SDCloseProviderScan() {
     HostFindClose(SDScanHandle);
     SDScanHandle = HOST_INVALID_SEARCH;
 }
+
+// Frees the entry's library, if it has one, and clears the entry.
+void SDReleaseModule(SDModuleEntry& entry) {
+    if (entry.library != nullptr) SDCloseProviderLibrary(entry.library);
+    entry = SDModuleEntry{};
+}
+
+}  // namespace
 
 SDResult SDLoadAllProviders(SDRegistry& registry) {
     SDForgetScannedProviders(registry);

@@ -60,17 +60,6 @@ extern SDScanObserver* SDProviderScanObserver;
 // finds no provider.
 const char* SDProviderPatternProblem(const char* pattern);
 
-// Loads the found file `fileName` of the install directory into `entry`.
-// SD_OK with the entry filled, or nonzero with `library` null.
-SDResult SDProbeProvider(const SDChar* fileName, SDModuleEntry& entry);
-
-// Start (or continue) the scan: SD_OK with the next usable provider in
-// `entry`, SDERR_NOTFOUND when no file is left (the scan is then closed).
-SDResult SDFindFirstProvider(SDModuleEntry& entry);
-SDResult SDFindNextProvider(SDModuleEntry& entry);
-// Closes a scan that is abandoned before it ran out of files.
-void SDCloseProviderScan();
-
 // Fills the registry's tables from the providers of the install directory,
 // in scan order. First releases the providers that an earlier, failed load
 // left (modules given to SDRegisterModule stay). SD_OK, also when there is no

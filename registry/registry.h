@@ -35,12 +35,4 @@ SDRegistry* SDCurrentRegistry();
 // Stores `registry` (or null) in host cell 24. Callers hold the registry lock.
 void SDSetCurrentRegistry(SDRegistry* registry);
 
-// First record of the schema table whose uri equals `uri` exactly (unit by
-// unit up to the terminator), or null. Takes no lock: callers hold the
-// registry lock.
-SDSchemaRecord* SDFindSchemaByUri(SDRegistry* registry, const SDChar* uri);
-
-// Frees the entry's library, if it has one, and clears the entry.
-SDResult SDReleaseModule(SDModuleEntry& entry);
-
 }  // namespace tavsd

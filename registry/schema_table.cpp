@@ -1,7 +1,12 @@
+// The registry's module and schema tables, in this order: growth of either
+// table, the rules a provider's record must meet (one row per rule, checked
+// in order), asking a module for its records, then appending, removing and
+// clearing modules with their records, and the lookup of a schema by URI.
 #include "registry/schema_table.h"
 
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #include "registry/callback_marks.h"
 #include "registry/exception_guard.h"
@@ -43,9 +48,8 @@ SDResult SDGrowTable(void*& block, Slot*& slots, uint32_t& capacity, uint32_t co
 // array, and the array must hold a zero: the string queries copy by it.
 template <size_t N>
 bool SDLengthAgrees(const SDChar (&text)[N], uint16_t length) {
-    size_t units = 0;
-    while (units < N && text[units] != 0) ++units;
-    return units < N && units == length;
+    const size_t units = std::u16string_view(text, N).find(u'\0');
+    return units != std::u16string_view::npos && units == length;
 }
 
 struct SDRuleCheck {
@@ -219,12 +223,11 @@ void SDClearModuleTable(SDRegistry& registry) {
 }
 
 SDSchemaRecord* SDFindSchemaByUri(SDRegistry* registry, const SDChar* uri) {
+    const std::u16string_view wanted(uri);
     for (uint32_t index = 0; index < registry->schemaCount; ++index) {
         SDSchemaRecord* record = registry->schemas[index];
-        const SDChar* mine = record->info.uri;  // holds a zero: accepted records are checked for it
-        size_t unit = 0;
-        while (mine[unit] == uri[unit] && mine[unit] != 0) ++unit;
-        if (mine[unit] == uri[unit]) return record;
+        // uriLength counts the units before the first zero: accepted records are checked for it.
+        if (std::u16string_view(record->info.uri, record->info.uriLength) == wanted) return record;
     }
     return nullptr;
 }

@@ -74,4 +74,9 @@ void SDRemoveModuleBySerial(SDRegistry& registry, uint64_t serial);
 void SDClearSchemaTable(SDRegistry& registry);
 void SDClearModuleTable(SDRegistry& registry);
 
+// First record of the schema table whose uri equals `uri` exactly (unit by
+// unit up to the terminator), or null. Takes no lock: callers hold the
+// registry lock.
+SDSchemaRecord* SDFindSchemaByUri(SDRegistry* registry, const SDChar* uri);
+
 }  // namespace tavsd

@@ -1,9 +1,14 @@
 /** @file
- * tavsd shared types: identifiers, result codes, counted strings, the schema
- * record that provider modules fill, and the value records of the converters.
+ * tavsd shared types: identifiers, result codes, counted strings, and the
+ * value records of the converters.
  *
  * Usable from C11 and C++. All text is UTF-16 (SDChar, one code unit), zero
  * terminated; every length and capacity counts SDChar units.
+ *
+ * What provider modules fill and call (the schema record, the callback and
+ * entry-point types, registration) is in provider.h, which this header
+ * includes at its end, so that a module written against sdtypes.h alone
+ * still builds.
  */
 #ifndef TAVSD_SDTYPES_H
 #define TAVSD_SDTYPES_H
@@ -12,6 +17,15 @@
 #include <stdint.h>
 #ifndef __cplusplus
 #include <uchar.h>
+#endif
+
+/** Marks the functions that libtavsd.so exports; empty for its clients. */
+#ifndef SDAPI
+#if defined(TAVSD_BUILDING_LIBRARY) && defined(__GNUC__)
+#define SDAPI __attribute__((visibility("default")))
+#else
+#define SDAPI
+#endif
 #endif
 
 #ifdef __cplusplus
@@ -66,73 +80,6 @@ typedef struct SDStringRef {
 
 /** Opaque per-client context. */
 typedef struct SDContext SDContext;
-
-/* ---- Schema callbacks (filled in by provider modules) ------------------ */
-
-/**
- * Every callback returns an SDResult, which reaches the client unchanged,
- * and receives ids with the namespace field cleared (SD_ID_MASKED). Ids it
- * returns have a zero namespace field: the library ORs in the context's
- * index. Callbacks run on the client's thread, without the library's lock.
- * @{ */
-
-typedef SDResult (*SDGetNodeInfoFn)(SDId id, void* nodeInfo);
-typedef SDResult (*SDGetNameFromIdFn)(SDId id, const SDStringRef** name);
-typedef SDResult (*SDGetElementIdFromNameFn)(const SDChar* name, SDId* id);
-typedef SDResult (*SDGetAttributeIdFromNameFn)(SDId element, const SDChar* name, SDId* id);
-typedef SDResult (*SDAttributeFromStringFn)(SDId id, const SDChar* text, void* value);
-typedef SDResult (*SDAttributeToStringFn)(SDId id, const void* value, SDStringRef* out);
-/** @} */
-
-/**
- * One schema (one namespace). A record is accepted into the registry only
- * when namespaceNumber and uriLength are nonzero, both nodeFactory words and
- * the seven callbacks from getNameFromId to attributeToString59 are
- * non-null, and each length field equals the number of units before the
- * first zero of its array. getNodeInfo may be null.
- */
-typedef struct SDSchemaInfo {
-    uint16_t namespaceNumber;
-    SDChar uri[256];
-    uint16_t uriLength;
-    SDChar dtd[256];
-    uint16_t dtdLength;
-    SDChar prefix[33];
-    uint16_t prefixLength;
-    SDGetNodeInfoFn getNodeInfo;                   /**< answers SDGetNodeInfo; may be null */
-    void* nodeFactory[2];                          /**< opaque to the library, handed back by SDGetNodeFactory */
-    SDGetNameFromIdFn getNameFromId;               /**< points *name at the schema's own record */
-    SDGetElementIdFromNameFn getElementIdFromName; /**< id may be null */
-    SDGetAttributeIdFromNameFn getAttributeIdFromName;
-    SDAttributeFromStringFn attributeFromString58; /* converts values of datatype codes 58 and 59, */
-    SDAttributeFromStringFn attributeFromString59; /* in a layout that the schema and its clients */
-    SDAttributeToStringFn attributeToString58;     /* agree on; deliver text as the formatters of */
-    SDAttributeToStringFn attributeToString59;     /* tavsd.h do */
-    uint32_t elementCount;                         /**< reported by SDGetElementCount */
-} SDSchemaInfo;
-
-/** Provider entry points, exported by a provider module under these names:
- * SDGetSchemaCount returns how many schemas it describes; SDGetSchemaInfo
- * fills the record for one index (0 to count - 1), which the library has
- * cleared; its result is not examined, the record is judged by the rules
- * above. Both run with the library's lock held, so they must not wait for
- * another thread that calls into the registry; from inside them SDInit,
- * SDDeInit, SDRegisterModule and SDDeRegisterModule answer SDERR_REENTERED
- * and change nothing. A module that claims more than SD_MAX_MODULE_SCHEMAS
- * schemas is passed over whole: none of its records is asked for. @{ */
-typedef uint32_t (*SDGetSchemaCountFn)(void);
-typedef SDResult (*SDGetSchemaInfoFn)(uint32_t index, SDSchemaInfo* info);
-/** @} */
-
-/** The most schemas one module may claim: the most namespaces one context can index. */
-#define SD_MAX_MODULE_SCHEMAS 4094u
-
-/** The registry's entry for one provider module. */
-typedef struct SDModuleEntry {
-    void* library; /**< null for a module given to SDRegisterModule */
-    SDGetSchemaCountFn getSchemaCount;
-    SDGetSchemaInfoFn getSchemaInfo;
-} SDModuleEntry;
 
 /* ---- Temporal value records ------------------------------------------- */
 
@@ -235,12 +182,6 @@ typedef struct SDIdOwner {
 #endif
 
 TAVSD_STATIC_ASSERT(sizeof(SDChar) == 2, "SDChar is one UTF-16 code unit");
-TAVSD_STATIC_ASSERT(offsetof(SDSchemaInfo, uri) == 2, "SDSchemaInfo layout");
-TAVSD_STATIC_ASSERT(offsetof(SDSchemaInfo, uriLength) == 514, "SDSchemaInfo layout");
-TAVSD_STATIC_ASSERT(offsetof(SDSchemaInfo, dtd) == 516, "SDSchemaInfo layout");
-TAVSD_STATIC_ASSERT(offsetof(SDSchemaInfo, dtdLength) == 1028, "SDSchemaInfo layout");
-TAVSD_STATIC_ASSERT(offsetof(SDSchemaInfo, prefix) == 1030, "SDSchemaInfo layout");
-TAVSD_STATIC_ASSERT(offsetof(SDSchemaInfo, prefixLength) == 1096, "SDSchemaInfo layout");
 TAVSD_STATIC_ASSERT(offsetof(SDHostText, text) == 16, "SDHostText text starts 16 bytes in");
 TAVSD_STATIC_ASSERT(offsetof(SDClockTime, seconds) == 8, "SDClockTime layout");
 TAVSD_STATIC_ASSERT(offsetof(SDDuration, seconds) == 48, "SDDuration layout");
@@ -249,24 +190,18 @@ TAVSD_STATIC_ASSERT(offsetof(SDDateTime, timeZone) == 32, "SDDateTime layout");
 TAVSD_STATIC_ASSERT(offsetof(SDTime, timeZone) == 16, "SDTime layout");
 TAVSD_STATIC_ASSERT(offsetof(SDDate, timeZone) == 16, "SDDate layout");
 #if UINTPTR_MAX == 0xFFFFFFFFu
-/** The offsets of the original 32-bit platform. */
-TAVSD_STATIC_ASSERT(offsetof(SDSchemaInfo, getNodeInfo) == 1100, "SDSchemaInfo layout");
-TAVSD_STATIC_ASSERT(offsetof(SDSchemaInfo, nodeFactory) == 1104, "SDSchemaInfo layout");
-TAVSD_STATIC_ASSERT(offsetof(SDSchemaInfo, attributeToString59) == 1136, "SDSchemaInfo layout");
-TAVSD_STATIC_ASSERT(offsetof(SDSchemaInfo, elementCount) == 1140, "SDSchemaInfo layout");
-TAVSD_STATIC_ASSERT(sizeof(SDSchemaInfo) == 1144, "SDSchemaInfo layout");
-TAVSD_STATIC_ASSERT(sizeof(SDModuleEntry) == 12, "SDModuleEntry layout");
+/** The 32-bit layout, which modules and clients built for a 32-bit target rely on. */
 TAVSD_STATIC_ASSERT(offsetof(SDIdOwner, reference) == 48, "SDIdOwner reference is the thirteenth word");
 TAVSD_STATIC_ASSERT(offsetof(SDReference, payload) == 4, "SDReference layout");
 TAVSD_STATIC_ASSERT(offsetof(SDReferenceTarget, number) == 4, "SDReferenceTarget layout");
 TAVSD_STATIC_ASSERT(offsetof(SDReferenceTarget, text) == 8, "SDReferenceTarget layout");
 TAVSD_STATIC_ASSERT(sizeof(SDStringRef) == 8, "SDStringRef layout");
 #else
-TAVSD_STATIC_ASSERT(offsetof(SDSchemaInfo, getNodeInfo) == 1104, "SDSchemaInfo layout");
-TAVSD_STATIC_ASSERT(offsetof(SDSchemaInfo, elementCount) == 1184, "SDSchemaInfo layout");
 TAVSD_STATIC_ASSERT(offsetof(SDIdOwner, reference) == 96, "SDIdOwner layout");
 TAVSD_STATIC_ASSERT(offsetof(SDReference, payload) == 8, "SDReference layout");
 TAVSD_STATIC_ASSERT(sizeof(SDStringRef) == 16, "SDStringRef layout");
 #endif
+
+#include "provider.h"
 
 #endif /* TAVSD_SDTYPES_H */

@@ -49,13 +49,8 @@
 #ifndef TAVSD_TAVSD_H
 #define TAVSD_TAVSD_H
 
+#include "provider.h"
 #include "sdtypes.h"
-
-#if defined(TAVSD_BUILDING_LIBRARY) && defined(__GNUC__)
-#define SDAPI __attribute__((visibility("default")))
-#else
-#define SDAPI
-#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -91,35 +86,8 @@ SDAPI SDResult SDInit(void);
  * changes).
  */
 SDAPI SDResult SDDeInit(void);
-/**
- * Adds a module that is not a file of the install directory: the pair is
- * kept as one module entry, and every accepted record of getSchemaCount()
- * schemas (asked for by index, in order) is added after the registry's
- * records. The same pair may be registered twice (two entries, two copies).
- * Both pointers must be valid and the code must stay loaded until the
- * module is deregistered or the last SDDeInit. Works on a registry whose
- * first SDInit failed to load.
- * SD_OK; SDERR_NOTFOUND when no registry exists (no SDInit yet);
- * SDERR_NOMEMORY when a table cannot grow (what was added before stays);
- * SDERR_TABLEFULL when getSchemaCount() claims more than
- * SD_MAX_MODULE_SCHEMAS (the module does not join; no record is asked for);
- * SDERR_REENTERED from inside a provider's entry point (nothing changes).
- */
-SDAPI SDResult SDRegisterModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo);
-/**
- * Removes the first module entry, in registration order, that
- * SDRegisterModule added for this pair, with every schema record that entry
- * supplied (and none of another module's). A provider that SDInit loaded
- * from the install directory is never removed, even when its entry points
- * are this pair. Contexts that hold one of its schemas keep a withdrawn,
- * empty entry.
- * Returns only once none of the module's callbacks runs on another thread,
- * so the caller may unload the module's code next.
- * SD_OK; SDERR_NOTFOUND when no registry exists or the pair is not
- * registered (nothing changes); SDERR_REENTERED from inside a provider's
- * entry point (nothing changes).
- */
-SDAPI SDResult SDDeRegisterModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo);
+/* SDRegisterModule and SDDeRegisterModule, the other two of this group,
+ * are declared in provider.h beside the records they take. */
 
 /** @} */
 

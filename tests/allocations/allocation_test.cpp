@@ -9,6 +9,7 @@
 #include "allocation_counter.h"
 #include "corpus.h"
 #include "tavsd/tavhost.h"
+#include "tavsd/tavhost_testing.h"
 #include "tavsd/tavsd.h"
 
 namespace {

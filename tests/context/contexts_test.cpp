@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "context/context.h"
+#include "context/namespace_table.h"
 #include "registry/registry.h"
 #include "schema_fixture.h"
 

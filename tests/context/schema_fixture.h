@@ -12,6 +12,7 @@
 
 #include "process_state.h"
 #include "tavsd/tavhost.h"
+#include "tavsd/tavhost_testing.h"
 #include "tavsd/tavsd.h"
 #include "test_text.h"
 

@@ -16,6 +16,7 @@
 #include "process_state.h"
 #include "registry/registry.h"
 #include "tavsd/tavhost.h"
+#include "tavsd/tavhost_testing.h"
 #include "tavsd/tavsd.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "faults.h"
 #include "registry/exception_guard.h"
 #include "tavsd/tavhost.h"
+#include "tavsd/tavhost_testing.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "faults.h"
 #include "registry/locking.h"
 #include "tavsd/tavhost.h"
+#include "tavsd/tavhost_testing.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "registry/schema_record.h"
 #include "schema_builder.h"
 #include "tavsd/tavhost.h"
+#include "tavsd/tavhost_testing.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "host_test_support.h"
 #include "tavsd/tavhost.h"
+#include "tavsd/tavhost_testing.h"
 
 namespace {
 

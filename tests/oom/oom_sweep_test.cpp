@@ -17,6 +17,7 @@
 #include "registry/registry.h"
 #include "schema_builder.h"
 #include "tavsd/tavhost.h"
+#include "tavsd/tavhost_testing.h"
 #include "tavsd/tavsd.h"
 
 namespace {

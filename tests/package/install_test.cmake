@@ -6,8 +6,8 @@ file(REMOVE_RECURSE ${PREFIX})
 run("install" COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
 
 foreach(file
-    include/tavsd/tavsd.h include/tavsd/sdtypes.h include/tavsd/tavsd.hpp include/tavsd/version.h
-    include/tavsd/tavhost.h include/tavsd/tavhost_format.h
+    include/tavsd/tavsd.h include/tavsd/sdtypes.h include/tavsd/provider.h include/tavsd/tavsd.hpp
+    include/tavsd/version.h include/tavsd/tavhost.h include/tavsd/tavhost_format.h
     ${LIBDIR}/libtavsd.so ${LIBDIR}/libtavsd.so.1 ${LIBDIR}/libtavhost.so ${LIBDIR}/libtavhost.so.1
     ${LIBDIR}/tavsd/providers/libsdpalette.so ${LIBDIR}/pkgconfig/tavsd.pc
     ${LIBDIR}/cmake/tavsd/tavsdConfig.cmake ${LIBDIR}/cmake/tavsd/tavsdConfigVersion.cmake
@@ -17,6 +17,18 @@ foreach(file
     share/doc/tavsd/examples/palette-sample.xml)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "the install lacks ${file}")
+  endif()
+endforeach()
+# The host's test seams stay in the build tree: exported by libtavhost.so for
+# the tests, declared in no installed header.
+if(EXISTS ${PREFIX}/include/tavsd/tavhost_testing.h)
+  message(FATAL_ERROR "the install holds the host's test seams header")
+endif()
+file(GLOB installed_headers ${PREFIX}/include/tavsd/*.h)
+foreach(header IN LISTS installed_headers)
+  file(STRINGS ${header} seams REGEX "HostHeapFailAt|HostLockHandles|HostTranslatedExceptionCount|HostNumberFormatFailNext")
+  if(seams)
+    message(FATAL_ERROR "${header} declares a test seam: ${seams}")
   endif()
 endforeach()
 run("SONAME of libtavsd" COMMAND readelf -d ${PREFIX}/${LIBDIR}/libtavsd.so EXPECT "SONAME.*libtavsd\\.so\\.1")

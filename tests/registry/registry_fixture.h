@@ -15,6 +15,7 @@
 #include "registry/provider_scan.h"
 #include "registry/registry.h"
 #include "tavsd/tavhost.h"
+#include "tavsd/tavhost_testing.h"
 #include "tavsd/tavsd.h"
 
 namespace registry_test {

@@ -10,6 +10,7 @@
 #include "double_checks.h"
 #include "formatter_checks.h"
 #include "tavsd/tavhost.h"
+#include "tavsd/tavhost_testing.h"
 
 using namespace formatter_checks;
 using namespace double_checks;

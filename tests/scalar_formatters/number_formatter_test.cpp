@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tavsd/tavhost.h"
+#include "tavsd/tavhost_testing.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tavsd/tavhost.h"
+#include "tavsd/tavhost_testing.h"
 #include "tavsd/tavsd.h"
 
 namespace {

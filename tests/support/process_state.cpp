@@ -12,6 +12,7 @@
 
 #include "registry/registry.h"
 #include "tavsd/tavhost.h"
+#include "tavsd/tavhost_testing.h"
 #include "tavsd/tavsd.h"
 
 namespace support {

@@ -1,6 +1,6 @@
 /*
- * tavhost: the host platform layer that tavsd runs on. It stands where the
- * product's own utility and core libraries stand: process-wide global data
+ * tavhost: the platform layer that tavsd runs on. It gives the library every
+ * service it takes from outside its own code: process-wide global data
  * cells, the named-lock table, the install directory and provider pattern,
  * library loading, exception translation, the process heap, directory
  * search, the current directory, UTF-16 text helpers and the number
@@ -49,7 +49,10 @@ HOSTAPI int32_t SYSGetGlobalData(uint32_t cell, void** address);
 /* The named-lock table of cell 26. Any entry may be null (tests null them). The
  * default entries give one recursive lock per name, shared by every create of
  * that name and counted; a lock object lives for the whole process, so a
- * handle stays usable after its destroy. */
+ * handle stays usable after its destroy. A null handle names no lock: the
+ * default lock, unlock and destroy do nothing with it. Tests reach the
+ * default entries and the handle counts through tavhost_testing.h, a header
+ * of the build tree. */
 typedef struct SYSLockTable {
     void* (*create)(const char* name);
     void (*destroy)(void* lock);
@@ -57,12 +60,6 @@ typedef struct SYSLockTable {
     void (*unlock)(void* lock);
 } SYSLockTable;
 
-/* The default entries, for a test that wants them back after overwriting. */
-HOSTAPI void HostDefaultLockTable(SYSLockTable* table);
-/* Test seam: handles of the named lock given out by create and not yet given
- * up by destroy (0 for a name never created). A null handle names no lock:
- * the default lock, unlock and destroy do nothing with it. */
-HOSTAPI uint32_t HostLockHandles(const char* name);
 
 /* ---- Install directory, string resources, libraries ---------------------- */
 
@@ -77,13 +74,14 @@ HOSTAPI int32_t SNGetTechDir(SDChar* buffer, uint32_t size);
  * text that does not fit in size bytes with its terminator gives an empty
  * text and a nonzero result. */
 HOSTAPI int32_t UTGetString(uint32_t id, char* buffer, uint32_t size, uint32_t flags);
-/* dlopen(RTLD_NOW | RTLD_LOCAL) of a UTF-16 path; null on failure. */
+/* dlopen(RTLD_NOW | RTLD_LOCAL) of a UTF-16 path; null on failure, and for
+ * a path that is empty or not valid UTF-16. */
 HOSTAPI void* UTLoadLibraryNP(const SDChar* path, uint32_t flags);
 HOSTAPI int32_t UTFreeLibraryNP(void* library);
 /* Null when absent, and for a null library. */
 HOSTAPI void* SNGetProcAddress(void* library, const char* name);
 /* The loader's message for the latest UTLoadLibraryNP on this thread: empty
- * after a success; valid until the thread's next UTLoadLibraryNP. *//* Null for a path that is empty or not valid UTF-16. */
+ * after a success; valid until the thread's next UTLoadLibraryNP. */
 HOSTAPI const char* HostLastLoadError(void);
 /* Copies the file name the loader knows a library by into buffer (cut to
  * size bytes with the terminator). 1 on success; 0 and an empty text for a
@@ -100,8 +98,6 @@ HOSTAPI int32_t HostLibraryName(void* library, char* buffer, uint32_t size);
 #define HOST_EXCEPTION_CPP 0xE06D7363u
 
 HOSTAPI int32_t SNTranslateException(uint32_t code);
-/* Test seam: how many codes SNTranslateException received, and the last. */
-HOSTAPI uint64_t HostTranslatedExceptionCount(uint32_t* lastCode);
 
 /* ---- UTF-16 text helpers (no size passes: the caller guarantees the room) -- */
 
@@ -127,11 +123,6 @@ HOSTAPI void* HostHeapAlloc(size_t size);
 /* Null on failure; the old block then stays valid and unchanged. */
 HOSTAPI void* HostHeapReAlloc(void* block, size_t size);
 HOSTAPI void HostHeapFree(void* block);
-/* Test seam: the nth allocation or re-allocation from now (1 = the next) fails;
- * 0 turns failure off. Counts and blocks in use cover every thread. */
-HOSTAPI void HostHeapFailAt(uint64_t nth);
-HOSTAPI uint64_t HostHeapAllocationCount(void);
-HOSTAPI int64_t HostHeapBlocksInUse(void);
 
 /* ---- Directory search, current directory, file open test ------------------- */
 

@@ -111,20 +111,11 @@ HOSTAPI const SDChar* HostNumberFormatGeneral(void);
  * replaces what the string held, with replace zero it is appended. Returns 1
  * when the number was formatted and 0 when not: the format is not one this
  * formatter knows, the formatter is not live, or the text does not fit the
- * string's room. On 0 the string keeps what it held (unless a failure set
- * up by HostNumberFormatFailNext leaves its partial text there).
+ * string's room. On 0 the string keeps what it held (unless a failure that a
+ * test set up leaves its partial text there).
  */
 HOSTAPI int32_t HostFormatNumber(HostNumberFormatter* formatter, double value, const SDChar* format,
                                  int32_t replace, HostString* string);
-
-/*
- * Test seam: the next count calls of HostFormatNumber, on any thread, return
- * 0. Each of them leaves partial (zero-terminated, up to 63 units, cut to the
- * string's room) in its string, or, with partial null, leaves the string as
- * it was. A count of 0 ends the failures. Call it while no other thread is
- * formatting.
- */
-HOSTAPI void HostNumberFormatFailNext(uint32_t count, const SDChar* partial);
 
 #ifdef __cplusplus
 } /* extern "C" */

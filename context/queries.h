@@ -1,0 +1,32 @@
+// The nine queries on the schemas of a context, the work of SDGetElementCount,
+// SDGetNodeInfo, SDGetNodeFactory, SDGetNamespaceUri, SDGetNamespaceDTD,
+// SDGetNamespacePrefix, SDGetNameFromId, SDGetElementIdFromName and
+// SDGetAttributeIdFromName. An index the context does not hold, an empty or
+// withdrawn entry, and a missing callback all answer SDERR_NOTFOUND with the
+// outputs untouched.
+#pragma once
+
+#include <cstdint>
+
+#include "tavsd/sdtypes.h"
+
+namespace tavsd {
+
+// Fields of the record: the element count (0 on failure), the node factory
+// words (each output may be null) and the three texts, copied when the
+// capacity exceeds their length; the length goes to *capacity either way.
+SDResult SDQueryElementCount(const SDContext* context, uint16_t ns, uint32_t* count);
+SDResult SDQueryNodeFactory(const SDContext* context, uint16_t ns, void** first, void** second);
+SDResult SDQueryNamespaceUri(const SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity);
+SDResult SDQueryNamespaceDtd(const SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity);
+SDResult SDQueryNamespacePrefix(const SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity);
+
+// Forwards to the schema's callbacks, with the namespace index masked out of
+// the ids handed in and ORed into the ids handed back.
+SDResult SDQueryNodeInfo(const SDContext* context, SDId id, void* nodeInfo);
+SDResult SDQueryNameFromId(const SDContext* context, SDId id, const SDStringRef** name);
+SDResult SDQueryElementIdFromName(const SDContext* context, uint16_t ns, const SDChar* name, SDId* id);
+SDResult SDQueryAttributeIdFromName(const SDContext* context, uint16_t ns, SDId element, const SDChar* name,
+                                    SDId* id);
+
+}  // namespace tavsd

@@ -1,0 +1,17 @@
+// Modules handed over at run time: SDRegisterModule and SDDeRegisterModule.
+#pragma once
+
+#include "tavsd/sdtypes.h"
+
+namespace tavsd {
+
+// The work of SDRegisterModule: the pair joins the module table as a module
+// with no library and its accepted records join the schema table.
+SDResult SDRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo);
+
+// The work of SDDeRegisterModule: removes the newest module that
+// SDRegisterModule added with this pair, with its records, and returns once
+// no other thread runs its callbacks.
+SDResult SDDeRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo);
+
+}  // namespace tavsd
