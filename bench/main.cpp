@@ -99,7 +99,7 @@ const std::vector<Target>& targets() {
          "branch-free reading (the text copied whole blocks at a time, one mask of its stops, one round per "
          "stop: rank from a table, digits eight at a time) measured 51 / 62 ns with eight fixed rounds and "
          "29 / 47 ns with one round per stop, against 6 / 44 for this reading: the copy and the masks alone "
-         "take 5 ns and add the extent scan's misprediction (7 ns), a round costs about 5 ns, and what the "
+         "take 5 ns and add the extent scan's misprediction (7 ns), a round costs about 4 ns, and what the "
          "target leaves (17 ns) holds neither; profile: all of the time in SDParseDuration, no hot spot"},
         {"dateTime text", {{"snprintf", 1.0 / 4}}},
         {"duration text", {{"snprintf", 1.0 / 4}}},
