@@ -114,10 +114,18 @@ void namespaceLookup(benchmark::State& state, uint32_t entries) {
         }
     }
     // Lookups of URIs the context holds, in random order, each from a copy
-    // of its own as a document would hand them over.
-    std::vector<std::u16string> held = {u"http://www.w3.org/XML/1998/namespace",
-                                        u"http://www.w3.org/2001/XMLSchema-instance"};
-    for (uint32_t s = 0; s < serial; ++s) held.push_back(uriOf(s));
+    // of its own as a document would hand them over. They are read back
+    // from the context: another row's module (the callbacks') may hold a
+    // number of this registration, and a URI that the context lacks would
+    // be appended, which a full table refuses.
+    std::vector<std::u16string> held;
+    for (uint32_t at = 0; at < entries; ++at) {
+        SDChar uri[256];
+        uint32_t capacity = 256;
+        if (SDGetNamespaceUri(context, static_cast<uint16_t>(at), uri, &capacity) == SD_OK && capacity > 0) {
+            held.emplace_back(uri, capacity);
+        }
+    }
     std::vector<std::u16string> asked;
     uint64_t random = 0x5EED;
     for (int i = 0; i < 4096; ++i) {

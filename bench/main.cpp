@@ -87,13 +87,20 @@ const std::vector<Target>& targets() {
         {"dateTime parse",
          {{"libxml2", 1.0 / 5}, {"xerces", 1.0 / 5}},
          "the extent scan's exit: the block that holds the terminator changes with each text's length and "
-         "alignment, one misprediction a text (the small column is the same code without it); profile: no hot "
-         "spot, the seconds' exact division the largest single cost"},
+         "alignment, one misprediction a text (the small column is the same code without it, about 7 ns "
+         "less); an extent read without that branch (each block's address chosen by whether a zero was seen) "
+         "measured 40 / 48 ns against 15 / 23, its chain of dependent loads dearer than the misprediction; "
+         "profile: no hot spot, a quarter of the samples on the store after the seconds' exact division, "
+         "which ends the longest chain (fraction digits, scale, division)"},
         {"duration parse",
          {{"libxml2", 1.0 / 5}, {"xerces", 1.0 / 5}},
-         "no fast path for durations yet: the plain reading branches on each field's digit count and designator, "
-         "which mixed field sets make unpredictable (the small column is the same code, predicted); profile: all "
-         "of the time in SDParseDuration, no hot spot"},
+         "mispredictions: the reading branches on each field's designator and digit count, which mixed field "
+         "sets make unpredictable, about 6 a text (7 ns small, the same code predicted, against 44-51 ns); a "
+         "branch-free reading (the text copied whole blocks at a time, one mask of its stops, one round per "
+         "stop: rank from a table, digits eight at a time) measured 51 / 62 ns with eight fixed rounds and "
+         "29 / 47 ns with one round per stop, against 6 / 44 for this reading: the copy and the masks alone "
+         "take 5 ns and add the extent scan's misprediction (7 ns), a round costs about 4 ns, and what the "
+         "target leaves (17 ns) holds neither; profile: all of the time in SDParseDuration, no hot spot"},
         {"dateTime text", {{"snprintf", 1.0 / 4}}},
         {"duration text", {{"snprintf", 1.0 / 4}}},
         {"namespace lookup 4095", {{"ours 65", 1.5}}},

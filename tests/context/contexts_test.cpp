@@ -362,7 +362,10 @@ TEST_F(Contexts, EntryPointMayCreateAContext) {
     EXPECT_EQ(SDDeRegisterModule(countAndCreate, infoAndCreate), SD_OK);
 }
 
-TEST(ContextLifetime, CreateNeedsAnInitialisedRegistry) {
+// Without the fixture's own SDInit, but with its checks of the process.
+using ContextLifetime = support::ProcessStateTest;
+
+TEST_F(ContextLifetime, CreateNeedsAnInitialisedRegistry) {
     useEmptyInstallDir();
     SDContext* const untouched = reinterpret_cast<SDContext*>(0x5D);
     SDContext* context = untouched;
@@ -375,7 +378,7 @@ TEST(ContextLifetime, CreateNeedsAnInitialisedRegistry) {
     EXPECT_EQ(SDDestroy(nullptr), SD_OK);
 }
 
-TEST(ContextLifetime, ContextsOutliveTheLastDeInit) {
+TEST_F(ContextLifetime, ContextsOutliveTheLastDeInit) {
     useEmptyInstallDir();
     const int64_t blocks = HostHeapBlocksInUse();
     ASSERT_EQ(SDInit(), SD_OK);

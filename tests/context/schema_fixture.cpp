@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "schema_builder.h"
+
 namespace contexttest {
 
 thread_local RecordedCall lastCall;
@@ -59,31 +61,23 @@ SDResult recordAttributeIdFromName(SDId element, const SDChar* name, SDId* id) {
     return callbackResult;
 }
 
-SDResult recordFromString58(SDId id, const SDChar* text, void* value) {
-    lastCall = {"attributeFromString58", id, text, value};
+// The converter callbacks of codes 58 and 59, told apart by the slot name.
+template <const char* Slot>
+SDResult recordFromString(SDId id, const SDChar* text, void* value) {
+    lastCall = {Slot, id, text, value};
     return callbackResult;
 }
 
-SDResult recordFromString59(SDId id, const SDChar* text, void* value) {
-    lastCall = {"attributeFromString59", id, text, value};
+template <const char* Slot>
+SDResult recordToString(SDId id, const void* value, SDStringRef* out) {
+    lastCall = {Slot, id, value, out};
     return callbackResult;
 }
 
-SDResult recordToString58(SDId id, const void* value, SDStringRef* out) {
-    lastCall = {"attributeToString58", id, value, out};
-    return callbackResult;
-}
-
-SDResult recordToString59(SDId id, const void* value, SDStringRef* out) {
-    lastCall = {"attributeToString59", id, value, out};
-    return callbackResult;
-}
-
-template <size_t Size>
-uint16_t copyText(SDChar (&field)[Size], std::u16string_view text) {
-    text.copy(field, Size - 1);
-    return static_cast<uint16_t>(text.size());
-}
+constexpr char kFromString58[] = "attributeFromString58";
+constexpr char kFromString59[] = "attributeFromString59";
+constexpr char kToString58[] = "attributeToString58";
+constexpr char kToString59[] = "attributeToString59";
 
 }  // namespace
 
@@ -99,23 +93,20 @@ void useEmptyInstallDir() {
 
 SDSchemaInfo makeSchema(uint16_t number, std::u16string_view uri, std::u16string_view prefix,
                         std::u16string_view dtd) {
-    SDSchemaInfo info{};
-    info.namespaceNumber = number;
-    info.uriLength = copyText(info.uri, uri);
-    info.dtdLength = copyText(info.dtd, dtd);
-    info.prefixLength = copyText(info.prefix, prefix);
-    info.getNodeInfo = recordNodeInfo;
-    info.nodeFactory[0] = reinterpret_cast<void*>(0x1111);
-    info.nodeFactory[1] = reinterpret_cast<void*>(0x2222);
-    info.getNameFromId = recordNameFromId;
-    info.getElementIdFromName = recordElementIdFromName;
-    info.getAttributeIdFromName = recordAttributeIdFromName;
-    info.attributeFromString58 = recordFromString58;
-    info.attributeFromString59 = recordFromString59;
-    info.attributeToString58 = recordToString58;
-    info.attributeToString59 = recordToString59;
-    info.elementCount = 12;
-    return info;
+    return support::SchemaBuilder(number)
+        .uri(uri)
+        .prefix(prefix)
+        .dtd(dtd)
+        .nodeInfo(recordNodeInfo)
+        .nodeFactory(reinterpret_cast<void*>(0x1111), reinterpret_cast<void*>(0x2222))
+        .nameFromId(recordNameFromId)
+        .elementId(recordElementIdFromName)
+        .attributeId(recordAttributeIdFromName)
+        .fromString58(recordFromString<kFromString58>)
+        .fromString59(recordFromString<kFromString59>)
+        .toString58(recordToString<kToString58>)
+        .toString59(recordToString<kToString59>)
+        .elementCount(12);
 }
 
 SDResult registerModule(int slot, std::vector<SDSchemaInfo> schemas) {
@@ -129,14 +120,14 @@ SDResult deregisterModule(int slot) {
 
 void RegistryTest::SetUp() {
     useEmptyInstallDir();
-    blocksBefore_ = HostHeapBlocksInUse();
+    ProcessStateTest::SetUp();
     ASSERT_EQ(SDInit(), SD_OK);
 }
 
 void RegistryTest::TearDown() {
     for (int slot : registered_) deregisterModule(slot);
     EXPECT_EQ(SDDeInit(), SD_OK);
-    EXPECT_EQ(HostHeapBlocksInUse(), blocksBefore_) << "host heap blocks left behind";
+    ProcessStateTest::TearDown();
 }
 
 SDResult RegistryTest::registerSlot(int slot, std::vector<SDSchemaInfo> schemas) {
@@ -167,12 +158,6 @@ int namespaceIdOf(SDContext* context, std::u16string_view uri) {
     uint16_t index = 0;
     const SDResult result = SDGetNamespaceId(context, text.c_str(), &index);
     return result == SD_OK ? index : -result;
-}
-
-std::string narrow(std::u16string_view text) {
-    std::string out;
-    for (char16_t unit : text) out += unit < 0x80 ? static_cast<char>(unit) : '?';
-    return out;
 }
 
 }  // namespace contexttest

@@ -1,6 +1,6 @@
 // Test schemas registered in-process, callbacks that record what they
 // receive, and a fixture that brings the registry up over an empty install
-// folder and checks that every test gives back what it took from the heap.
+// folder and checks that every test leaves the process as it found it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "process_state.h"
 #include "tavsd/tavhost.h"
 #include "tavsd/tavhost_testing.h"
 #include "tavsd/tavsd.h"
+#include "test_text.h"
 
 namespace contexttest {
 
@@ -46,8 +48,8 @@ SDResult registerModule(int slot, std::vector<SDSchemaInfo> schemas);
 SDResult deregisterModule(int slot);
 
 // Brings the registry up (SDInit) and down again; deregisters the modules a
-// test registered; checks that the host heap holds as many blocks as before.
-class RegistryTest : public ::testing::Test {
+// test registered; checks the process state as ProcessStateTest does.
+class RegistryTest : public support::ProcessStateTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -55,7 +57,6 @@ protected:
     SDResult deregisterSlot(int slot);
 
 private:
-    int64_t blocksBefore_ = 0;
     std::vector<int> registered_;
 };
 
@@ -79,6 +80,6 @@ std::u16string uriAt(SDContext* context, uint16_t ns);
 // The index that SDGetNamespaceId gives, or -(result code).
 int namespaceIdOf(SDContext* context, std::u16string_view uri);
 
-std::string narrow(std::u16string_view text);
+using support::narrow;
 
 }  // namespace contexttest

@@ -62,7 +62,9 @@ void iterate(int t, std::atomic<int>& failures) {
     check(SDDeInit() == SD_OK);
 }
 
-TEST(ContextStress, RegistrationsAndContextsOnManyThreads) {
+using ContextStress = support::ProcessStateTest;
+
+TEST_F(ContextStress, RegistrationsAndContextsOnManyThreads) {
     useEmptyInstallDir();
     const int64_t blocks = HostHeapBlocksInUse();
     std::atomic<int> failures{0};

@@ -7,20 +7,23 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <future>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "process_state.h"
 #include "registry/registry.h"
 #include "tavsd/tavhost.h"
 #include "tavsd/tavhost_testing.h"
 #include "tavsd/tavsd.h"
 
 namespace {
+
+using support::isLoaded;
+using support::lockIsFree;
+using support::schemaNumbers;
 
 const std::string providerDir = FAULT_PROVIDER_DIR;
 const std::string faultingProvider = providerDir + "/libsdfault.so";
@@ -50,29 +53,6 @@ const EntryPoint entryPoints[] = {{"count", 0}, {"info0", 0}, {"info1", 1}};
 void PrintTo(const FaultKind& kind, std::ostream* out) { *out << kind.name; }
 void PrintTo(const EntryPoint& entry, std::ostream* out) { *out << entry.name; }
 
-bool IsLoaded(const std::string& path) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle != nullptr) dlclose(handle);
-    return handle != nullptr;
-}
-
-std::vector<uint16_t> SchemaNumbers() {
-    std::vector<uint16_t> numbers;
-    const tavsd::SDRegistry* registry = tavsd::SDCurrentRegistry();
-    if (registry == nullptr) return numbers;
-    for (uint32_t i = 0; i < registry->schemaCount; ++i) numbers.push_back(registry->schemas[i]->info.namespaceNumber);
-    return numbers;
-}
-
-// The registry lock is free: a locked operation on another thread finishes.
-bool LockIsFree() {
-    auto other = std::async(std::launch::async, [] {
-        SDContext* context = nullptr;
-        if (SDCreate(&context) == SD_OK) SDDestroy(context);
-    });
-    return other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-}
-
 // Asks the named module to fault at `at` with `kind` while it lives.
 class FaultRequest {
 public:
@@ -92,21 +72,9 @@ public:
 
 // Each test starts and ends with no registry, the providers of
 // FAULT_PROVIDER_DIR to scan, and no memory held.
-class FaultMatrix : public ::testing::Test {
+class FaultMatrix : public support::ProviderFolderTest {
 protected:
-    void SetUp() override {
-        setenv("TAVSD_INSTALL_DIR", (providerDir + "/").c_str(), 1);
-        setenv("TAVSD_PROVIDER_PATTERN", "libsd*.so", 1);
-        ASSERT_EQ(tavsd::SDCurrentRegistry(), nullptr);
-        blocksBefore_ = HostHeapBlocksInUse();
-    }
-    void TearDown() override {
-        while (tavsd::SDCurrentRegistry() != nullptr && tavsd::SDCurrentRegistry()->refCount != 0) SDDeInit();
-        EXPECT_EQ(tavsd::SDCurrentRegistry(), nullptr);
-        EXPECT_EQ(HostHeapBlocksInUse(), blocksBefore_);
-        EXPECT_FALSE(IsLoaded(faultingProvider));
-        EXPECT_FALSE(IsLoaded(goodProvider));
-    }
+    FaultMatrix() : ProviderFolderTest(providerDir, {"libsdfault.so", "libsdgood.so"}) {}
 
     // Checks that exactly one fault reached SNTranslateException since the
     // count `before`, with `code`.
@@ -115,9 +83,6 @@ protected:
         EXPECT_EQ(HostTranslatedExceptionCount(&last), before + 1);
         EXPECT_EQ(last, code);
     }
-
-private:
-    int64_t blocksBefore_ = 0;
 };
 
 // ---- Entry points, inside the locked operations ---------------------------------
@@ -142,10 +107,10 @@ TEST_P(EntryPointFault, FirstInitPassesTheProviderOver) {
     }
     ExpectTranslated(translated, kind.code);
     EXPECT_EQ(tavsd::SDCurrentRegistry()->refCount, 1);
-    EXPECT_EQ(SchemaNumbers(), (std::vector<uint16_t>{20, 21, 22}));
-    EXPECT_FALSE(IsLoaded(faultingProvider));
-    EXPECT_TRUE(IsLoaded(goodProvider));
-    EXPECT_TRUE(LockIsFree());
+    EXPECT_EQ(schemaNumbers(), (std::vector<uint16_t>{20, 21, 22}));
+    EXPECT_FALSE(isLoaded(faultingProvider));
+    EXPECT_TRUE(isLoaded(goodProvider));
+    EXPECT_TRUE(lockIsFree());
 
     SDContext* context = nullptr;
     ASSERT_EQ(SDCreate(&context), SD_OK);
@@ -162,7 +127,7 @@ TEST_P(EntryPointFault, FirstInitPassesTheProviderOver) {
 TEST_P(EntryPointFault, RegistrationKeepsWhatWasAppended) {
     const auto& [entry, kind] = GetParam();
     ASSERT_EQ(SDInit(), SD_OK);
-    const std::vector<uint16_t> loaded = SchemaNumbers();
+    const std::vector<uint16_t> loaded = schemaNumbers();
     ASSERT_EQ(loaded, (std::vector<uint16_t>{10, 11, 12, 20, 21, 22}));
     const uint32_t modules = tavsd::SDCurrentRegistry()->moduleCount;
 
@@ -178,13 +143,13 @@ TEST_P(EntryPointFault, RegistrationKeepsWhatWasAppended) {
     ExpectTranslated(translated, kind.code);
     std::vector<uint16_t> expected = loaded;
     if (entry.recordsBefore == 1) expected.push_back(30);
-    EXPECT_EQ(SchemaNumbers(), expected);
+    EXPECT_EQ(schemaNumbers(), expected);
     EXPECT_EQ(tavsd::SDCurrentRegistry()->moduleCount, modules + 1);
-    EXPECT_TRUE(LockIsFree());
+    EXPECT_TRUE(lockIsFree());
 
     // The entry that stayed leaves with its records; the rest is as before.
     EXPECT_EQ(SDDeRegisterModule(count, info), SD_OK);
-    EXPECT_EQ(SchemaNumbers(), loaded);
+    EXPECT_EQ(schemaNumbers(), loaded);
     EXPECT_EQ(SDDeInit(), SD_OK);
     dlclose(library);
 }
@@ -208,7 +173,7 @@ TEST_F(FaultMatrix, DeregistrationCallsNoModuleCode) {
         EXPECT_EQ(SDDeRegisterModule(count, info), at[0] == 'c' ? SD_OK : SDERR_NOTFOUND);
     }
     EXPECT_EQ(HostTranslatedExceptionCount(nullptr), translated);
-    EXPECT_EQ(SchemaNumbers(), (std::vector<uint16_t>{10, 11, 12, 20, 21, 22}));
+    EXPECT_EQ(schemaNumbers(), (std::vector<uint16_t>{10, 11, 12, 20, 21, 22}));
     EXPECT_EQ(SDDeInit(), SD_OK);
     dlclose(library);
 }

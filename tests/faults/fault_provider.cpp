@@ -24,7 +24,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "tavsd/sdtypes.h"
+#include "schema_builder.h"
 
 #define PROVIDER_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -116,29 +116,18 @@ PROVIDER_EXPORT uint32_t SDGetSchemaCount(void) {
 PROVIDER_EXPORT SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {
     if (index == 0) FaultIfAsked("info0");
     if (index == 1) FaultIfAsked("info1");
-    static const char prefix[] = "urn:tavsd:" NAME ":";
-    size_t length = 0;
-    for (const char* c = prefix; *c != 0; ++c) info->uri[length++] = static_cast<SDChar>(*c);
-    char digits[12];
-    size_t count = 0;
-    for (uint32_t k = index; count == 0 || k != 0; k /= 10) digits[count++] = static_cast<char>('0' + k % 10);
-    while (count != 0) info->uri[length++] = static_cast<SDChar>(digits[--count]);
-    info->uri[length] = 0;
-    info->uriLength = static_cast<uint16_t>(length);
-    info->namespaceNumber = static_cast<uint16_t>(FIRST + index);
-    info->prefix[0] = u'p';
-    info->prefixLength = 1;
-    info->getNodeInfo = NodeInfo;
-    static int factories[2];
-    info->nodeFactory[0] = &factories[0];
-    info->nodeFactory[1] = &factories[1];
-    info->getNameFromId = NameFromId;
-    info->getElementIdFromName = ElementId;
-    info->getAttributeIdFromName = AttributeId;
-    info->attributeFromString58 = From58;
-    info->attributeFromString59 = From59;
-    info->attributeToString58 = To58;
-    info->attributeToString59 = To59;
-    info->elementCount = index;
+    *info = support::SchemaBuilder(static_cast<uint16_t>(FIRST + index))
+                .uri("urn:tavsd:" NAME ":", index)
+                .dtd(u"")
+                .prefix(u"p")
+                .nodeInfo(NodeInfo)
+                .nameFromId(NameFromId)
+                .elementId(ElementId)
+                .attributeId(AttributeId)
+                .fromString58(From58)
+                .fromString59(From59)
+                .toString58(To58)
+                .toString59(To59)
+                .elementCount(index);
     return SD_OK;
 }

@@ -1,18 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "registry/schema_record.h"
+#include "schema_builder.h"
 #include "tavsd/tavhost.h"
 #include "tavsd/tavhost_testing.h"
 
 namespace {
 
-SDSchemaInfo SampleInfo() {
-    SDSchemaInfo info{};
-    info.namespaceNumber = 70;
-    info.uri[0] = u'u';
-    info.uriLength = 1;
-    return info;
-}
+SDSchemaInfo SampleInfo() { return support::SchemaBuilder(70).uri(u"u"); }
 
 TEST(SchemaRecord, RegistryAndContextsShareItUntilTheLastLetsGo) {
     int64_t inUse = HostHeapBlocksInUse();

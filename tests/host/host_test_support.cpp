@@ -1,53 +1,28 @@
 #include "host_test_support.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
+#include "tavsd/tavhost.h"
+#include "text_encoding.h"
+
 namespace hosttest {
 
 std::u16string Wide(const std::string& bytes) {
-    std::u16string text;
-    for (size_t i = 0; i < bytes.size();) {
-        auto lead = static_cast<unsigned char>(bytes[i]);
-        size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        uint32_t point = size == 1 ? lead : lead & (0x7F >> size);
-        for (size_t k = 1; k < size; ++k) point = (point << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
-        if (point >= 0x10000) {
-            text.push_back(static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10)));
-            text.push_back(static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF)));
-        } else {
-            text.push_back(static_cast<char16_t>(point));
-        }
-        i += size;
-    }
+    std::u16string text(bytes.size() + 1, u'\0');
+    const long units = HostUtf8ToUtf16(bytes.data(), bytes.size(), text.data(), text.size(), nullptr);
+    if (units < 0) ADD_FAILURE() << "test text is not well-formed UTF-8: " << bytes;
+    text.resize(units < 0 ? 0 : static_cast<size_t>(units));
     return text;
 }
 
 std::string Narrow(const std::u16string& text) {
     std::string bytes;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t point = text[i];
-        if (point >= 0xD800 && point <= 0xDBFF && i + 1 < text.size())
-            point = 0x10000 + ((point - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (point < 0x80) {
-            bytes.push_back(static_cast<char>(point));
-        } else if (point < 0x800) {
-            bytes.push_back(static_cast<char>(0xC0 | (point >> 6)));
-            bytes.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-        } else if (point < 0x10000) {
-            bytes.push_back(static_cast<char>(0xE0 | (point >> 12)));
-            bytes.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-            bytes.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-        } else {
-            bytes.push_back(static_cast<char>(0xF0 | (point >> 18)));
-            bytes.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
-            bytes.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-            bytes.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-        }
-    }
+    if (!tavhost::Utf16ToUtf8(text.c_str(), bytes)) ADD_FAILURE() << "text with a lone surrogate";
     return bytes;
 }
 

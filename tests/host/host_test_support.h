@@ -8,9 +8,9 @@
 
 namespace hosttest {
 
-// UTF-16 text of a (test-only, so ASCII or UTF-8) byte string.
+// UTF-16 text of UTF-8 bytes, and back, through the host's own strict
+// conversions; text that they refuse fails the test.
 std::u16string Wide(const std::string& bytes);
-// UTF-8 of UTF-16 text.
 std::string Narrow(const std::u16string& text);
 
 // A fresh directory under the temporary folder, removed with its files at the

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "registry_fixture.h"
-#include "schema_fixtures.h"
+#include "schema_builder.h"
 
 namespace registry_test {
 namespace {
@@ -55,11 +55,9 @@ void setProviderHook(const std::string& path, void (*hook)(void*), Gate* gate) {
 }
 
 uint16_t indexOf(SDContext* context, uint16_t number) {
-    char uri[32];
-    fixtures::uriOf(number, uri);
-    std::u16string wide(uri, uri + std::strlen(uri));
+    const std::u16string uri = support::testUri(number);
     uint16_t index = 0;
-    EXPECT_EQ(SDGetNamespaceId(context, wide.c_str(), &index), SD_OK);
+    EXPECT_EQ(SDGetNamespaceId(context, uri.c_str(), &index), SD_OK);
     return index;
 }
 
@@ -72,28 +70,52 @@ SDResult moduleParse(SDId, const SDChar*, void*) {
 }
 uint32_t moduleCount() { return 1; }
 SDResult moduleInfo(uint32_t, SDSchemaInfo* info) {
-    fixtures::fillSchema(*info, ModuleSchemaNumber);
-    info->attributeFromString58 = moduleParse;
+    *info = support::SchemaBuilder(ModuleSchemaNumber).fromString58(moduleParse);
     return SD_OK;
 }
 
-using CallbacksInFlightTest = RegistryTest;
+class CallbacksInFlightTest : public RegistryTest {
+protected:
+    // SDInit, the in-process module whose record `info` gives registered,
+    // and a context that reaches its schema.
+    void startModule(SDGetSchemaInfoFn info) {
+        ASSERT_EQ(SDInit(), SD_OK);
+        ASSERT_EQ(SDRegisterModule(moduleCount, info), SD_OK);
+        openContext(ModuleSchemaNumber);
+    }
+    // SDInit over `install` with the lifetime_hook provider in it, and a
+    // context that reaches its schema; gives the provider's path.
+    void startHookProvider(InstallDirectory& install, std::string& path) {
+        path = install.addProvider("lifetime_hook", "libsd_hook.so");
+        ASSERT_EQ(SDInit(), SD_OK);
+        openContext(HookSchemaNumber);
+    }
+    // A thread that converts "x" through the schema's code-58 parser, the
+    // value starting as `start`, and stores the result in `result`.
+    template <class Value>
+    std::thread convertOnAnotherThread(Value start, SDResult& result) {
+        return std::thread([this, start, &result] {
+            Value value = start;
+            result = SDAttributeFromString(context_, code58Id(index_), u"x", &value);
+        });
+    }
+    void openContext(uint16_t number) {
+        ASSERT_EQ(SDCreate(&context_), SD_OK);
+        index_ = indexOf(context_, number);
+    }
+    SDContext* context_ = nullptr;
+    uint16_t index_ = 0;
+};
 
 TEST_F(CallbacksInFlightTest, LastDeInitWaitsForARunningCallbackBeforeUnloading) {
     InstallDirectory install;
-    const std::string path = install.addProvider("lifetime_hook", "libsd_hook.so");
-    ASSERT_EQ(SDInit(), SD_OK);
-    SDContext* context = nullptr;
-    ASSERT_EQ(SDCreate(&context), SD_OK);
-    const uint16_t index = indexOf(context, HookSchemaNumber);
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(startHookProvider(install, path));
     Gate gate;
     setProviderHook(path, slowCallback, &gate);
 
     SDResult converted = -1;
-    std::thread caller([&] {
-        uint32_t value = 0;
-        converted = SDAttributeFromString(context, code58Id(index), u"x", &value);
-    });
+    std::thread caller = convertOnAnotherThread(uint32_t{0}, converted);
     waitUntilEntered(gate);
     EXPECT_EQ(SDDeInit(), SD_OK);
     EXPECT_TRUE(gate.left) << "the provider was released under its running callback";
@@ -103,16 +125,12 @@ TEST_F(CallbacksInFlightTest, LastDeInitWaitsForARunningCallbackBeforeUnloading)
 
     // Withdrawn now: the entry answers as an empty one.
     uint32_t value = 0;
-    EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SDERR_NOTFOUND);
-    SDDestroy(context);
+    EXPECT_EQ(SDAttributeFromString(context_, code58Id(index_), u"x", &value), SDERR_NOTFOUND);
+    SDDestroy(context_);
 }
 
 TEST_F(CallbacksInFlightTest, DeRegistrationReturnsOnceNoOtherThreadRunsTheModule) {
-    ASSERT_EQ(SDInit(), SD_OK);
-    ASSERT_EQ(SDRegisterModule(moduleCount, moduleInfo), SD_OK);
-    SDContext* context = nullptr;
-    ASSERT_EQ(SDCreate(&context), SD_OK);
-    const uint16_t index = indexOf(context, ModuleSchemaNumber);
+    ASSERT_NO_FATAL_FAILURE(startModule(moduleInfo));
     Gate gate;
     // The callback takes the registry lock while the deregistration waits
     // for it: the wait must not hold that lock.
@@ -123,45 +141,39 @@ TEST_F(CallbacksInFlightTest, DeRegistrationReturnsOnceNoOtherThreadRunsTheModul
     };
     moduleGate = &gate;
 
-    std::thread caller([&] {
-        uint32_t value = 0;
-        EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SD_OK);
-    });
+    SDResult converted = -1;
+    std::thread caller = convertOnAnotherThread(uint32_t{0}, converted);
     waitUntilEntered(gate);
     EXPECT_EQ(SDDeRegisterModule(moduleCount, moduleInfo), SD_OK);
     EXPECT_TRUE(gate.left) << "SDDeRegisterModule returned while the module's callback ran";
     EXPECT_EQ(gate.insideResult, SD_OK);
     caller.join();
+    EXPECT_EQ(converted, SD_OK);
 
     uint32_t value = 0;
-    EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SDERR_NOTFOUND);
-    SDDestroy(context);
+    EXPECT_EQ(SDAttributeFromString(context_, code58Id(index_), u"x", &value), SDERR_NOTFOUND);
+    SDDestroy(context_);
     SDDeInit();
 }
 
 // The last SDDeInit on another thread took the module out and still waits for
 // its callback: a deregistration that finds the pair gone waits as well.
 TEST_F(CallbacksInFlightTest, DeRegistrationAfterTheLastDeInitTookTheModuleStillWaits) {
-    ASSERT_EQ(SDInit(), SD_OK);
-    ASSERT_EQ(SDRegisterModule(moduleCount, moduleInfo), SD_OK);
-    SDContext* context = nullptr;
-    ASSERT_EQ(SDCreate(&context), SD_OK);
-    const uint16_t index = indexOf(context, ModuleSchemaNumber);
+    ASSERT_NO_FATAL_FAILURE(startModule(moduleInfo));
     Gate gate;
     moduleGate = &gate;
 
-    std::thread caller([&] {
-        uint32_t value = 0;
-        EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SD_OK);
-    });
+    SDResult converted = -1;
+    std::thread caller = convertOnAnotherThread(uint32_t{0}, converted);
     waitUntilEntered(gate);
     std::thread ending([] { EXPECT_EQ(SDDeInit(), SD_OK); });
     while (tavsd::SDCurrentRegistry() != nullptr) std::this_thread::sleep_for(1ms);
     EXPECT_EQ(SDDeRegisterModule(moduleCount, moduleInfo), SDERR_NOTFOUND);
     EXPECT_TRUE(gate.left) << "SDDeRegisterModule returned while the module's callback ran";
     caller.join();
+    EXPECT_EQ(converted, SD_OK);
     ending.join();
-    SDDestroy(context);
+    SDDestroy(context_);
 }
 
 // Callbacks nested deeper than a thread has slots for still hold the code.
@@ -177,46 +189,39 @@ SDResult nestingParse(SDId, const SDChar* text, void* value) {
     return SDAttributeFromString(nestingContext, code58Id(nestingIndex), text, &deeper);
 }
 SDResult nestingInfo(uint32_t, SDSchemaInfo* info) {
-    fixtures::fillSchema(*info, ModuleSchemaNumber);
-    info->attributeFromString58 = nestingParse;
+    *info = support::SchemaBuilder(ModuleSchemaNumber).fromString58(nestingParse);
     return SD_OK;
 }
 
 TEST_F(CallbacksInFlightTest, DeeplyNestedCallbacksAreWaitedFor) {
-    ASSERT_EQ(SDInit(), SD_OK);
-    ASSERT_EQ(SDRegisterModule(moduleCount, nestingInfo), SD_OK);
-    ASSERT_EQ(SDCreate(&nestingContext), SD_OK);
-    nestingIndex = indexOf(nestingContext, ModuleSchemaNumber);
+    ASSERT_NO_FATAL_FAILURE(startModule(nestingInfo));
+    nestingContext = context_;
+    nestingIndex = index_;
     Gate gate;
     moduleGate = &gate;
 
-    std::thread caller([&] {
-        int depth = 20;
-        EXPECT_EQ(SDAttributeFromString(nestingContext, code58Id(nestingIndex), u"x", &depth), SD_OK);
-    });
+    SDResult converted = -1;
+    std::thread caller = convertOnAnotherThread(20, converted);
     waitUntilEntered(gate);
     EXPECT_EQ(SDDeRegisterModule(moduleCount, nestingInfo), SD_OK);
     EXPECT_TRUE(gate.left);
     caller.join();
+    EXPECT_EQ(converted, SD_OK);
     SDDestroy(nestingContext);
     SDDeInit();
 }
 
 TEST_F(CallbacksInFlightTest, ACallbackMayDeRegisterItsOwnModule) {
-    ASSERT_EQ(SDInit(), SD_OK);
-    ASSERT_EQ(SDRegisterModule(moduleCount, moduleInfo), SD_OK);
-    SDContext* context = nullptr;
-    ASSERT_EQ(SDCreate(&context), SD_OK);
-    const uint16_t index = indexOf(context, ModuleSchemaNumber);
+    ASSERT_NO_FATAL_FAILURE(startModule(moduleInfo));
     Gate gate;
     gate.whileInside = [](Gate& self) { self.insideResult = SDDeRegisterModule(moduleCount, moduleInfo); };
     moduleGate = &gate;
 
     uint32_t value = 0;
-    EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SD_OK);
+    EXPECT_EQ(SDAttributeFromString(context_, code58Id(index_), u"x", &value), SD_OK);
     EXPECT_EQ(gate.insideResult, SD_OK);
-    EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SDERR_NOTFOUND);
-    SDDestroy(context);
+    EXPECT_EQ(SDAttributeFromString(context_, code58Id(index_), u"x", &value), SDERR_NOTFOUND);
+    SDDestroy(context_);
     SDDeInit();
 }
 
@@ -224,22 +229,19 @@ TEST_F(CallbacksInFlightTest, ACallbackMayDeRegisterItsOwnModule) {
 // once the callback has returned into it and out again.
 TEST_F(CallbacksInFlightTest, ACallbackMayEndTheRegistryThatLoadedIt) {
     InstallDirectory install;
-    const std::string path = install.addProvider("lifetime_hook", "libsd_hook.so");
-    ASSERT_EQ(SDInit(), SD_OK);
-    SDContext* context = nullptr;
-    ASSERT_EQ(SDCreate(&context), SD_OK);
-    const uint16_t index = indexOf(context, HookSchemaNumber);
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(startHookProvider(install, path));
     Gate gate;
     gate.whileInside = [](Gate& self) { self.insideResult = SDDeInit(); };
     setProviderHook(path, slowCallback, &gate);
 
     uint32_t value = 0;
-    EXPECT_EQ(SDAttributeFromString(context, code58Id(index), u"x", &value), SD_OK);
+    EXPECT_EQ(SDAttributeFromString(context_, code58Id(index_), u"x", &value), SD_OK);
     EXPECT_EQ(value, 58u);
     EXPECT_EQ(gate.insideResult, SD_OK);
     EXPECT_EQ(tavsd::SDCurrentRegistry(), nullptr);
     EXPECT_FALSE(isLoaded(path));
-    SDDestroy(context);
+    SDDestroy(context_);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "registry_fixture.h"
-#include "schema_fixtures.h"
+#include "schema_builder.h"
 
 namespace registry_test {
 namespace {
@@ -25,7 +25,7 @@ uint32_t slowCount() {
     return 1;
 }
 SDResult slowInfo(uint32_t, SDSchemaInfo* info) {
-    fixtures::fillSchema(*info, 92);
+    *info = support::SchemaBuilder(92);
     return SD_OK;
 }
 

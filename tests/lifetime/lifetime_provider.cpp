@@ -12,7 +12,7 @@
 // Built without sanitizers: the faults are meant.
 #include <stdexcept>
 
-#include "schema_fixtures.h"
+#include "schema_builder.h"
 
 #define PROVIDER_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -73,15 +73,18 @@ PROVIDER_EXPORT void ProviderSetHook(void (*function)(void*), void* argument) {
 PROVIDER_EXPORT uint32_t SDGetSchemaCount(void) { return 1; }
 
 PROVIDER_EXPORT SDResult SDGetSchemaInfo(uint32_t, SDSchemaInfo* info) {
-    fixtures::fillSchema(*info, SchemaNumber);
-    info->attributeFromString58 = parseThroughHook;
+    support::SchemaBuilder schema(SchemaNumber);
+    schema.fromString58(parseThroughHook);
 #ifdef LIFETIME_SLOW_CALLBACKS
-    info->getNodeInfo = slowNodeInfo;
-    info->getNameFromId = slowName;
-    info->getElementIdFromName = slowElement;
-    info->getAttributeIdFromName = slowAttribute;
-    info->attributeFromString58 = info->attributeFromString59 = slowFromString;
-    info->attributeToString58 = info->attributeToString59 = slowToString;
+    schema.nodeInfo(slowNodeInfo)
+        .nameFromId(slowName)
+        .elementId(slowElement)
+        .attributeId(slowAttribute)
+        .fromString58(slowFromString)
+        .fromString59(slowFromString)
+        .toString58(slowToString)
+        .toString59(slowToString);
 #endif
+    *info = schema;
     return SD_OK;
 }

@@ -5,31 +5,31 @@
 // registered before is lost, the lock is free, and once the run is undone
 // the heap holds exactly the blocks it held before (LeakSanitizer checks the
 // rest at exit in the sanitizer build).
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <future>
 #include <string>
 #include <vector>
 
 #include "context/context.h"
+#include "process_state.h"
 #include "registry/registry.h"
+#include "schema_builder.h"
 #include "tavsd/tavhost.h"
 #include "tavsd/tavhost_testing.h"
 #include "tavsd/tavsd.h"
 
 namespace {
 
+using support::isLoaded;
+using support::lockIsFree;
+using support::schemaNumbers;
+
 const std::string providerDir = OOM_PROVIDER_DIR;
 
 // ---- In-process modules ---------------------------------------------------------
 
-SDResult NameFromId(SDId, const SDStringRef**) { return SDERR_NOTFOUND; }
-SDResult ElementId(const SDChar*, SDId*) { return SDERR_NOTFOUND; }
-SDResult AttributeId(SDId, const SDChar*, SDId*) { return SDERR_NOTFOUND; }
 SDResult FromString(SDId, const SDChar*, void*) { return SD_OK; }
 SDResult ToString(SDId, const void*, SDStringRef*) { return SD_OK; }
 
@@ -44,17 +44,16 @@ template <int K, uint32_t N, uint16_t First>
 struct Module {
     static uint32_t Count() { return N; }
     static SDResult Info(uint32_t index, SDSchemaInfo* info) {
-        const std::u16string uri = ModuleUri(K, index);
-        uri.copy(info->uri, uri.size());
-        info->uriLength = static_cast<uint16_t>(uri.size());
-        info->namespaceNumber = static_cast<uint16_t>(First + index);
-        static int factory;
-        info->nodeFactory[0] = info->nodeFactory[1] = &factory;
-        info->getNameFromId = NameFromId;
-        info->getElementIdFromName = ElementId;
-        info->getAttributeIdFromName = AttributeId;
-        info->attributeFromString58 = info->attributeFromString59 = FromString;
-        info->attributeToString58 = info->attributeToString59 = ToString;
+        *info = support::SchemaBuilder(static_cast<uint16_t>(First + index))
+                    .uri(ModuleUri(K, index))
+                    .dtd(u"")
+                    .prefix(u"")
+                    .nodeInfo(nullptr)
+                    .fromString58(FromString)
+                    .fromString59(FromString)
+                    .toString58(ToString)
+                    .toString59(ToString)
+                    .elementCount(0);
         return SD_OK;
     }
 };
@@ -68,33 +67,11 @@ void RegisterSmallModules() {
 
 // ---- Observations -------------------------------------------------------------------
 
-std::vector<uint16_t> SchemaNumbers() {
-    std::vector<uint16_t> numbers;
-    const tavsd::SDRegistry* registry = tavsd::SDCurrentRegistry();
-    if (registry == nullptr) return numbers;
-    for (uint32_t i = 0; i < registry->schemaCount; ++i) numbers.push_back(registry->schemas[i]->info.namespaceNumber);
-    return numbers;
-}
-
 // The numbers the providers of the install folder give, in load order.
 std::vector<uint16_t> LoadedNumbers() {
     std::vector<uint16_t> numbers = {10, 11, 12};
     for (uint16_t n = 100; n < 120; ++n) numbers.push_back(n);
     return numbers;
-}
-
-bool IsLoaded(const std::string& path) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle != nullptr) dlclose(handle);
-    return handle != nullptr;
-}
-
-bool LockIsFree() {
-    auto other = std::async(std::launch::async, [] {
-        SDContext* context = nullptr;
-        if (SDCreate(&context) == SD_OK) SDDestroy(context);
-    });
-    return other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
 }
 
 std::u16string UriAt(SDContext* context, uint16_t index) {
@@ -135,32 +112,17 @@ SweepEnd Sweep(Operation operation, AfterFailure afterFailure) {
     }
 }
 
-class OomSweep : public ::testing::Test {
+class OomSweep : public support::ProviderFolderTest {
 protected:
-    void SetUp() override {
-        setenv("TAVSD_INSTALL_DIR", (providerDir + "/").c_str(), 1);
-        setenv("TAVSD_PROVIDER_PATTERN", "libsd*.so", 1);
-        ASSERT_EQ(tavsd::SDCurrentRegistry(), nullptr);
-        baseline_ = HostHeapBlocksInUse();
-    }
-    void TearDown() override {
-        HostHeapFailAt(0);
-        while (tavsd::SDCurrentRegistry() != nullptr && tavsd::SDCurrentRegistry()->refCount != 0) SDDeInit();
-        EXPECT_EQ(tavsd::SDCurrentRegistry(), nullptr);
-        EXPECT_EQ(HostHeapBlocksInUse(), baseline_);
-        EXPECT_FALSE(IsLoaded(providerDir + "/libsdalpha.so"));
-        EXPECT_FALSE(IsLoaded(providerDir + "/libsdbeta.so"));
-    }
+    OomSweep() : ProviderFolderTest(providerDir, {"libsdalpha.so", "libsdbeta.so"}) {}
 
     // A successful first SDInit: every provider loaded once, in order.
     void ExpectFullyLoaded() {
         ASSERT_NE(tavsd::SDCurrentRegistry(), nullptr);
         EXPECT_EQ(tavsd::SDCurrentRegistry()->refCount, 1);
         EXPECT_EQ(tavsd::SDCurrentRegistry()->moduleCount, 2u);
-        EXPECT_EQ(SchemaNumbers(), LoadedNumbers());
+        EXPECT_EQ(schemaNumbers(), LoadedNumbers());
     }
-
-    int64_t baseline_ = 0;
 };
 
 // The first SDInit allocates the registry record, both tables (the schema
@@ -178,14 +140,14 @@ TEST_F(OomSweep, FirstInit) {
         SDContext* context = reinterpret_cast<SDContext*>(0x1);
         EXPECT_EQ(SDCreate(&context), SDERR_NOTINITIALISED);
         EXPECT_EQ(context, reinterpret_cast<SDContext*>(0x1));
-        EXPECT_TRUE(LockIsFree());
+        EXPECT_TRUE(lockIsFree());
 
         ASSERT_EQ(SDInit(), SD_OK);
         ExpectFullyLoaded();
         EXPECT_EQ(SDDeInit(), SD_OK);
         EXPECT_EQ(tavsd::SDCurrentRegistry(), nullptr);
-        EXPECT_EQ(HostHeapBlocksInUse(), baseline_);
-        EXPECT_FALSE(IsLoaded(providerDir + "/libsdalpha.so"));
+        EXPECT_EQ(HostHeapBlocksInUse(), blocksAtStart());
+        EXPECT_FALSE(isLoaded(providerDir + "/libsdalpha.so"));
     });
     EXPECT_EQ(end.result, SD_OK);
     EXPECT_GT(end.requests, 20u);
@@ -211,14 +173,14 @@ TEST_F(OomSweep, RegisterModule) {
     ASSERT_EQ(registry->moduleCount, 16u);
     SDContext* context = nullptr;
     ASSERT_EQ(SDCreate(&context), SD_OK);
-    const std::vector<uint16_t> before = SchemaNumbers();
+    const std::vector<uint16_t> before = schemaNumbers();
     const std::vector<tavsd::SDSchemaRecord*> addresses(registry->schemas, registry->schemas + registry->schemaCount);
     const int64_t blocks = HostHeapBlocksInUse();
 
     using Big = Module<100, 70, 200>;
     const auto unchanged = [&] {
         EXPECT_EQ(registry->moduleCount, 16u);
-        EXPECT_EQ(SchemaNumbers(), before);
+        EXPECT_EQ(schemaNumbers(), before);
         EXPECT_TRUE(std::equal(addresses.begin(), addresses.end(), registry->schemas));
         EXPECT_EQ(HostHeapBlocksInUse(), blocks);
     };
@@ -227,7 +189,7 @@ TEST_F(OomSweep, RegisterModule) {
         ASSERT_GE(registry->schemaCount, before.size());
         EXPECT_TRUE(std::equal(addresses.begin(), addresses.end(), registry->schemas));
         ExpectContextUsable(context);
-        EXPECT_TRUE(LockIsFree());
+        EXPECT_TRUE(lockIsFree());
         // The module's entry stays whatever became of its schemas, unless
         // the entry itself could not be appended.
         const bool appended = registry->moduleCount == 17;
@@ -259,7 +221,7 @@ TEST_F(OomSweep, Create) {
             EXPECT_EQ(result, SDERR_NOMEMORY);
             EXPECT_EQ(context, reinterpret_cast<SDContext*>(0x1));
             EXPECT_EQ(HostHeapBlocksInUse(), blocks);
-            EXPECT_TRUE(LockIsFree());
+            EXPECT_TRUE(lockIsFree());
         });
     ASSERT_EQ(end.result, SD_OK);
     EXPECT_GT(end.requests, 0u);
@@ -326,11 +288,11 @@ TEST_F(OomSweep, LastDeInit) {
         HostHeapFailAt(0);
         const bool reached = HostHeapAllocationCount() - before >= n;
         EXPECT_EQ(tavsd::SDCurrentRegistry(), nullptr);
-        EXPECT_FALSE(IsLoaded(providerDir + "/libsdbeta.so"));
+        EXPECT_FALSE(isLoaded(providerDir + "/libsdbeta.so"));
         EXPECT_EQ(UriAt(context, 2), u"http://www.w3.org/XML/1998/namespace");
         EXPECT_EQ(UriAt(context, 10), u"<none>");
         SDDestroy(context);
-        EXPECT_EQ(HostHeapBlocksInUse(), baseline_);
+        EXPECT_EQ(HostHeapBlocksInUse(), blocksAtStart());
         if (!reached || HasFailure()) break;
     }
 }

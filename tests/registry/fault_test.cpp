@@ -46,7 +46,7 @@ TEST_F(FaultTest, FaultingProviderIsPassedOverDuringTheFirstInit) {
         EXPECT_EQ(moduleLibraries().size(), 2u);
         EXPECT_FALSE(isLoaded(faulting));
         EXPECT_EQ(LockSpy::locks, LockSpy::unlocks);
-        EXPECT_TRUE(lockedOperationRunsOnAnotherThread());
+        EXPECT_TRUE(lockIsFree());
         using tavsd::SDProviderOutcome;
         EXPECT_EQ(watch.finished, (std::vector<SDProviderOutcome>{SDProviderOutcome::Kept, SDProviderOutcome::Faulted,
                                                                   SDProviderOutcome::Kept}));
@@ -90,7 +90,7 @@ TEST_F(FaultTest, FaultDuringRegistrationKeepsWhatWasAppended) {
         EXPECT_EQ(schemaNumbers(), fault.givenBeforeFault);
         EXPECT_EQ(tavsd::SDCurrentRegistry()->moduleCount, 1u);
         EXPECT_EQ(LockSpy::locks, LockSpy::unlocks);
-        EXPECT_TRUE(lockedOperationRunsOnAnotherThread());
+        EXPECT_TRUE(lockIsFree());
 
         EXPECT_EQ(SDDeRegisterModule(provider.count, provider.info), SD_OK);
         EXPECT_TRUE(schemaNumbers().empty());

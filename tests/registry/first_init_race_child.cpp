@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "registry/registry.h"
-#include "schema_fixtures.h"
+#include "schema_builder.h"
 #include "tavsd/tavhost.h"
 #include "tavsd/tavsd.h"
 
@@ -49,7 +49,7 @@ uint32_t registeredCount() {
 }
 
 SDResult registeredInfo(uint32_t index, SDSchemaInfo* info) {
-    fixtures::fillSchema(*info, static_cast<uint16_t>(5000 + index));
+    *info = support::SchemaBuilder(static_cast<uint16_t>(5000 + index));
     return SD_OK;
 }
 

@@ -40,7 +40,11 @@ struct Running {
 // heap) fails its round and is killed.
 constexpr auto RoundLimit = std::chrono::seconds(60);
 
-TEST(FirstInitRace, RegistrationDuringTheFirstScanIsSerialised) {
+// Each round runs in a child of its own; this process only watches, and
+// must end as it began.
+using FirstInitRace = support::ProcessStateTest;
+
+TEST_F(FirstInitRace, RegistrationDuringTheFirstScanIsSerialised) {
     InstallDirectory install;
     for (int provider = 0; provider < Providers; ++provider) {
         install.addProvider("provider_thirty", "libsd" + std::to_string(100 + provider) + ".so");

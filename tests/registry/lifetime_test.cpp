@@ -174,7 +174,7 @@ TEST_F(LifetimeTest, OutOfMemoryAtEveryAllocationOfTheFirstInit) {
         SDDeInit();
         EXPECT_EQ(tavsd::SDCurrentRegistry(), nullptr);
         for (const std::string& path : paths) EXPECT_FALSE(isLoaded(path)) << path;
-        EXPECT_EQ(HostHeapBlocksInUse(), blocksAtStart_);
+        EXPECT_EQ(HostHeapBlocksInUse(), blocksAtStart());
     }
     EXPECT_TRUE(succeeded);
 }

@@ -1,11 +1,12 @@
 // SDRegisterModule and SDDeRegisterModule: what joins and leaves the tables,
 // the first capacities and growth, deregistration by owner, and running out
 // of memory at every allocation of a registration.
+#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "registry_fixture.h"
-#include "schema_fixtures.h"
+#include "schema_builder.h"
 
 namespace registry_test {
 namespace {
@@ -38,7 +39,7 @@ TEST_F(RegistryTest, RegistrationWithoutRegistryFindsNothing) {
     EXPECT_EQ(first.script.countCalls, 0);
     EXPECT_EQ(LockSpy::locks, 2);
     EXPECT_EQ(LockSpy::unlocks, 2);
-    EXPECT_TRUE(lockedOperationRunsOnAnotherThread());
+    EXPECT_TRUE(lockIsFree());
 }
 
 TEST_F(RegistrationTest, AppendsAcceptedRecordsInIndexOrder) {
@@ -66,8 +67,8 @@ TEST_F(RegistrationTest, AppendsAcceptedRecordsInIndexOrder) {
 TEST_F(RegistrationTest, BrokenRecordIsPassedOverAndTheNextIndexAsked) {
     Module mixed = module(0);
     scriptComplete(mixed.script, 4, 5);
-    fixtures::breakRule(mixed.script.records[1], fixtures::NumberZero);
-    fixtures::breakRule(mixed.script.records[3], fixtures::UriWithoutZero);
+    mixed.script.records[1] = support::SchemaBuilder(6).breaking(support::NumberZero);
+    mixed.script.records[3] = support::SchemaBuilder(8).breaking(support::UriWithoutZero);
     mixed.script.count = 5;  // index 4 stays a cleared record
     EXPECT_EQ(SDRegisterModule(mixed.count, mixed.info), SD_OK);
     EXPECT_EQ(mixed.script.asked, (std::vector<uint32_t>{0, 1, 2, 3, 4}));

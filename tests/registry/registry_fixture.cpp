@@ -1,16 +1,12 @@
 #include "registry_fixture.h"
 
-#include <dlfcn.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <future>
-#include <thread>
 
-#include "schema_fixtures.h"
+#include "schema_builder.h"
 
 namespace registry_test {
 
@@ -171,20 +167,10 @@ Module module(int which) { return moduleOf(which, std::make_integer_sequence<int
 
 void scriptComplete(Script& script, uint32_t count, uint16_t first) {
     script.count = count;
-    script.records.assign(count, SDSchemaInfo{});
+    script.records.clear();
     for (uint32_t index = 0; index < count; ++index) {
-        fixtures::fillSchema(script.records[index], static_cast<uint16_t>(first + index));
+        script.records.push_back(support::SchemaBuilder(static_cast<uint16_t>(first + index)));
     }
-}
-
-std::vector<uint16_t> schemaNumbers() {
-    std::vector<uint16_t> numbers;
-    if (tavsd::SDRegistry* registry = tavsd::SDCurrentRegistry()) {
-        for (uint32_t index = 0; index < registry->schemaCount; ++index) {
-            numbers.push_back(registry->schemas[index]->info.namespaceNumber);
-        }
-    }
-    return numbers;
 }
 
 std::vector<void*> moduleLibraries() {
@@ -197,43 +183,9 @@ std::vector<void*> moduleLibraries() {
     return libraries;
 }
 
-bool isLoaded(const std::string& path) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle == nullptr) return false;
-    dlclose(handle);
-    return true;
-}
-
-bool lockedOperationRunsOnAnotherThread() {
-    auto finished = std::make_shared<std::promise<void>>();
-    std::future<void> done = finished->get_future();
-    std::thread other([finished] {
-        SDDeRegisterModule(nullptr, nullptr);
-        finished->set_value();
-    });
-    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-        other.detach();
-        return false;
-    }
-    other.join();
-    return true;
-}
-
 void RegistryTest::SetUp() {
-    ASSERT_EQ(tavsd::SDCurrentRegistry(), nullptr) << "an earlier test left a registry";
+    support::ProcessStateTest::SetUp();
     for (Script& script : scripts) script = Script{};
-    blocksAtStart_ = HostHeapBlocksInUse();
-}
-
-void RegistryTest::TearDown() {
-    HostHeapFailAt(0);
-    EXPECT_EQ(tavsd::SDCurrentRegistry(), nullptr) << "the test left a registry";
-    // Leave none behind for the next test, even when this one failed.
-    while (tavsd::SDRegistry* registry = tavsd::SDCurrentRegistry()) {
-        if (registry->refCount == 0 && SDInit() != SD_OK) break;
-        SDDeInit();
-    }
-    EXPECT_EQ(HostHeapBlocksInUse(), blocksAtStart_) << "heap blocks leaked";
 }
 
 }  // namespace registry_test

@@ -1,7 +1,7 @@
 // Test support for the registry: a temporary install directory filled with
 // the test provider modules, a spy on the host's lock table, in-process
 // modules with scripted answers, and a fixture that checks each test leaves
-// no registry behind.
+// the process as it found it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "process_state.h"
 #include "registry/provider_scan.h"
 #include "registry/registry.h"
 #include "tavsd/tavhost.h"
@@ -110,21 +111,16 @@ Module module(int which);  // each has its own pair of functions
 // A script of `count` complete records numbered first, first + 1, ...
 void scriptComplete(Script& script, uint32_t count, uint16_t first);
 
-// The namespace numbers of the registry's schema table, in table order.
-std::vector<uint16_t> schemaNumbers();
+using support::isLoaded;
+using support::lockIsFree;
+using support::schemaNumbers;
 // The libraries of the registry's module table, in table order.
 std::vector<void*> moduleLibraries();
-// True when the library at `path` is loaded in this process.
-bool isLoaded(const std::string& path);
-// True when a locked operation on another thread finishes (does not wait
-// for a lock left held).
-bool lockedOperationRunsOnAnotherThread();
 
-class RegistryTest : public ::testing::Test {
+// The process-state fixture, with every script cleared.
+class RegistryTest : public support::ProcessStateTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
-    int64_t blocksAtStart_ = 0;
 };
 
 }  // namespace registry_test

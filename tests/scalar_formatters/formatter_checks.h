@@ -13,18 +13,14 @@
 #include <string_view>
 
 #include "tavsd/tavsd.h"
+#include "test_text.h"
 
 namespace formatter_checks {
 
 constexpr SDChar kGuard = 0xBEEF;
 
-inline std::u16string widen(std::string_view text) { return std::u16string(text.begin(), text.end()); }
-
-inline std::string narrow(const SDChar* text, uint32_t length) {
-    std::string result;
-    for (uint32_t i = 0; i < length; ++i) result += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
-    return result;
-}
+using support::narrow;
+using support::widen;
 
 // The caller's buffer and the SDStringRef that carries it, capacity given.
 struct Output {

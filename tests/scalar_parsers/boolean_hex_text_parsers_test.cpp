@@ -11,18 +11,15 @@ TEST(BooleanParser, OnlyFalseIsFalse) {
     expectParses<uint32_t>(SDBooleanFromString, u"false", 0);
     for (const char16_t* text : {u"true", u"", u"0", u"1", u"False", u"FALSE", u"false ", u" false", u"fals",
                                  u"falsee", u"f", u"false\u0100"}) {
-        SCOPED_TRACE(std::string(text, text + std::char_traits<char16_t>::length(text)));
         expectParses<uint32_t>(SDBooleanFromString, text, 1);
     }
 }
 
 TEST(HexBinaryParser, Table) {
     const auto parses = [](std::u16string_view text, uint32_t value) {
-        SCOPED_TRACE(std::string(text.begin(), text.end()));
         expectParses<uint32_t>(SDHexBinaryFromString, text, value);
     };
     const auto rejects = [](std::u16string_view text, uint32_t partial) {
-        SCOPED_TRACE(std::string(text.begin(), text.end()));
         expectRejects<uint32_t>(SDHexBinaryFromString, text, SDERR_BADCHAR, partial);
     };
     parses(u"ff", 255);

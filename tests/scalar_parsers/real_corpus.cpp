@@ -8,14 +8,10 @@
 #include <limits>
 #include <random>
 
+#include "test_text.h"
+
 namespace parser_test {
 namespace {
-
-std::u16string widenBytes(const std::string& bytes) {
-    std::u16string text;
-    for (const char byte : bytes) text.push_back(static_cast<unsigned char>(byte));
-    return text;
-}
 
 std::string shortest(double value) {
     char buffer[64];
@@ -45,7 +41,7 @@ struct Generator {
         for (size_t i = 0; i < count; ++i) result.push_back(static_cast<char>('0' + below(10)));
         return result;
     }
-    void add(const std::string& bytes) { texts.push_back(widenBytes(bytes)); }
+    void add(const std::string& bytes) { texts.push_back(support::widen(bytes)); }
 
     // The exact decimal text of the point halfway between a double and the
     // next one up, and its neighbours one unit in the last digit away.
@@ -164,8 +160,8 @@ std::vector<std::u16string> realCorpus() {
     for (size_t i = 0; i < sample; i += 3) {
         std::u16string text = g.texts[i];
         switch (g.below(4)) {
-            case 0: text = widenBytes(std::string(1 + g.below(3), " \t\n"[g.below(3)])) + text; break;
-            case 1: text += widenBytes(junk[g.below(std::size(junk))]); break;
+            case 0: text = support::widen(std::string(1 + g.below(3), " \t\n"[g.below(3)])) + text; break;
+            case 1: text += support::widen(junk[g.below(std::size(junk))]); break;
             case 2: text.insert(g.below(text.size() + 1), 1, foreign[g.below(std::size(foreign))]); break;
             default: text.insert(0, 1, foreign[g.below(std::size(foreign))]); break;
         }

@@ -24,20 +24,6 @@ double referenceValue(const std::u16string& text) {
     return strtod_l(narrowForReference(text).c_str(), nullptr, cLocale);
 }
 
-std::string printable(const std::u16string& text) {
-    std::string result;
-    for (const char16_t unit : text) {
-        if (unit >= 0x20 && unit < 0x7F) {
-            result.push_back(static_cast<char>(unit));
-        } else {
-            char escape[12];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(unit));
-            result += escape;
-        }
-    }
-    return result;
-}
-
 // The whole corpus, each text in a buffer of exactly its size (so that a
 // read past the terminator or past the span shows under AddressSanitizer),
 // compared bit for bit with strtod in the "C" locale.
@@ -56,7 +42,7 @@ void expectCorpusMatchesReference() {
         const uint64_t span = std::bit_cast<uint64_t>(tavsd::SDParseRealSpan(piece.get(), piece.get() + text.size()));
 
         if (whole != expected || span != expected) {
-            ADD_FAILURE() << "\"" << printable(text) << "\": expected " << std::hex << expected << ", whole "
+            ADD_FAILURE() << support::quoted(text) << ": expected " << std::hex << expected << ", whole "
                           << whole << ", span " << span;
             if (++mismatches == 20) return;
         }
@@ -90,7 +76,6 @@ TEST(RealParser, IgnoresTheProcessLocale) {
 
 TEST(RealParser, DoubleTable) {
     const auto parses = [](std::u16string_view text, double value) {
-        SCOPED_TRACE(printable(std::u16string(text)));
         expectParses<double>(SDDoubleFromString, text, value);
     };
     parses(u"1.5", 1.5);
@@ -121,7 +106,6 @@ TEST(RealParser, NonFiniteForms) {
 
 TEST(RealParser, FloatIsTheDoubleNarrowed) {
     const auto parses = [](std::u16string_view text, float value) {
-        SCOPED_TRACE(printable(std::u16string(text)));
         expectParses<float>(SDFloatFromString, text, value);
     };
     parses(u"0.1", static_cast<float>(0.1));

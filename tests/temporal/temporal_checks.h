@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "tavsd/tavsd.h"
+#include "test_text.h"
 
 // ---- Records: exact equality (seconds bit for bit) and readable output -------
 
@@ -93,13 +94,8 @@ inline void PrintTo(const SDDuration& d, std::ostream* os) {
 
 namespace temporal_checks {
 
-inline std::u16string widen(std::string_view text) { return std::u16string(text.begin(), text.end()); }
-
-inline std::string narrow(const SDChar* text, uint32_t length) {
-    std::string result;
-    for (uint32_t i = 0; i < length; ++i) result += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
-    return result;
-}
+using support::narrow;
+using support::widen;
 
 // A duration record from (designator, number) pairs, each field also
 // present: 'M' is months and 'm' minutes.
@@ -145,8 +141,7 @@ using Parser = SDResult (*)(const SDChar*, Record*);
 // caller's text is unchanged.
 template <typename Record>
 void expectParseResult(Parser<Record> parse, std::u16string_view text, SDResult code, const Record& expected) {
-    SCOPED_TRACE(testing::Message() << "text \"" << narrow(text.data(), static_cast<uint32_t>(text.size()))
-                                    << "\"");
+    SCOPED_TRACE("text " + support::quoted(text));
     auto input = exactText(text);
     Record record = garbageRecord<Record>();
     EXPECT_EQ(parse(input.get(), &record), code);

@@ -15,7 +15,7 @@
 // Built without sanitizers: the faults are meant.
 #include <stdexcept>
 
-#include "schema_fixtures.h"
+#include "schema_builder.h"
 
 #define PROVIDER_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -65,7 +65,7 @@ PROVIDER_EXPORT uint32_t SDGetSchemaCount(void) {
     if (PROVIDER_FAULT_AT == -1) fault();
 #endif
 #ifdef PROVIDER_BROKEN_RULES
-    return fixtures::BrokenRuleCount + 2;
+    return support::BrokenRuleCount + 2;
 #else
     return PROVIDER_SCHEMAS;
 #endif
@@ -78,15 +78,15 @@ PROVIDER_EXPORT SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {
 #endif
 #ifdef PROVIDER_BROKEN_RULES
     if (index == 0) {
-        fixtures::fillSchema(*info, PROVIDER_FIRST);
-    } else if (index <= fixtures::BrokenRuleCount) {
-        fixtures::fillSchema(*info, static_cast<uint16_t>(PROVIDER_FIRST + 1 + index));
-        fixtures::breakRule(*info, static_cast<int>(index - 1));
+        *info = support::SchemaBuilder(PROVIDER_FIRST);
+    } else if (index <= support::BrokenRuleCount) {
+        *info = support::SchemaBuilder(static_cast<uint16_t>(PROVIDER_FIRST + 1 + index))
+                    .breaking(static_cast<support::BrokenRule>(index - 1));
     } else {
-        fixtures::fillSchema(*info, PROVIDER_FIRST + 1);
+        *info = support::SchemaBuilder(PROVIDER_FIRST + 1);
     }
 #else
-    fixtures::fillSchema(*info, static_cast<uint16_t>(PROVIDER_FIRST + index));
+    *info = support::SchemaBuilder(static_cast<uint16_t>(PROVIDER_FIRST + index));
 #endif
     return SD_OK;
 }
