@@ -33,7 +33,7 @@ std::atomic<std::terminate_handler> terminateBefore{nullptr};
 // escaped, else 0. Thread cancellation must go on unwinding. The forced
 // unwind has no object to bind, which the null check would report, so that
 // check is off here.
-__attribute__((no_sanitize("null"))) uint32_t RunCatchingExceptions(void (*body)(void*), void* argument,
+__attribute__((noinline, no_sanitize("null"))) uint32_t RunCatchingExceptions(void (*body)(void*), void* argument,
                                                                      FaultFrame& frame) {
     try {
         body(argument);

@@ -8,9 +8,9 @@
 
 namespace contexttest {
 
-thread_local RecordedCall lastCall;
-thread_local SDResult callbackResult = SD_OK;
-thread_local SDId returnedId = 0;
+constinit thread_local RecordedCall lastCall;
+constinit thread_local SDResult callbackResult = SD_OK;
+constinit thread_local SDId returnedId = 0;
 
 namespace {
 

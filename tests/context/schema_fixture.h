@@ -30,11 +30,11 @@ struct RecordedCall {
     const void* second = nullptr;  // the value or output pointer where there is one
 };
 
-extern thread_local RecordedCall lastCall;
+extern constinit thread_local RecordedCall lastCall;
 // What the recording callbacks return, and the id that name-to-id callbacks
 // store (also when they report a failure).
-extern thread_local SDResult callbackResult;
-extern thread_local SDId returnedId;
+extern constinit thread_local SDResult callbackResult;
+extern constinit thread_local SDId returnedId;
 
 // A record that passes the registry's rules, with every callback slot set
 // to a recording callback and nodeFactory words 0x1111 and 0x2222.
