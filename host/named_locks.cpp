@@ -4,10 +4,13 @@
 // they stored while other holders still hold theirs). A null handle names no
 // lock: lock, unlock and destroy do nothing with it.
 //
+// Recursion is counted here over a plain mutex, whose owner the C library
+// does not check on unlock: the forking thread, the only thread of a child,
+// can then give back in the child what it took before the fork.
+//
 // fork: every lock is taken before the fork and given back after it in both
 // processes, as the C library does for its heap, so that a child never
-// starts with a lock held by a thread it does not have. The child's locks are
-// made anew and taken again as often as the forking thread held them.
+// starts with a lock held by a thread it does not have.
 #include <pthread.h>
 
 #include <atomic>
@@ -24,7 +27,7 @@
 namespace {
 
 struct NamedLock {
-    std::recursive_mutex mutex;
+    std::mutex mutex;
     uint32_t handles = 0;
     // Who holds the mutex and how often: owner and depth change only while it
     // is held, so the holder reads them exactly and any other thread sees
@@ -32,7 +35,6 @@ struct NamedLock {
     std::atomic<pthread_t> owner{};
     std::atomic<bool> owned{false};
     uint32_t depth = 0;
-    uint32_t depthBeforeFork = 0;  // the forking thread's own holds
     NamedLock* nextCreated = nullptr;
 };
 
@@ -73,20 +75,27 @@ void DestroyLock(void* handle) {
     if (lock->handles > 0) --lock->handles;
 }
 
-void Acquire(NamedLock* lock) {
-    lock->mutex.lock();
-    if (lock->depth++ == 0) {
-        lock->owner.store(pthread_self(), std::memory_order_relaxed);
-        lock->owned.store(true, std::memory_order_relaxed);
-    }
+bool HeldByThisThread(const NamedLock* lock) {
+    return lock->owned.load(std::memory_order_relaxed) &&
+           pthread_equal(lock->owner.load(std::memory_order_relaxed), pthread_self());
 }
 
-bool HeldByThisThread(const NamedLock* lock);
+void Acquire(NamedLock* lock) {
+    if (HeldByThisThread(lock)) {
+        ++lock->depth;
+        return;
+    }
+    lock->mutex.lock();
+    lock->depth = 1;
+    lock->owner.store(pthread_self(), std::memory_order_relaxed);
+    lock->owned.store(true, std::memory_order_relaxed);
+}
 
 // An unlock by a thread that does not hold the lock changes nothing.
 void Release(NamedLock* lock) {
     if (!HeldByThisThread(lock)) return;
-    if (--lock->depth == 0) lock->owned.store(false, std::memory_order_relaxed);
+    if (--lock->depth > 0) return;
+    lock->owned.store(false, std::memory_order_relaxed);
     lock->mutex.unlock();
 }
 
@@ -98,40 +107,22 @@ void Unlock(void* handle) {
     if (handle != nullptr) Release(static_cast<NamedLock*>(handle));
 }
 
-bool HeldByThisThread(const NamedLock* lock) {
-    return lock->owned.load(std::memory_order_relaxed) &&
-           pthread_equal(lock->owner.load(std::memory_order_relaxed), pthread_self());
-}
-
 // The named locks first, then the directory's mutex: a thread that holds a
 // named lock may be about to create one.
 void BeforeFork() {
-    for (NamedLock* lock = createdLocks.load(std::memory_order_acquire); lock != nullptr; lock = lock->nextCreated) {
-        lock->depthBeforeFork = HeldByThisThread(lock) ? lock->depth : 0;
+    for (NamedLock* lock = createdLocks.load(std::memory_order_acquire); lock != nullptr; lock = lock->nextCreated)
         Acquire(lock);
-    }
     directoryMutex.lock();
 }
 
-void AfterForkInParent() {
+// In the parent, and in the child, whose one thread is the forking thread.
+void AfterFork() {
     directoryMutex.unlock();
     for (NamedLock* lock = createdLocks.load(std::memory_order_acquire); lock != nullptr; lock = lock->nextCreated)
         Release(lock);
 }
 
-// The child's thread is not the owner the mutexes remember (its id changed),
-// so each is made anew and taken again for the holds that were its own.
-void AfterForkInChild() {
-    new (&directoryMutex) std::mutex;
-    for (NamedLock* lock = createdLocks.load(std::memory_order_acquire); lock != nullptr; lock = lock->nextCreated) {
-        new (&lock->mutex) std::recursive_mutex;
-        lock->depth = 0;
-        lock->owned.store(false, std::memory_order_relaxed);
-        for (uint32_t hold = 0; hold < lock->depthBeforeFork; ++hold) Acquire(lock);
-    }
-}
-
-[[maybe_unused]] const int forkHandlers = pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
+[[maybe_unused]] const int forkHandlers = pthread_atfork(BeforeFork, AfterFork, AfterFork);
 
 SYSLockTable lockTable = {CreateLock, DestroyLock, Lock, Unlock};
 
