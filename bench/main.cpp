@@ -100,7 +100,7 @@ const std::vector<Target>& targets() {
          "stop: rank from a table, digits eight at a time) measured 51 / 62 ns with eight fixed rounds and "
          "29 / 47 ns with one round per stop, against 6 / 44 for this reading: the copy and the masks alone "
          "take 5 ns and add the extent scan's misprediction (7 ns), a round costs about 4 ns, and what the "
-         "target leaves (17 ns) holds neither; profile: all of the time in SDParseDuration, no hot spot"},
+         "target leaves (17 ns) holds neither; profile: all of the time in parseDuration, no hot spot"},
         {"dateTime text", {{"snprintf", 1.0 / 4}}},
         {"duration text", {{"snprintf", 1.0 / 4}}},
         {"namespace lookup 4095", {{"ours 65", 1.5}}},

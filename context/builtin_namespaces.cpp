@@ -9,28 +9,28 @@
 namespace tavsd {
 namespace {
 
-constexpr SDId SDXmlLangId = 0x7C008001u;
-constexpr SDId SDXmlSpaceId = 0x7C008002u;
+constexpr SDId kXmlLangId = 0x7C008001u;
+constexpr SDId kXmlSpaceId = 0x7C008002u;
 
-constexpr SDChar SDLangText[] = u"lang";
-constexpr SDChar SDSpaceText[] = u"space";
+constexpr SDChar kLangText[] = u"lang";
+constexpr SDChar kSpaceText[] = u"space";
 
 // The name records point at constant text; clients receive them as const.
-const SDStringRef SDLangName = {4, const_cast<SDChar*>(SDLangText)};
-const SDStringRef SDSpaceName = {5, const_cast<SDChar*>(SDSpaceText)};
+const SDStringRef kLangName = {4, const_cast<SDChar*>(kLangText)};
+const SDStringRef kSpaceName = {5, const_cast<SDChar*>(kSpaceText)};
 
 // getNameFromId of the XML namespace: 0x7C000001 is "lang", 0x7C000002 is
 // "space"; any other id stores null and answers SDERR_NOTFOUND.
-SDResult SDXmlGetNameFromId(SDId id, const SDStringRef** name);
+SDResult xmlGetNameFromId(SDId id, const SDStringRef** name);
 
 // getAttributeIdFromName of the XML namespace, on any element: "lang" gives
 // 0x7C008001 and "space" 0x7C008002 (ids that already carry index 2). Any
 // other name answers SDERR_NOTFOUND with the id untouched; a null id pointer
 // stores nothing.
-SDResult SDXmlGetAttributeIdFromName(SDId element, const SDChar* name, SDId* id);
+SDResult xmlGetAttributeIdFromName(SDId element, const SDChar* name, SDId* id);
 
 template <size_t UriSize, size_t PrefixSize>
-constexpr SDSchemaInfo SDBuiltinInfo(uint16_t number, const SDChar (&uri)[UriSize],
+constexpr SDSchemaInfo builtinInfo(uint16_t number, const SDChar (&uri)[UriSize],
                                      const SDChar (&prefix)[PrefixSize]) {
     static_assert(UriSize <= 256 && PrefixSize <= 33, "built-in texts fit their arrays");
     SDSchemaInfo info{};
@@ -42,26 +42,26 @@ constexpr SDSchemaInfo SDBuiltinInfo(uint16_t number, const SDChar (&uri)[UriSiz
     return info;
 }
 
-constexpr SDSchemaInfo SDXmlNamespaceInfo() {
-    SDSchemaInfo info = SDBuiltinInfo(2, u"http://www.w3.org/XML/1998/namespace", u"xml");
-    info.getNameFromId = SDXmlGetNameFromId;
-    info.getAttributeIdFromName = SDXmlGetAttributeIdFromName;
+constexpr SDSchemaInfo xmlNamespaceInfo() {
+    SDSchemaInfo info = builtinInfo(2, u"http://www.w3.org/XML/1998/namespace", u"xml");
+    info.getNameFromId = xmlGetNameFromId;
+    info.getAttributeIdFromName = xmlGetAttributeIdFromName;
     return info;
 }
 
 }  // namespace
 
-constinit const SDSchemaRecord SDBuiltinNamespaces[3] = {
-    {SDXmlNamespaceInfo(), {0u}, {false}, true, 0},
-    {SDBuiltinInfo(4, u"http://www.w3.org/2001/XMLSchema-instance", u"xsi"), {0u}, {false}, true, 0},
+constinit const SchemaRecord kBuiltinNamespaces[3] = {
+    {xmlNamespaceInfo(), {0u}, {false}, true, 0},
+    {builtinInfo(4, u"http://www.w3.org/2001/XMLSchema-instance", u"xsi"), {0u}, {false}, true, 0},
     {SDSchemaInfo{}, {0u}, {false}, true, 0},
 };
 
-static_assert(SDXmlNamespaceInfo().uriLength == 36);
-static_assert(SDBuiltinInfo(4, u"http://www.w3.org/2001/XMLSchema-instance", u"xsi").uriLength == 41);
+static_assert(xmlNamespaceInfo().uriLength == 36);
+static_assert(builtinInfo(4, u"http://www.w3.org/2001/XMLSchema-instance", u"xsi").uriLength == 41);
 
-const SDSchemaRecord* SDFindBuiltinNamespace(uint16_t number) {
-    for (const SDSchemaRecord* record = SDBuiltinNamespaces; record->info.namespaceNumber != 0; ++record) {
+const SchemaRecord* findBuiltinNamespace(uint16_t number) {
+    for (const SchemaRecord* record = kBuiltinNamespaces; record->info.namespaceNumber != 0; ++record) {
         if (record->info.namespaceNumber == number) return record;
     }
     return nullptr;
@@ -69,13 +69,13 @@ const SDSchemaRecord* SDFindBuiltinNamespace(uint16_t number) {
 
 namespace {
 
-SDResult SDXmlGetNameFromId(SDId id, const SDStringRef** name) {
+SDResult xmlGetNameFromId(SDId id, const SDStringRef** name) {
     switch (id) {
-        case SD_ID_MASKED(SDXmlLangId):
-            *name = &SDLangName;
+        case SD_ID_MASKED(kXmlLangId):
+            *name = &kLangName;
             return SD_OK;
-        case SD_ID_MASKED(SDXmlSpaceId):
-            *name = &SDSpaceName;
+        case SD_ID_MASKED(kXmlSpaceId):
+            *name = &kSpaceName;
             return SD_OK;
         default:
             *name = nullptr;
@@ -83,12 +83,12 @@ SDResult SDXmlGetNameFromId(SDId id, const SDStringRef** name) {
     }
 }
 
-SDResult SDXmlGetAttributeIdFromName(SDId /*element*/, const SDChar* name, SDId* id) {
+SDResult xmlGetAttributeIdFromName(SDId /*element*/, const SDChar* name, SDId* id) {
     SDId found;
-    if (std::u16string_view(name) == SDLangText) {
-        found = SDXmlLangId;
-    } else if (std::u16string_view(name) == SDSpaceText) {
-        found = SDXmlSpaceId;
+    if (std::u16string_view(name) == kLangText) {
+        found = kXmlLangId;
+    } else if (std::u16string_view(name) == kSpaceText) {
+        found = kXmlSpaceId;
     } else {
         return SDERR_NOTFOUND;
     }

@@ -12,10 +12,10 @@ namespace tavsd {
 
 // The XML namespace, the XML Schema instance namespace and a terminator whose
 // namespace number is 0. Permanent records: never counted, never freed.
-extern const SDSchemaRecord SDBuiltinNamespaces[3];
+extern const SchemaRecord kBuiltinNamespaces[3];
 
 // The first built-in record whose number is `number`, or null; the search
 // stops at the terminator.
-const SDSchemaRecord* SDFindBuiltinNamespace(uint16_t number);
+const SchemaRecord* findBuiltinNamespace(uint16_t number);
 
 }  // namespace tavsd

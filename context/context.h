@@ -18,19 +18,19 @@
 namespace tavsd {
 
 // Highest count a table reaches: indexes 0 to 4094 are handed out.
-inline constexpr uint32_t SDMaxNamespaceEntries = 4095;
+inline constexpr uint32_t kMaxNamespaceEntries = 4095;
 // Entries 0 to 64 are chosen by namespace number at creation.
-inline constexpr uint32_t SDWellKnownEntries = 65;
+inline constexpr uint32_t kWellKnownEntries = 65;
 
 // One slot of the URI index: the hash and length of the entry's URI and the
 // entry's index; index 0 (always an empty entry) marks a free slot. A probe
 // rejects a slot on these alone, without reading the entry's record.
-struct SDUriSlot {
+struct UriSlot {
     uint32_t hash;
     uint16_t length;  // units before the terminator
     uint16_t index;
 };
-static_assert(SDMaxNamespaceEntries <= UINT16_MAX + 1u, "an entry index fits a slot");
+static_assert(kMaxNamespaceEntries <= UINT16_MAX + 1u, "an entry index fits a slot");
 
 }  // namespace tavsd
 
@@ -39,11 +39,11 @@ static_assert(SDMaxNamespaceEntries <= UINT16_MAX + 1u, "an entry index fits a s
 // as they were.
 struct SDContext {
     void* tableBlock;
-    const tavsd::SDSchemaRecord** entries;
+    const tavsd::SchemaRecord** entries;
     uint32_t capacity;
     uint32_t count;
     void* ownBlock;
-    tavsd::SDUriSlot* uriSlots;
+    tavsd::UriSlot* uriSlots;
     uint32_t uriSlotMask;  // slot count - 1; the slot count is a power of two
 };
 
@@ -51,18 +51,18 @@ namespace tavsd {
 
 // The schema that index `index` names in the context: null for an index at
 // or beyond the count, an empty entry or a withdrawn record.
-inline const SDSchemaInfo* SDContextSchema(const SDContext* context, uint32_t index) {
+inline const SDSchemaInfo* contextSchema(const SDContext* context, uint32_t index) {
     if (index >= context->count) return nullptr;
-    return SDLiveSchema(context->entries[index]);
+    return liveSchema(context->entries[index]);
 }
 
 // The record behind index `index`, for a call into its callbacks (through
-// SDCallSchema, which holds its module's code for the call): null where
-// SDContextSchema gives null.
-inline const SDSchemaRecord* SDContextRecord(const SDContext* context, uint32_t index) {
+// callSchema, which holds its module's code for the call): null where
+// contextSchema gives null.
+inline const SchemaRecord* contextRecord(const SDContext* context, uint32_t index) {
     if (index >= context->count) return nullptr;
-    const SDSchemaRecord* record = context->entries[index];
-    return SDLiveSchema(record) != nullptr ? record : nullptr;
+    const SchemaRecord* record = context->entries[index];
+    return liveSchema(record) != nullptr ? record : nullptr;
 }
 
 }  // namespace tavsd

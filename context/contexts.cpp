@@ -17,36 +17,36 @@ namespace {
 
 // A new context holds 65 entries; this room takes them and the first
 // appends of SDGetNamespaceId without a growth.
-constexpr uint32_t SDFirstTableCapacity = 128;
+constexpr uint32_t kFirstTableCapacity = 128;
 
 // Fills entries 0 to 64 of a new context: for each number the first
 // registry record of that number in table order, else the built-in one,
 // else nothing. One pass over the registry's table. Runs under the lock.
-void SDFillWellKnownEntries(SDContext* context, const SDRegistry* registry) {
-    const SDSchemaRecord* chosen[SDWellKnownEntries] = {};
+void fillWellKnownEntries(SDContext* context, const Registry* registry) {
+    const SchemaRecord* chosen[kWellKnownEntries] = {};
     for (uint32_t i = 0; i < registry->schemaCount; ++i) {
-        const SDSchemaRecord* record = registry->schemas[i];
+        const SchemaRecord* record = registry->schemas[i];
         const uint16_t number = record->info.namespaceNumber;
-        if (number != 0 && number < SDWellKnownEntries && chosen[number] == nullptr &&
-            SDLiveSchema(record) != nullptr) {
+        if (number != 0 && number < kWellKnownEntries && chosen[number] == nullptr &&
+            liveSchema(record) != nullptr) {
             chosen[number] = record;
         }
     }
-    for (uint16_t number = 1; number < SDWellKnownEntries; ++number) {
-        if (chosen[number] == nullptr) chosen[number] = SDFindBuiltinNamespace(number);
+    for (uint16_t number = 1; number < kWellKnownEntries; ++number) {
+        if (chosen[number] == nullptr) chosen[number] = findBuiltinNamespace(number);
     }
     // The room was reserved, so none of these appends can fail.
-    for (const SDSchemaRecord* record : chosen) SDAppendNamespace(context, record, nullptr);
+    for (const SchemaRecord* record : chosen) appendNamespace(context, record, nullptr);
 }
 
 }  // namespace
 
-SDResult SDCreateContext(SDContext** out) {
+SDResult createContext(SDContext** out) {
     // Lives outside the guard: a context that a fault interrupted is released
     // after the unlock.
     SDContext* pending = nullptr;
-    const SDResult result = SDLockedOperation(SD_OK, [&](SDResult& status) {
-        SDRegistry* registry = SDCurrentRegistry();
+    const SDResult result = lockedOperation(SD_OK, [&](SDResult& status) {
+        Registry* registry = currentRegistry();
         if (registry == nullptr || registry->refCount == 0) {
             status = SDERR_NOTINITIALISED;
             return;
@@ -62,22 +62,22 @@ SDResult SDCreateContext(SDContext** out) {
         // reaches the caller with SD_OK.
         status = SDERR_NOTINITIALISED;
         std::atomic_signal_fence(std::memory_order_seq_cst);
-        if (!SDGrowNamespaceTable(context, SDFirstTableCapacity)) {
+        if (!growNamespaceTable(context, kFirstTableCapacity)) {
             status = SDERR_NOMEMORY;
             return;
         }
-        SDFillWellKnownEntries(context, registry);
+        fillWellKnownEntries(context, registry);
         *out = context;
         std::atomic_signal_fence(std::memory_order_seq_cst);
         status = SD_OK;
         pending = nullptr;
     });
-    if (pending != nullptr) SDDestroyContext(pending);
+    if (pending != nullptr) destroyContext(pending);
     return result;
 }
 
-SDResult SDNamespaceIdOf(SDContext* context, const SDChar* uri, uint16_t* index) {
-    const uint32_t held = SDFindNamespaceEntry(context, uri);
+SDResult lookUpNamespaceId(SDContext* context, const SDChar* uri, uint16_t* index) {
+    const uint32_t held = findNamespaceEntry(context, uri);
     if (held != 0) {
         if (index != nullptr) *index = static_cast<uint16_t>(held);
         return SD_OK;
@@ -85,17 +85,17 @@ SDResult SDNamespaceIdOf(SDContext* context, const SDChar* uri, uint16_t* index)
     // The registry is searched, and the found record taken hold of, under the
     // registry lock, so that no registration, deregistration or teardown on
     // another thread moves or frees it meanwhile.
-    return SDLockedOperation(SDERR_NOTFOUND, [&](SDResult& status) {
-        SDRegistry* registry = SDCurrentRegistry();
+    return lockedOperation(SDERR_NOTFOUND, [&](SDResult& status) {
+        Registry* registry = currentRegistry();
         if (registry == nullptr) return;
-        const SDSchemaRecord* record = SDFindSchemaByUri(registry, uri);
+        const SchemaRecord* record = findSchemaByUri(registry, uri);
         if (record == nullptr) return;
-        status = SDAppendNamespace(context, record, index);
+        status = appendNamespace(context, record, index);
     });
 }
 
-SDResult SDDiscardContext(SDContext* context) {
-    if (context != nullptr) SDDestroyContext(context);
+SDResult discardContext(SDContext* context) {
+    if (context != nullptr) destroyContext(context);
     return SD_OK;
 }
 

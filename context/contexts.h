@@ -12,14 +12,14 @@ namespace tavsd {
 // The work of SDCreate: under the registry lock and its guard. SD_OK only with
 // a complete context stored through `out`; on any failure `out` is untouched
 // and nothing stays allocated.
-SDResult SDCreateContext(SDContext** out);
+SDResult createContext(SDContext** out);
 
 // The work of SDDestroy: releases the context; a null one is no error.
-SDResult SDDiscardContext(SDContext* context);
+SDResult discardContext(SDContext* context);
 
 // The work of SDGetNamespaceId: the context's own entries first (through the
 // URI index), then, under the registry lock, the registry's table, whose
 // first match is appended.
-SDResult SDNamespaceIdOf(SDContext* context, const SDChar* uri, uint16_t* index);
+SDResult lookUpNamespaceId(SDContext* context, const SDChar* uri, uint16_t* index);
 
 }  // namespace tavsd

@@ -8,7 +8,7 @@
 
 namespace tavsd {
 
-SDResult SDConvertFromString(const SDContext* context, SDId id, const SDChar* text, void* value);
-SDResult SDConvertToString(const SDContext* context, SDId id, const void* value, SDStringRef* out);
+SDResult convertFromString(const SDContext* context, SDId id, const SDChar* text, void* value);
+SDResult convertToString(const SDContext* context, SDId id, const void* value, SDStringRef* out);
 
 }  // namespace tavsd

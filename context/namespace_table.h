@@ -16,21 +16,21 @@ namespace tavsd {
 // stored through `index` when it is not null. SDERR_TABLEFULL when 4095
 // entries are in use, SDERR_NOMEMORY when the table cannot grow; the table
 // is unchanged on either. The caller keeps `record` alive during the call.
-SDResult SDAppendNamespace(SDContext* context, const SDSchemaRecord* record, uint16_t* index);
+SDResult appendNamespace(SDContext* context, const SchemaRecord* record, uint16_t* index);
 
 // Grows the table to hold `capacity` entries (more than it holds now);
 // false when the heap refuses, the table unchanged.
-bool SDGrowNamespaceTable(SDContext* context, uint32_t capacity);
+bool growNamespaceTable(SDContext* context, uint32_t capacity);
 
 // Index of the first live entry whose URI equals `uri` exactly, or 0 when
 // none does.
-uint32_t SDFindNamespaceEntry(const SDContext* context, const SDChar* uri);
+uint32_t findNamespaceEntry(const SDContext* context, const SDChar* uri);
 
 // The hash that the URI index keeps for a text of `length` units (the units
 // before its terminator); reads those units and no more.
-uint32_t SDHashUri(const SDChar* units, uint32_t length);
+uint32_t hashUri(const SDChar* units, uint32_t length);
 
 // Releases the entries' references, the table block and the record.
-void SDDestroyContext(SDContext* context);
+void destroyContext(SDContext* context);
 
 }  // namespace tavsd

@@ -14,13 +14,13 @@
 namespace tavsd {
 namespace {
 
-const SDSchemaRecord* SDRecordOfId(const SDContext* context, SDId id) {
-    return SDContextRecord(context, SD_ID_NAMESPACE(id));
+const SchemaRecord* recordOfId(const SDContext* context, SDId id) {
+    return contextRecord(context, SD_ID_NAMESPACE(id));
 }
 
 // The capacity must exceed the length, which is reported without the
 // terminator; exactly `length` units and one zero are written.
-SDResult SDCopySchemaText(const SDChar* text, uint16_t length, SDChar* buffer, uint32_t* capacity) {
+SDResult copySchemaText(const SDChar* text, uint16_t length, SDChar* buffer, uint32_t* capacity) {
     if (*capacity <= length) {
         *capacity = length;
         return SDERR_BUFFERTOOSMALL;
@@ -34,21 +34,21 @@ SDResult SDCopySchemaText(const SDChar* text, uint16_t length, SDChar* buffer, u
 }
 
 // Where an SDId keeps its namespace index (SD_ID_NAMESPACE reads it back).
-constexpr unsigned SDNamespaceShift = 14;
-static_assert(SD_ID_NAMESPACE(1u << SDNamespaceShift) == 1);
+constexpr unsigned kNamespaceShift = 14;
+static_assert(SD_ID_NAMESPACE(1u << kNamespaceShift) == 1);
 
 // After a schema handed back an id: on success the namespace index is ORed
 // into it as it stands, since a schema may return ids that already carry the
 // index every context gives it.
-SDResult SDMarkNamespace(SDResult result, uint16_t ns, SDId* id) {
-    if (result == SD_OK && id != nullptr) *id |= static_cast<SDId>(ns) << SDNamespaceShift;
+SDResult markNamespace(SDResult result, uint16_t ns, SDId* id) {
+    if (result == SD_OK && id != nullptr) *id |= static_cast<SDId>(ns) << kNamespaceShift;
     return result;
 }
 
 }  // namespace
 
-SDResult SDQueryElementCount(const SDContext* context, uint16_t ns, uint32_t* count) {
-    const SDSchemaInfo* schema = SDContextSchema(context, ns);
+SDResult queryElementCount(const SDContext* context, uint16_t ns, uint32_t* count) {
+    const SDSchemaInfo* schema = contextSchema(context, ns);
     if (schema == nullptr) {
         *count = 0;
         return SDERR_NOTFOUND;
@@ -57,14 +57,14 @@ SDResult SDQueryElementCount(const SDContext* context, uint16_t ns, uint32_t* co
     return SD_OK;
 }
 
-SDResult SDQueryNodeInfo(const SDContext* context, SDId id, void* nodeInfo) {
-    const SDSchemaRecord* record = SDRecordOfId(context, id);
+SDResult queryNodeInfo(const SDContext* context, SDId id, void* nodeInfo) {
+    const SchemaRecord* record = recordOfId(context, id);
     if (record == nullptr || record->info.getNodeInfo == nullptr) return SDERR_NOTFOUND;
-    return SDCallSchema(record, [&] { return record->info.getNodeInfo(SD_ID_MASKED(id), nodeInfo); });
+    return callSchema(record, [&] { return record->info.getNodeInfo(SD_ID_MASKED(id), nodeInfo); });
 }
 
-SDResult SDQueryNodeFactory(const SDContext* context, uint16_t ns, void** first, void** second) {
-    const SDSchemaInfo* schema = SDContextSchema(context, ns);
+SDResult queryNodeFactory(const SDContext* context, uint16_t ns, void** first, void** second) {
+    const SDSchemaInfo* schema = contextSchema(context, ns);
     if (schema == nullptr || schema->nodeFactory[0] == nullptr || schema->nodeFactory[1] == nullptr) {
         return SDERR_NOTFOUND;
     }
@@ -73,46 +73,46 @@ SDResult SDQueryNodeFactory(const SDContext* context, uint16_t ns, void** first,
     return SD_OK;
 }
 
-SDResult SDQueryNamespaceUri(const SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity) {
-    const SDSchemaInfo* schema = SDContextSchema(context, ns);
+SDResult queryNamespaceUri(const SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity) {
+    const SDSchemaInfo* schema = contextSchema(context, ns);
     if (schema == nullptr) return SDERR_NOTFOUND;
-    return SDCopySchemaText(schema->uri, schema->uriLength, buffer, capacity);
+    return copySchemaText(schema->uri, schema->uriLength, buffer, capacity);
 }
 
-SDResult SDQueryNamespaceDtd(const SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity) {
-    const SDSchemaInfo* schema = SDContextSchema(context, ns);
+SDResult queryNamespaceDtd(const SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity) {
+    const SDSchemaInfo* schema = contextSchema(context, ns);
     if (schema == nullptr) return SDERR_NOTFOUND;
-    return SDCopySchemaText(schema->dtd, schema->dtdLength, buffer, capacity);
+    return copySchemaText(schema->dtd, schema->dtdLength, buffer, capacity);
 }
 
-SDResult SDQueryNamespacePrefix(const SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity) {
-    const SDSchemaInfo* schema = SDContextSchema(context, ns);
+SDResult queryNamespacePrefix(const SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity) {
+    const SDSchemaInfo* schema = contextSchema(context, ns);
     if (schema == nullptr) return SDERR_NOTFOUND;
-    return SDCopySchemaText(schema->prefix, schema->prefixLength, buffer, capacity);
+    return copySchemaText(schema->prefix, schema->prefixLength, buffer, capacity);
 }
 
-SDResult SDQueryNameFromId(const SDContext* context, SDId id, const SDStringRef** name) {
-    const SDSchemaRecord* record = SDRecordOfId(context, id);
+SDResult queryNameFromId(const SDContext* context, SDId id, const SDStringRef** name) {
+    const SchemaRecord* record = recordOfId(context, id);
     if (record == nullptr || record->info.getNameFromId == nullptr) return SDERR_NOTFOUND;
-    return SDCallSchema(record, [&] { return record->info.getNameFromId(SD_ID_MASKED(id), name); });
+    return callSchema(record, [&] { return record->info.getNameFromId(SD_ID_MASKED(id), name); });
 }
 
-SDResult SDQueryElementIdFromName(const SDContext* context, uint16_t ns, const SDChar* name, SDId* id) {
-    const SDSchemaRecord* record = SDContextRecord(context, ns);
+SDResult queryElementIdFromName(const SDContext* context, uint16_t ns, const SDChar* name, SDId* id) {
+    const SchemaRecord* record = contextRecord(context, ns);
     if (record == nullptr || record->info.getElementIdFromName == nullptr) return SDERR_NOTFOUND;
-    const SDResult result = SDCallSchema(record, [&] { return record->info.getElementIdFromName(name, id); });
-    return SDMarkNamespace(result, ns, id);
+    const SDResult result = callSchema(record, [&] { return record->info.getElementIdFromName(name, id); });
+    return markNamespace(result, ns, id);
 }
 
 // The schema is the one at the attribute's index, whatever namespace the
 // element belongs to.
-SDResult SDQueryAttributeIdFromName(const SDContext* context, uint16_t ns, SDId element, const SDChar* name,
+SDResult queryAttributeIdFromName(const SDContext* context, uint16_t ns, SDId element, const SDChar* name,
                                     SDId* id) {
-    const SDSchemaRecord* record = SDContextRecord(context, ns);
+    const SchemaRecord* record = contextRecord(context, ns);
     if (record == nullptr || record->info.getAttributeIdFromName == nullptr) return SDERR_NOTFOUND;
-    const SDResult result = SDCallSchema(
+    const SDResult result = callSchema(
         record, [&] { return record->info.getAttributeIdFromName(SD_ID_MASKED(element), name, id); });
-    return SDMarkNamespace(result, ns, id);
+    return markNamespace(result, ns, id);
 }
 
 }  // namespace tavsd

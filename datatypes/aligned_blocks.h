@@ -23,7 +23,7 @@ namespace tavsd {
 
 // Units before the terminator, or `limit` when the first `limit` units hold
 // none, one unit at a time.
-inline uint32_t SDBoundedLengthByUnit(const SDChar* text, uint32_t limit) {
+inline uint32_t boundedLengthByUnit(const SDChar* text, uint32_t limit) {
     uint32_t length = 0;
     while (length < limit && text[length] != 0) ++length;
     return length;
@@ -32,10 +32,10 @@ inline uint32_t SDBoundedLengthByUnit(const SDChar* text, uint32_t limit) {
 #if defined(__SSE2__)
 // The same, eight units per step from aligned blocks; a block is read only
 // while the text goes on into it.
-TAVSD_READS_WHOLE_BLOCKS inline uint32_t SDBoundedLength(const SDChar* text, uint32_t limit) {
+TAVSD_READS_WHOLE_BLOCKS inline uint32_t boundedLength(const SDChar* text, uint32_t limit) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(text);
     // Not aligned as SDChar text must be: the blocks would split its units.
-    if ((address & 1) != 0) return SDBoundedLengthByUnit(text, limit);
+    if ((address & 1) != 0) return boundedLengthByUnit(text, limit);
     const uintptr_t offset = address & 15;
     const auto* block = reinterpret_cast<const __m128i*>(address - offset);
     const __m128i zero = _mm_setzero_si128();
@@ -56,7 +56,7 @@ TAVSD_READS_WHOLE_BLOCKS inline uint32_t SDBoundedLength(const SDChar* text, uin
 }
 
 #else
-inline uint32_t SDBoundedLength(const SDChar* text, uint32_t limit) { return SDBoundedLengthByUnit(text, limit); }
+inline uint32_t boundedLength(const SDChar* text, uint32_t limit) { return boundedLengthByUnit(text, limit); }
 #endif
 
 }  // namespace tavsd

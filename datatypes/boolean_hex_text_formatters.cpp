@@ -21,7 +21,7 @@ constexpr uint32_t kHexBinaryRoom = 9;
 
 // The caller gets read-only library text through the interface's non-const
 // pointer; it must not write through it.
-SDResult SDFormatBoolean(const void* value, SDStringRef* out) {
+SDResult formatBoolean(const void* value, SDStringRef* out) {
     if (*static_cast<const uint32_t*>(value) != 0) {
         out->text = const_cast<SDChar*>(kTrueText);
         out->length = 4;
@@ -34,7 +34,7 @@ SDResult SDFormatBoolean(const void* value, SDStringRef* out) {
 
 // Whole bytes, most significant first; leading zero bytes are dropped but at
 // least one byte is written (0 is "00").
-SDResult SDFormatHexBinary(const void* value, SDStringRef* out) {
+SDResult formatHexBinary(const void* value, SDStringRef* out) {
     if (out->length < kHexBinaryRoom) return SDERR_BUFFERTOOSMALL;
     const uint32_t number = *static_cast<const uint32_t*>(value);
     const uint32_t bytes = number == 0 ? 1u : (static_cast<uint32_t>(std::bit_width(number)) + 7) / 8;
@@ -50,7 +50,7 @@ SDResult SDFormatHexBinary(const void* value, SDStringRef* out) {
 }
 
 // The host keeps the text; only a pointer into its record changes hands.
-SDResult SDFormatText(const void* value, SDStringRef* out) {
+SDResult formatText(const void* value, SDStringRef* out) {
     const SDHostText* record = *static_cast<const SDHostText* const*>(value);
     out->text = const_cast<SDChar*>(record->text);
     out->length = record->length;

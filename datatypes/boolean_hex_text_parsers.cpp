@@ -25,7 +25,7 @@ constexpr HexDigitTable hexDigits;
 
 // Unit by unit rather than as a u16string_view: the comparison stops at the
 // first difference instead of measuring the whole text first.
-SDResult SDParseBoolean(const SDChar* text, void* value) {
+SDResult parseBoolean(const SDChar* text, void* value) {
     size_t i = 0;
     while (falseText[i] != 0 && text[i] == falseText[i]) ++i;
     const bool isFalse = falseText[i] == 0 && text[i] == 0;
@@ -35,7 +35,7 @@ SDResult SDParseBoolean(const SDChar* text, void* value) {
 
 // A number, not a byte sequence: digits shift in from the right, so a long
 // text keeps the value of its last eight digits.
-SDResult SDParseHexBinary(const SDChar* text, void* value) {
+SDResult parseHexBinary(const SDChar* text, void* value) {
     uint32_t* const result = static_cast<uint32_t*>(value);
     uint32_t running = 0;
     for (; *text != 0; ++text) {
@@ -53,7 +53,7 @@ SDResult SDParseHexBinary(const SDChar* text, void* value) {
 // The caller's buffer has room for the text and its terminator; the copy
 // includes the terminator. One pass, where measuring and then copying would
 // read the text twice.
-SDResult SDParseText(const SDChar* text, void* value) {
+SDResult parseText(const SDChar* text, void* value) {
     SDChar* out = static_cast<SDChar*>(value);
     do {
         *out++ = *text;

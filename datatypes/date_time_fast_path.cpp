@@ -102,7 +102,7 @@ struct Digits16 {
     const uint32_t p = *text == u'-' ? 1 : 0;
     // The extent first: every later read stays inside the text.
     constexpr uint32_t kLongest = 48;
-    const uint32_t length = SDBoundedLength(text, kLongest);
+    const uint32_t length = boundedLength(text, kLongest);
     if (length == kLongest || length < p + kClockEnd) return false;
     const SDChar* const start = text + p;
     const SDChar* const end = text + length;
@@ -154,22 +154,22 @@ struct Digits16 {
 
 }  // namespace
 
-bool SDParseDateTimeUsual(const SDChar* text, SDDateTime* value) { return parseUsualDateTime(text, value); }
+bool parseDateTimeUsual(const SDChar* text, SDDateTime* value) { return parseUsualDateTime(text, value); }
 
 // Here rather than beside the plain reading, so that the fast path is
 // inlined into it.
-SDResult SDParseDateTime(const SDChar* text, void* value) {
+SDResult parseDateTime(const SDChar* text, void* value) {
     auto* dateTime = static_cast<SDDateTime*>(value);
     if (parseUsualDateTime(text, dateTime)) [[likely]] return SD_OK;
-    return SDParseDateTimePlain(text, dateTime);
+    return parseDateTimePlain(text, dateTime);
 }
 
 #else
 
-bool SDParseDateTimeUsual(const SDChar*, SDDateTime*) { return false; }
+bool parseDateTimeUsual(const SDChar*, SDDateTime*) { return false; }
 
-SDResult SDParseDateTime(const SDChar* text, void* value) {
-    return SDParseDateTimePlain(text, static_cast<SDDateTime*>(value));
+SDResult parseDateTime(const SDChar* text, void* value) {
+    return parseDateTimePlain(text, static_cast<SDDateTime*>(value));
 }
 
 #endif

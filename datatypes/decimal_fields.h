@@ -4,7 +4,7 @@
 // end gathers the digits on its way, so each unit is looked at once.
 //
 // The conversions give exactly what the out-of-line forms give on the same
-// piece: SDParseInt32Span for integer fields, SDParseRealSpan for seconds.
+// piece: parseInt32Span for integer fields, parseRealSpan for seconds.
 // Everything here is inline and allocates nothing.
 //
 // kStops is a constant set of units with a constexpr stopsAt(unit), true
@@ -61,7 +61,7 @@ inline bool fieldSign(const SDChar* text) {
 // The first unit of text that belongs to the set, or the terminator when
 // none does; the empty text gives its own start.
 template <const auto& kStops>
-inline const SDChar* SDFindFirstOf(const SDChar* text) {
+inline const SDChar* findFirstOfSet(const SDChar* text) {
     while (!kStops.stopsAt(*text)) ++text;
     return text;
 }
@@ -70,7 +70,7 @@ inline const SDChar* SDFindFirstOf(const SDChar* text) {
 
 // ---- Integer fields ------------------------------------------------------------
 
-struct SDInt32Field {
+struct Int32Field {
     const SDChar* end;  // the stop unit (or terminator) that ends the field
     int32_t value;
     SDResult result;
@@ -85,7 +85,7 @@ struct SDInt32Field {
 // on through the general loop from where that stopped. kSeparator must be a
 // stop.
 template <const auto& kStops, std::size_t kWidth = 0, SDChar kSeparator = 0>
-inline SDInt32Field SDScanInt32Field(const SDChar* text) {
+inline Int32Field scanInt32Field(const SDChar* text) {
     using namespace decimal_fields;
     static_assert(kStops.stopsAt(kSeparator) && kSeparator != u'.');
     const bool negative = fieldSign<kStops>(text);
@@ -98,14 +98,14 @@ inline SDInt32Field SDScanInt32Field(const SDChar* text) {
     if (*p == kSeparator || kStops.stopsAt(*p)) [[likely]] {
         return {p, static_cast<int32_t>(negative ? 0u - running : running), SD_OK};
     }
-    return {SDFindFirstOf<kStops>(p), static_cast<int32_t>(running), SDERR_BADCHAR};
+    return {findFirstOfSet<kStops>(p), static_cast<int32_t>(running), SDERR_BADCHAR};
 }
 
 // ---- Fields that may be integers or seconds ------------------------------------
 
 // A duration learns whether a number is an integer or the seconds only from
 // the designator that ends it, so the scan keeps what both need.
-struct SDDecimalField {
+struct DecimalField {
     const SDChar* first;
     const SDChar* integerEnd;  // the first unit after the sign and integer digits
     const SDChar* end;         // the stop unit (or terminator) that ends the field
@@ -116,12 +116,12 @@ struct SDDecimalField {
     bool plainDecimal;         // the field is ["-"] digits* ["." digits*], nothing else
 };
 
-// kWidth is the usual number of integer digits, read as in SDScanInt32Field.
+// kWidth is the usual number of integer digits, read as in scanInt32Field.
 template <const auto& kStops, std::size_t kWidth = 0>
-inline SDDecimalField SDScanDecimalField(const SDChar* text) {
+inline DecimalField scanDecimalField(const SDChar* text) {
     using namespace decimal_fields;
     static_assert(!kStops.stopsAt(u'.'));
-    SDDecimalField field;
+    DecimalField field;
     field.first = text;
     field.negative = fieldSign<kStops>(text);
     uint64_t digits = 0;
@@ -137,12 +137,12 @@ inline SDDecimalField SDScanDecimalField(const SDChar* text) {
     }
     field.digits = digits;
     field.plainDecimal = kStops.stopsAt(*p);
-    field.end = field.plainDecimal ? p : SDFindFirstOf<kStops>(p);
+    field.end = field.plainDecimal ? p : findFirstOfSet<kStops>(p);
     return field;
 }
 
-// The field as SDParseInt32Span reads it (see SDScanInt32Field).
-inline SDResult SDDecimalFieldToInt32(const SDDecimalField& field, int32_t* value) {
+// The field as parseInt32Span reads it (see scanInt32Field).
+inline SDResult decimalFieldToInt32(const DecimalField& field, int32_t* value) {
     if (field.integerEnd != field.end) {
         *value = static_cast<int32_t>(field.integerValue);
         return SDERR_BADCHAR;
@@ -151,12 +151,12 @@ inline SDResult SDDecimalFieldToInt32(const SDDecimalField& field, int32_t* valu
     return SD_OK;
 }
 
-// The field as SDParseRealSpan reads it. A plain decimal of 1 to 19 digits
+// The field as parseRealSpan reads it. A plain decimal of 1 to 19 digits
 // whose digits fit 2^53 and whose fraction has at most 22 digits is exact by
 // Clinger's rule: the digits and the power of ten are both exact doubles, so
 // one division rounds correctly. Anything else (blanks, "+", exponents,
 // hexadecimal, names, long digit strings) goes to the general conversion.
-[[gnu::always_inline]] inline double SDDecimalFieldToSeconds(const SDDecimalField& field) {
+[[gnu::always_inline]] inline double decimalFieldToSeconds(const DecimalField& field) {
     using namespace decimal_fields;
     const auto pointAndDigits = static_cast<uint64_t>(field.end - field.first) - field.negative;
     const uint64_t digitCount = pointAndDigits - (field.integerEnd != field.end);
@@ -165,14 +165,14 @@ inline SDResult SDDecimalFieldToInt32(const SDDecimalField& field, int32_t* valu
         const double magnitude = static_cast<double>(field.digits) / kExactPowersOfTen[field.fractionDigits];
         return field.negative ? -magnitude : magnitude;
     }
-    return SDParseRealSpan(field.first, field.end);
+    return parseRealSpan(field.first, field.end);
 }
 
 // Seconds that are never anything else: the scan and the conversion at once.
 template <const auto& kStops, std::size_t kWidth = 0>
-inline const SDChar* SDScanSecondsField(const SDChar* text, double* seconds) {
-    const SDDecimalField field = SDScanDecimalField<kStops, kWidth>(text);
-    *seconds = SDDecimalFieldToSeconds(field);
+inline const SDChar* scanSecondsField(const SDChar* text, double* seconds) {
+    const DecimalField field = scanDecimalField<kStops, kWidth>(text);
+    *seconds = decimalFieldToSeconds(field);
     return field.end;
 }
 

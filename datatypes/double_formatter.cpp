@@ -27,7 +27,7 @@ bool copyWhenItFits(const SDChar* source, uint32_t length, SDStringRef* out) {
 // this stack and are copied only if they fit. A formatter failure is the
 // result even when its partial text does not fit: it is the cause the
 // caller must see.
-SDResult SDFormatDouble(const void* value, SDStringRef* out) {
+SDResult formatDouble(const void* value, SDStringRef* out) {
     SDChar room[HOST_GENERAL_TEXT_ROOM];
     const bool direct = out->length >= HOST_GENERAL_TEXT_ROOM;
     HostString text;
@@ -59,9 +59,9 @@ SDResult SDFormatDouble(const void* value, SDStringRef* out) {
 }
 
 // Widened exactly, so a float shows the digits of the double it equals.
-SDResult SDFormatFloat(const void* value, SDStringRef* out) {
+SDResult formatFloat(const void* value, SDStringRef* out) {
     const double widened = *static_cast<const float*>(value);
-    return SDFormatDouble(&widened, out);
+    return formatDouble(&widened, out);
 }
 
 }  // namespace tavsd

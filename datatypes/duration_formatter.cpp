@@ -33,7 +33,7 @@ template <std::size_t kCount>
 char* writeIntegerFields(const SDDuration& duration, const DurationField (&fields)[kCount], char* out) {
     for (const DurationField& field : fields) {
         if (duration.*field.present == 0) continue;
-        out = SDWriteDecimal(duration.*field.value, 0, out);
+        out = writeDecimal(duration.*field.value, 0, out);
         *out++ = field.designator;
     }
     return out;
@@ -41,7 +41,7 @@ char* writeIntegerFields(const SDDuration& duration, const DurationField (&field
 
 }  // namespace
 
-SDResult SDFormatDuration(const void* value, SDStringRef* out) {
+SDResult formatDuration(const void* value, SDStringRef* out) {
     const auto& duration = *static_cast<const SDDuration*>(value);
     char area[kDurationTextMax];
     char* end = area;
@@ -51,10 +51,10 @@ SDResult SDFormatDuration(const void* value, SDStringRef* out) {
     if (duration.hoursPresent != 0 || duration.minutesPresent != 0 || duration.secondsPresent != 0) *end++ = 'T';
     end = writeIntegerFields(duration, kTimeFields, end);
     if (duration.secondsPresent != 0) {
-        end = SDWriteSeconds(duration.seconds, end);
+        end = writeSeconds(duration.seconds, end);
         *end++ = 'S';
     }
-    return SDCopyOut(area, end, out);
+    return copyOut(area, end, out);
 }
 
 }  // namespace tavsd

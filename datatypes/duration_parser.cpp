@@ -44,8 +44,8 @@ constexpr std::size_t kIntegerStepCount = std::size(kIntegerSteps);
 
 // The closing "S": the seconds of the number before it, and the text must
 // end right after it.
-[[gnu::always_inline]] inline SDResult takeSeconds(SDDuration* duration, const SDDecimalField& number) {
-    duration->seconds = SDDecimalFieldToSeconds(number);
+[[gnu::always_inline]] inline SDResult takeSeconds(SDDuration* duration, const DecimalField& number) {
+    duration->seconds = decimalFieldToSeconds(number);
     duration->secondsPresent = 1;
     return number.end[1] == 0 ? SD_OK : SDERR_BADCHAR;
 }
@@ -53,16 +53,16 @@ constexpr std::size_t kIntegerStepCount = std::size(kIntegerSteps);
 // The general reading of the text from cur, a number's first unit, with the
 // steps from firstStep on still to try and `result` so far.
 SDResult readSteps(SDDuration* duration, const SDChar* cur, std::size_t firstStep, SDResult result) {
-    SDDecimalField number = SDScanDecimalField<kDurationDesignators>(cur);
+    DecimalField number = scanDecimalField<kDurationDesignators>(cur);
     for (std::size_t i = firstStep; i < kIntegerStepCount; ++i) {
         const DurationStep& step = kIntegerSteps[i];
         if (*number.end != step.designator) continue;
         if (step.field != nullptr) {
-            result = SDDecimalFieldToInt32(number, &(duration->*step.field));
+            result = decimalFieldToInt32(number, &(duration->*step.field));
             duration->*step.present = 1;
         }
         cur = number.end + 1;
-        number = SDScanDecimalField<kDurationDesignators>(cur);
+        number = scanDecimalField<kDurationDesignators>(cur);
     }
     if (*number.end == u'S') return takeSeconds(duration, number);
     // Text after the last designator read, or a number with none after it.
@@ -86,10 +86,10 @@ struct PlainNumber {
     return {cur, end, digits};
 }
 
-// The number as an SDDecimalField, when it is plain digits, with perhaps a
+// The number as an DecimalField, when it is plain digits, with perhaps a
 // point and fraction digits after them.
-[[gnu::always_inline]] inline bool plainDecimal(const PlainNumber& number, SDDecimalField* field) {
-    *field = SDDecimalField{number.cur, number.end, number.end, number.digits,
+[[gnu::always_inline]] inline bool plainDecimal(const PlainNumber& number, DecimalField* field) {
+    *field = DecimalField{number.cur, number.end, number.end, number.digits,
                             static_cast<uint32_t>(number.digits), 0, false, true};
     if (*number.end == u'.') {
         const SDChar* const fractionFirst = number.end + 1;
@@ -110,7 +110,7 @@ template <std::size_t kStep>
                                                    SDResult* result) {
     constexpr SDChar kLikely = kStep < kIntegerStepCount ? kIntegerSteps[kStep].designator : u'S';
     if (*number.end == kLikely || kDurationDesignators.stopsAt(*number.end)) [[likely]] return false;
-    SDDecimalField field;
+    DecimalField field;
     if (plainDecimal(number, &field) && *field.end == u'S') {
         *result = takeSeconds(duration, field);
     } else {
@@ -140,7 +140,7 @@ template <std::size_t... kStep>
 
 }  // namespace
 
-SDResult SDParseDuration(const SDChar* text, void* value) {
+SDResult parseDuration(const SDChar* text, void* value) {
     auto* duration = static_cast<SDDuration*>(value);
     *duration = SDDuration{};
     const SDChar* cur = text;
@@ -158,7 +158,7 @@ SDResult SDParseDuration(const SDChar* text, void* value) {
     if (leavesUsualPath<0>(duration, number, &result)) return result;
     if (takeUsualSteps(duration, number, &result, std::make_index_sequence<kIntegerStepCount>{})) return result;
     if (*number.end == u'S') {
-        SDDecimalField field;
+        DecimalField field;
         plainDecimal(number, &field);
         return takeSeconds(duration, field);
     }

@@ -70,11 +70,11 @@ SDResult formatReference(const SDReference* reference, SDStringRef* out) {
 
 }  // namespace
 
-SDResult SDFormatIdRef(const void* value, SDStringRef* out) {
+SDResult formatIdRef(const void* value, SDStringRef* out) {
     return formatReference(*static_cast<const SDReference* const*>(value), out);
 }
 
-SDResult SDFormatId(const void* value, SDStringRef* out) {
+SDResult formatId(const void* value, SDStringRef* out) {
     const auto* owner = static_cast<const SDIdOwner*>(value);
     return formatReference(owner != nullptr ? owner->reference : nullptr, out);
 }

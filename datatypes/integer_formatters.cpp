@@ -70,31 +70,31 @@ SDResult formatSigned(int32_t value, SDStringRef* out) {
 
 }  // namespace
 
-SDResult SDFormatInt32(const void* value, SDStringRef* out) {
+SDResult formatInt32(const void* value, SDStringRef* out) {
     return formatSigned<10>(*static_cast<const int32_t*>(value), out);
 }
 
-SDResult SDFormatInt16(const void* value, SDStringRef* out) {
+SDResult formatInt16(const void* value, SDStringRef* out) {
     return formatSigned<5>(*static_cast<const int16_t*>(value), out);
 }
 
-SDResult SDFormatInt8(const void* value, SDStringRef* out) {
+SDResult formatInt8(const void* value, SDStringRef* out) {
     return formatSigned<3>(*static_cast<const int8_t*>(value), out);
 }
 
-SDResult SDFormatUInt32(const void* value, SDStringRef* out) {
+SDResult formatUInt32(const void* value, SDStringRef* out) {
     return formatDecimal<10>(*static_cast<const uint32_t*>(value), false, out);
 }
 
-SDResult SDFormatUInt16(const void* value, SDStringRef* out) {
+SDResult formatUInt16(const void* value, SDStringRef* out) {
     return formatDecimal<5>(uint32_t{*static_cast<const uint16_t*>(value)}, false, out);
 }
 
-SDResult SDFormatUInt8(const void* value, SDStringRef* out) {
+SDResult formatUInt8(const void* value, SDStringRef* out) {
     return formatDecimal<3>(uint32_t{*static_cast<const uint8_t*>(value)}, false, out);
 }
 
-SDResult SDFormatUInt64(const void* value, SDStringRef* out) {
+SDResult formatUInt64(const void* value, SDStringRef* out) {
     return formatDecimal<20>(*static_cast<const uint64_t*>(value), false, out);
 }
 

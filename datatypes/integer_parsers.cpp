@@ -48,15 +48,15 @@ SDResult parseDecimalText(const SDChar* text, void* value) {
 
 }  // namespace
 
-SDResult SDParseInt32(const SDChar* text, void* value) { return parseDecimalText<int32_t>(text, value); }
-SDResult SDParseInt16(const SDChar* text, void* value) { return parseDecimalText<int16_t>(text, value); }
-SDResult SDParseInt8(const SDChar* text, void* value) { return parseDecimalText<int8_t>(text, value); }
-SDResult SDParseUInt32(const SDChar* text, void* value) { return parseDecimalText<uint32_t>(text, value); }
-SDResult SDParseUInt16(const SDChar* text, void* value) { return parseDecimalText<uint16_t>(text, value); }
-SDResult SDParseUInt8(const SDChar* text, void* value) { return parseDecimalText<uint8_t>(text, value); }
-SDResult SDParseUInt64(const SDChar* text, void* value) { return parseDecimalText<uint64_t>(text, value); }
+SDResult parseInt32(const SDChar* text, void* value) { return parseDecimalText<int32_t>(text, value); }
+SDResult parseInt16(const SDChar* text, void* value) { return parseDecimalText<int16_t>(text, value); }
+SDResult parseInt8(const SDChar* text, void* value) { return parseDecimalText<int8_t>(text, value); }
+SDResult parseUInt32(const SDChar* text, void* value) { return parseDecimalText<uint32_t>(text, value); }
+SDResult parseUInt16(const SDChar* text, void* value) { return parseDecimalText<uint16_t>(text, value); }
+SDResult parseUInt8(const SDChar* text, void* value) { return parseDecimalText<uint8_t>(text, value); }
+SDResult parseUInt64(const SDChar* text, void* value) { return parseDecimalText<uint64_t>(text, value); }
 
-SDResult SDParseInt32Span(const SDChar* first, const SDChar* last, int32_t* value) {
+SDResult parseInt32Span(const SDChar* first, const SDChar* last, int32_t* value) {
     return parseDecimal(TextSpan{last}, first, value);
 }
 

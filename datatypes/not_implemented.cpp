@@ -4,7 +4,7 @@
 
 namespace tavsd {
 
-SDResult SDParseNotImplemented(const SDChar*, void*) { return SDERR_NOTIMPLEMENTED; }
-SDResult SDFormatNotImplemented(const void*, SDStringRef*) { return SDERR_NOTIMPLEMENTED; }
+SDResult parseNotImplemented(const SDChar*, void*) { return SDERR_NOTIMPLEMENTED; }
+SDResult formatNotImplemented(const void*, SDStringRef*) { return SDERR_NOTIMPLEMENTED; }
 
 }  // namespace tavsd

@@ -199,19 +199,19 @@ double parseReal(const Text& text, const SDChar* p) {
 }  // namespace
 }  // namespace real_parser
 
-double SDParseReal(const SDChar* text) { return real_parser::parseReal(TerminatedText{}, text); }
+double parseReal(const SDChar* text) { return real_parser::parseReal(TerminatedText{}, text); }
 
-double SDParseRealSpan(const SDChar* first, const SDChar* last) {
+double parseRealSpan(const SDChar* first, const SDChar* last) {
     return real_parser::parseReal(TextSpan{last}, first);
 }
 
-SDResult SDParseDouble(const SDChar* text, void* value) {
-    *static_cast<double*>(value) = SDParseReal(text);
+SDResult parseDouble(const SDChar* text, void* value) {
+    *static_cast<double*>(value) = parseReal(text);
     return SD_OK;
 }
 
-SDResult SDParseFloat(const SDChar* text, void* value) {
-    *static_cast<float*>(value) = static_cast<float>(SDParseReal(text));
+SDResult parseFloat(const SDChar* text, void* value) {
+    *static_cast<float*>(value) = static_cast<float>(parseReal(text));
     return SD_OK;
 }
 

@@ -20,15 +20,15 @@ namespace tavsd {
 
 // A set of ASCII units that a field's scan stops at, the terminator included:
 // one table look-up per unit whatever the size of the set.
-class SDCharSet {
+class CharSet {
 public:
-    constexpr explicit SDCharSet(std::u16string_view members) {
+    constexpr explicit CharSet(std::u16string_view members) {
         stops_[0] = true;
         for (SDChar unit : members) stops_[unit] = true;  // ASCII only: beyond, no constant expression
     }
     constexpr bool stopsAt(SDChar unit) const { return unit < 128 && stops_[unit]; }
-    constexpr SDCharSet operator|(const SDCharSet& other) const {
-        SDCharSet both = *this;
+    constexpr CharSet operator|(const CharSet& other) const {
+        CharSet both = *this;
         for (std::size_t unit = 0; unit < 128; ++unit) both.stops_[unit] |= other.stops_[unit];
         return both;
     }
@@ -37,23 +37,23 @@ private:
     bool stops_[128] = {};
 };
 
-inline constexpr SDCharSet kDurationDesignators{u"YMDTHS"};
-inline constexpr SDCharSet kClockSeparator{u":"};
-inline constexpr SDCharSet kDateSeparator{u"-"};
-inline constexpr SDCharSet kTimeZoneStart{u"Z+-"};
-inline constexpr SDCharSet kDateTimeSeparator{u"T"};
-inline constexpr SDCharSet kDateSeparatorOrT = kDateSeparator | kDateTimeSeparator;
-inline constexpr SDCharSet kClockSeparatorOrTimeZone = kClockSeparator | kTimeZoneStart;
-inline constexpr SDCharSet kTerminatorOnly{u""};
+inline constexpr CharSet kDurationDesignators{u"YMDTHS"};
+inline constexpr CharSet kClockSeparator{u":"};
+inline constexpr CharSet kDateSeparator{u"-"};
+inline constexpr CharSet kTimeZoneStart{u"Z+-"};
+inline constexpr CharSet kDateTimeSeparator{u"T"};
+inline constexpr CharSet kDateSeparatorOrT = kDateSeparator | kDateTimeSeparator;
+inline constexpr CharSet kClockSeparatorOrTimeZone = kClockSeparator | kTimeZoneStart;
+inline constexpr CharSet kTerminatorOnly{u""};
 
 // ---- Fast paths and their plain twins ---------------------------------------
-// SDParseDateTime first tries the fast path, which reads the layout that
+// parseDateTime first tries the fast path, which reads the layout that
 // documents use and declines (returns false, the record unspecified) any
 // other text; the plain reading then parses it. The plain reading gives the
 // parser's record and result for every text on its own, so the tests and
 // fuzzers hold the two against each other.
-bool SDParseDateTimeUsual(const SDChar* text, SDDateTime* value);
-SDResult SDParseDateTimePlain(const SDChar* text, SDDateTime* value);
+bool parseDateTimeUsual(const SDChar* text, SDDateTime* value);
+SDResult parseDateTimePlain(const SDChar* text, SDDateTime* value);
 
 // ---- Formatting pieces --------------------------------------------------------
 // Each writes its text and a zero byte into dest when the text is shorter
@@ -68,23 +68,23 @@ inline constexpr std::size_t kCalendarDateTextMax = 35;   // three ten-digit fie
 inline constexpr std::size_t kClockTimeTextMax = 24 + kSecondsTextMax;
 inline constexpr std::size_t kTimeZoneTextMax = 24;
 
-SDResult SDFormatDecimal(int32_t value, char* dest, std::size_t room, std::size_t* length);         // "%ld"
-SDResult SDFormatCalendarDate(const SDCalendarDate& date, char* dest, std::size_t room, std::size_t* length);
-SDResult SDFormatClockTime(const SDClockTime& time, char* dest, std::size_t room, std::size_t* length);
-SDResult SDFormatTimeZone(const SDTimeZone& zone, char* dest, std::size_t room, std::size_t* length);
+SDResult formatDecimalText(int32_t value, char* dest, std::size_t room, std::size_t* length);         // "%ld"
+SDResult formatCalendarDate(const SDCalendarDate& date, char* dest, std::size_t room, std::size_t* length);
+SDResult formatClockTime(const SDClockTime& time, char* dest, std::size_t room, std::size_t* length);
+SDResult formatTimeZone(const SDTimeZone& zone, char* dest, std::size_t room, std::size_t* length);
 
 // Unchecked writers behind the operations above: each writes its text at out
 // (no zero byte, room for the longest text assumed) and returns its end.
-char* SDWriteDecimal(int32_t value, std::size_t minWidth, char* out);  // "%0<minWidth>ld"
-char* SDWriteSeconds(double seconds, char* out);
-char* SDWriteCalendarDate(const SDCalendarDate& date, char* out);
-char* SDWriteClockTime(const SDClockTime& time, char* out);
-char* SDWriteTimeZone(const SDTimeZone& zone, char* out);
+char* writeDecimal(int32_t value, std::size_t minWidth, char* out);  // "%0<minWidth>ld"
+char* writeSeconds(double seconds, char* out);
+char* writeCalendarDate(const SDCalendarDate& date, char* out);
+char* writeClockTime(const SDClockTime& time, char* out);
+char* writeTimeZone(const SDTimeZone& zone, char* out);
 
 // The checked form of a writer: the text goes to a scratch of kMax bytes
 // first, and to dest with its zero byte only when it is shorter than room.
 template <std::size_t kMax, typename Writer>
-SDResult SDFormatChecked(Writer write, char* dest, std::size_t room, std::size_t* length) {
+SDResult formatChecked(Writer write, char* dest, std::size_t room, std::size_t* length) {
     char scratch[kMax];
     const char* end = write(scratch);
     const auto textLength = static_cast<std::size_t>(end - scratch);
@@ -98,6 +98,6 @@ SDResult SDFormatChecked(Writer write, char* dest, std::size_t room, std::size_t
 // Copies the assembled 8-bit text [first, last) into the caller's buffer as
 // UTF-16 when its capacity takes it; no terminator is written. Otherwise the
 // buffer is untouched and length reports the needed length.
-SDResult SDCopyOut(const char* first, const char* last, SDStringRef* out);
+SDResult copyOut(const char* first, const char* last, SDStringRef* out);
 
 }  // namespace tavsd

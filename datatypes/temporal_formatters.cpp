@@ -20,50 +20,50 @@ constexpr std::size_t kDateTimeTextMax = 1 + kCalendarDateTextMax + 1 + kClockTi
 
 }  // namespace
 
-char* SDWriteCalendarDate(const SDCalendarDate& date, char* out) {
-    out = SDWriteDecimal(date.year, 4, out);
+char* writeCalendarDate(const SDCalendarDate& date, char* out) {
+    out = writeDecimal(date.year, 4, out);
     *out++ = '-';
-    out = SDWriteDecimal(date.month, 2, out);
+    out = writeDecimal(date.month, 2, out);
     *out++ = '-';
-    return SDWriteDecimal(date.day, 2, out);
+    return writeDecimal(date.day, 2, out);
 }
 
-char* SDWriteClockTime(const SDClockTime& time, char* out) {
-    out = SDWriteDecimal(time.hours, 2, out);
+char* writeClockTime(const SDClockTime& time, char* out) {
+    out = writeDecimal(time.hours, 2, out);
     *out++ = ':';
-    out = SDWriteDecimal(time.minutes, 2, out);
+    out = writeDecimal(time.minutes, 2, out);
     *out++ = ':';
-    return SDWriteSeconds(time.seconds, out);
+    return writeSeconds(time.seconds, out);
 }
 
-char* SDWriteTimeZone(const SDTimeZone& zone, char* out) {
+char* writeTimeZone(const SDTimeZone& zone, char* out) {
     if (zone.present == 0) return out;
     if (zone.utc != 0) {
         *out++ = 'Z';
         return out;
     }
     *out++ = zone.negative != 0 ? '-' : '+';
-    out = SDWriteDecimal(zone.hours, 2, out);
+    out = writeDecimal(zone.hours, 2, out);
     *out++ = ':';
-    return SDWriteDecimal(zone.minutes, 2, out);
+    return writeDecimal(zone.minutes, 2, out);
 }
 
-SDResult SDFormatCalendarDate(const SDCalendarDate& date, char* dest, std::size_t room, std::size_t* length) {
-    return SDFormatChecked<kCalendarDateTextMax>([&date](char* out) { return SDWriteCalendarDate(date, out); },
+SDResult formatCalendarDate(const SDCalendarDate& date, char* dest, std::size_t room, std::size_t* length) {
+    return formatChecked<kCalendarDateTextMax>([&date](char* out) { return writeCalendarDate(date, out); },
                                                dest, room, length);
 }
 
-SDResult SDFormatClockTime(const SDClockTime& time, char* dest, std::size_t room, std::size_t* length) {
-    return SDFormatChecked<kClockTimeTextMax>([&time](char* out) { return SDWriteClockTime(time, out); }, dest,
+SDResult formatClockTime(const SDClockTime& time, char* dest, std::size_t room, std::size_t* length) {
+    return formatChecked<kClockTimeTextMax>([&time](char* out) { return writeClockTime(time, out); }, dest,
                                             room, length);
 }
 
-SDResult SDFormatTimeZone(const SDTimeZone& zone, char* dest, std::size_t room, std::size_t* length) {
-    return SDFormatChecked<kTimeZoneTextMax>([&zone](char* out) { return SDWriteTimeZone(zone, out); }, dest,
+SDResult formatTimeZone(const SDTimeZone& zone, char* dest, std::size_t room, std::size_t* length) {
+    return formatChecked<kTimeZoneTextMax>([&zone](char* out) { return writeTimeZone(zone, out); }, dest,
                                            room, length);
 }
 
-SDResult SDCopyOut(const char* first, const char* last, SDStringRef* out) {
+SDResult copyOut(const char* first, const char* last, SDStringRef* out) {
     const auto length = static_cast<uint32_t>(last - first);
     if (length > out->length) {
         out->length = length;
@@ -75,34 +75,34 @@ SDResult SDCopyOut(const char* first, const char* last, SDStringRef* out) {
     return SD_OK;
 }
 
-SDResult SDFormatDate(const void* value, SDStringRef* out) {
+SDResult formatDate(const void* value, SDStringRef* out) {
     const auto& date = *static_cast<const SDDate*>(value);
     char area[kDateTextMax];
     char* end = area;
     if (date.negative != 0) *end++ = '-';
-    end = SDWriteCalendarDate(date.date, end);
-    end = SDWriteTimeZone(date.timeZone, end);
-    return SDCopyOut(area, end, out);
+    end = writeCalendarDate(date.date, end);
+    end = writeTimeZone(date.timeZone, end);
+    return copyOut(area, end, out);
 }
 
-SDResult SDFormatTime(const void* value, SDStringRef* out) {
+SDResult formatTime(const void* value, SDStringRef* out) {
     const auto& time = *static_cast<const SDTime*>(value);
     char area[kTimeTextMax];
-    char* end = SDWriteClockTime(time.time, area);
-    end = SDWriteTimeZone(time.timeZone, end);
-    return SDCopyOut(area, end, out);
+    char* end = writeClockTime(time.time, area);
+    end = writeTimeZone(time.timeZone, end);
+    return copyOut(area, end, out);
 }
 
-SDResult SDFormatDateTime(const void* value, SDStringRef* out) {
+SDResult formatDateTime(const void* value, SDStringRef* out) {
     const auto& dateTime = *static_cast<const SDDateTime*>(value);
     char area[kDateTimeTextMax];
     char* end = area;
     if (dateTime.negative != 0) *end++ = '-';
-    end = SDWriteCalendarDate(dateTime.date, end);
+    end = writeCalendarDate(dateTime.date, end);
     *end++ = 'T';
-    end = SDWriteClockTime(dateTime.time, end);
-    end = SDWriteTimeZone(dateTime.timeZone, end);
-    return SDCopyOut(area, end, out);
+    end = writeClockTime(dateTime.time, end);
+    end = writeTimeZone(dateTime.timeZone, end);
+    return copyOut(area, end, out);
 }
 
 }  // namespace tavsd

@@ -79,7 +79,7 @@ bool writeOrdinarySeconds(double seconds, char* out, char** end) {
 
 }  // namespace
 
-char* SDWriteDecimal(int32_t value, std::size_t minWidth, char* out) {
+char* writeDecimal(int32_t value, std::size_t minWidth, char* out) {
     // Months, days, hours, minutes and offsets: one pair from the table.
     if (value >= 0 && value < 100 && minWidth <= 2) {
         const auto pair = static_cast<std::size_t>(value) * 2;
@@ -102,7 +102,7 @@ char* SDWriteDecimal(int32_t value, std::size_t minWidth, char* out) {
     return writeDigits(magnitude, digits, out);
 }
 
-char* SDWriteSeconds(double seconds, char* out) {
+char* writeSeconds(double seconds, char* out) {
     char* end = nullptr;
     if (writeOrdinarySeconds(seconds, out, &end)) return end;
     if (std::isnan(seconds)) {
@@ -119,8 +119,8 @@ char* SDWriteSeconds(double seconds, char* out) {
     return std::to_chars(out, out + kSecondsTextMax, seconds, std::chars_format::fixed, 2).ptr;
 }
 
-SDResult SDFormatDecimal(int32_t value, char* dest, std::size_t room, std::size_t* length) {
-    return SDFormatChecked<kDecimalTextMax>([value](char* out) { return SDWriteDecimal(value, 0, out); }, dest,
+SDResult formatDecimalText(int32_t value, char* dest, std::size_t room, std::size_t* length) {
+    return formatChecked<kDecimalTextMax>([value](char* out) { return writeDecimal(value, 0, out); }, dest,
                                           room, length);
 }
 

@@ -24,21 +24,21 @@ namespace {
 // parser, which then makes no call on its usual path.
 
 // year "-" month "-" day, ending at "T"; a third "-" falls into the day.
-[[gnu::always_inline]] inline SDResult SDParseCalendarDate(const SDChar* text, SDCalendarDate* date,
+[[gnu::always_inline]] inline SDResult parseCalendarDate(const SDChar* text, SDCalendarDate* date,
                                                            const SDChar** pieceEnd) {
-    const SDInt32Field year = SDScanInt32Field<kDateSeparatorOrT, 4, u'-'>(text);
+    const Int32Field year = scanInt32Field<kDateSeparatorOrT, 4, u'-'>(text);
     if (*year.end != u'-') {
         *pieceEnd = year.end;  // also the empty piece
         return SDERR_BADCHAR;
     }
     date->year = year.value;
-    const SDInt32Field month = SDScanInt32Field<kDateSeparatorOrT, 2, u'-'>(year.end + 1);
+    const Int32Field month = scanInt32Field<kDateSeparatorOrT, 2, u'-'>(year.end + 1);
     if (*month.end != u'-') {
         *pieceEnd = month.end;
         return SDERR_BADCHAR;
     }
     date->month = month.value;
-    const SDInt32Field day = SDScanInt32Field<kDateTimeSeparator, 2, u'T'>(month.end + 1);
+    const Int32Field day = scanInt32Field<kDateTimeSeparator, 2, u'T'>(month.end + 1);
     date->day = day.value;
     *pieceEnd = day.end;
     return day.result;
@@ -46,27 +46,27 @@ namespace {
 
 // hours ":" minutes ":" seconds, ending at the timezone start ("Z", "+" or
 // "-"); the seconds never fail.
-[[gnu::always_inline]] inline SDResult SDParseClockTime(const SDChar* text, SDClockTime* time,
+[[gnu::always_inline]] inline SDResult parseClockTime(const SDChar* text, SDClockTime* time,
                                                         const SDChar** pieceEnd) {
-    const SDInt32Field hours = SDScanInt32Field<kClockSeparatorOrTimeZone, 2, u':'>(text);
+    const Int32Field hours = scanInt32Field<kClockSeparatorOrTimeZone, 2, u':'>(text);
     if (*hours.end != u':') {
         *pieceEnd = hours.end;
         return SDERR_BADCHAR;
     }
     time->hours = hours.value;
-    const SDInt32Field minutes = SDScanInt32Field<kClockSeparatorOrTimeZone, 2, u':'>(hours.end + 1);
+    const Int32Field minutes = scanInt32Field<kClockSeparatorOrTimeZone, 2, u':'>(hours.end + 1);
     if (*minutes.end != u':') {
         *pieceEnd = minutes.end;
         return SDERR_BADCHAR;
     }
     time->minutes = minutes.value;
-    *pieceEnd = SDScanSecondsField<kTimeZoneStart, 2>(minutes.end + 1, &time->seconds);
+    *pieceEnd = scanSecondsField<kTimeZoneStart, 2>(minutes.end + 1, &time->seconds);
     return SD_OK;
 }
 
 // The timezone tail of a text, up to its terminator: empty (absent), "Z"
 // followed by anything, or a sign unit followed by hours ":" minutes.
-[[gnu::always_inline]] inline SDResult SDParseTimeZone(const SDChar* text, SDTimeZone* zone) {
+[[gnu::always_inline]] inline SDResult parseTimeZone(const SDChar* text, SDTimeZone* zone) {
     if (*text == 0) return SD_OK;
     zone->present = 1;
     if (*text == u'Z') {
@@ -75,10 +75,10 @@ namespace {
     }
     // The first unit is the sign whatever it is; only "-" makes it negative.
     if (*text == u'-') zone->negative = 1;
-    const SDInt32Field hours = SDScanInt32Field<kClockSeparator, 2, u':'>(text + 1);
+    const Int32Field hours = scanInt32Field<kClockSeparator, 2, u':'>(text + 1);
     if (*hours.end == 0) return SDERR_BADCHAR;
     zone->hours = hours.value;
-    const SDInt32Field minutes = SDScanInt32Field<kTerminatorOnly, 2>(hours.end + 1);
+    const Int32Field minutes = scanInt32Field<kTerminatorOnly, 2>(hours.end + 1);
     zone->minutes = minutes.value;
     return minutes.result;
 }
@@ -94,38 +94,38 @@ const SDChar* skipSign(const SDChar* text, int32_t* negative) {
 
 }  // namespace
 
-SDResult SDParseDate(const SDChar* text, void* value) {
+SDResult parseDate(const SDChar* text, void* value) {
     auto* date = static_cast<SDDate*>(value);
     *date = SDDate{};
     const SDChar* start = skipSign(text, &date->negative);
     // The first two units of the timezone start set must be the date's two
     // "-"; whatever of the set comes next begins the timezone.
-    const SDInt32Field year = SDScanInt32Field<kTimeZoneStart, 4, u'-'>(start);
+    const Int32Field year = scanInt32Field<kTimeZoneStart, 4, u'-'>(start);
     if (*year.end != u'-') return SDERR_BADCHAR;
-    const SDInt32Field month = SDScanInt32Field<kTimeZoneStart, 2, u'-'>(year.end + 1);
+    const Int32Field month = scanInt32Field<kTimeZoneStart, 2, u'-'>(year.end + 1);
     if (*month.end != u'-') return SDERR_BADCHAR;
-    const SDInt32Field day = SDScanInt32Field<kTimeZoneStart, 2>(month.end + 1);
+    const Int32Field day = scanInt32Field<kTimeZoneStart, 2>(month.end + 1);
     date->date.year = year.value;
     date->date.month = month.value;
     date->date.day = day.value;
-    return SDParseTimeZone(day.end, &date->timeZone);
+    return parseTimeZone(day.end, &date->timeZone);
 }
 
-SDResult SDParseTime(const SDChar* text, void* value) {
+SDResult parseTime(const SDChar* text, void* value) {
     auto* time = static_cast<SDTime*>(value);
     *time = SDTime{};
     // A time has no sign: a leading "-" already starts the timezone.
     const SDChar* zone = nullptr;
-    SDParseClockTime(text, &time->time, &zone);
-    return SDParseTimeZone(zone, &time->timeZone);
+    parseClockTime(text, &time->time, &zone);
+    return parseTimeZone(zone, &time->timeZone);
 }
 
-SDResult SDParseDateTimePlain(const SDChar* text, SDDateTime* dateTime) {
+SDResult parseDateTimePlain(const SDChar* text, SDDateTime* dateTime) {
     *dateTime = SDDateTime{};
     const SDChar* start = skipSign(text, &dateTime->negative);
     // No separator of the date is required, only the "T".
     const SDChar* t = nullptr;
-    SDParseCalendarDate(start, &dateTime->date, &t);
+    parseCalendarDate(start, &dateTime->date, &t);
     if (*t == 0) {
         dateTime->date = SDCalendarDate{};
         return SDERR_BADCHAR;
@@ -133,8 +133,8 @@ SDResult SDParseDateTimePlain(const SDChar* text, SDDateTime* dateTime) {
     // The timezone is looked for after the "T" only, so that the date's "-"
     // separators are never taken for one.
     const SDChar* zone = nullptr;
-    SDParseClockTime(t + 1, &dateTime->time, &zone);
-    return SDParseTimeZone(zone, &dateTime->timeZone);
+    parseClockTime(t + 1, &dateTime->time, &zone);
+    return parseTimeZone(zone, &dateTime->timeZone);
 }
 
 }  // namespace tavsd

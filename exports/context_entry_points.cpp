@@ -8,47 +8,47 @@
 
 extern "C" {
 
-SDAPI SDResult SDCreate(SDContext** context) { return tavsd::SDCreateContext(context); }
-SDAPI SDResult SDDestroy(SDContext* context) { return tavsd::SDDiscardContext(context); }
+SDAPI SDResult SDCreate(SDContext** context) { return tavsd::createContext(context); }
+SDAPI SDResult SDDestroy(SDContext* context) { return tavsd::discardContext(context); }
 
 SDAPI SDResult SDGetNamespaceId(SDContext* context, const SDChar* uri, uint16_t* index) {
-    return tavsd::SDNamespaceIdOf(context, uri, index);
+    return tavsd::lookUpNamespaceId(context, uri, index);
 }
 
 SDAPI SDResult SDGetElementCount(SDContext* context, uint16_t ns, uint32_t* count) {
-    return tavsd::SDQueryElementCount(context, ns, count);
+    return tavsd::queryElementCount(context, ns, count);
 }
 SDAPI SDResult SDGetNodeInfo(SDContext* context, SDId id, void* nodeInfo) {
-    return tavsd::SDQueryNodeInfo(context, id, nodeInfo);
+    return tavsd::queryNodeInfo(context, id, nodeInfo);
 }
 SDAPI SDResult SDGetNodeFactory(SDContext* context, uint16_t ns, void** first, void** second) {
-    return tavsd::SDQueryNodeFactory(context, ns, first, second);
+    return tavsd::queryNodeFactory(context, ns, first, second);
 }
 SDAPI SDResult SDGetNamespaceUri(SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity) {
-    return tavsd::SDQueryNamespaceUri(context, ns, buffer, capacity);
+    return tavsd::queryNamespaceUri(context, ns, buffer, capacity);
 }
 SDAPI SDResult SDGetNamespaceDTD(SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity) {
-    return tavsd::SDQueryNamespaceDtd(context, ns, buffer, capacity);
+    return tavsd::queryNamespaceDtd(context, ns, buffer, capacity);
 }
 SDAPI SDResult SDGetNamespacePrefix(SDContext* context, uint16_t ns, SDChar* buffer, uint32_t* capacity) {
-    return tavsd::SDQueryNamespacePrefix(context, ns, buffer, capacity);
+    return tavsd::queryNamespacePrefix(context, ns, buffer, capacity);
 }
 SDAPI SDResult SDGetNameFromId(SDContext* context, SDId id, const SDStringRef** name) {
-    return tavsd::SDQueryNameFromId(context, id, name);
+    return tavsd::queryNameFromId(context, id, name);
 }
 SDAPI SDResult SDGetElementIdFromName(SDContext* context, uint16_t ns, const SDChar* name, SDId* id) {
-    return tavsd::SDQueryElementIdFromName(context, ns, name, id);
+    return tavsd::queryElementIdFromName(context, ns, name, id);
 }
 SDAPI SDResult SDGetAttributeIdFromName(SDContext* context, uint16_t ns, SDId element, const SDChar* name,
                                         SDId* id) {
-    return tavsd::SDQueryAttributeIdFromName(context, ns, element, name, id);
+    return tavsd::queryAttributeIdFromName(context, ns, element, name, id);
 }
 
 SDAPI SDResult SDAttributeFromString(SDContext* context, SDId id, const SDChar* text, void* value) {
-    return tavsd::SDConvertFromString(context, id, text, value);
+    return tavsd::convertFromString(context, id, text, value);
 }
 SDAPI SDResult SDAttributeToString(SDContext* context, SDId id, const void* value, SDStringRef* out) {
-    return tavsd::SDConvertToString(context, id, value, out);
+    return tavsd::convertToString(context, id, value, out);
 }
 
 }  // extern "C"

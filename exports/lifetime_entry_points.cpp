@@ -5,14 +5,14 @@
 
 extern "C" {
 
-SDAPI SDResult SDInit(void) { return tavsd::SDInitialise(); }
-SDAPI SDResult SDDeInit(void) { return tavsd::SDShutDown(); }
+SDAPI SDResult SDInit(void) { return tavsd::initialise(); }
+SDAPI SDResult SDDeInit(void) { return tavsd::shutDown(); }
 
 SDAPI SDResult SDRegisterModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
-    return tavsd::SDRegister(getSchemaCount, getSchemaInfo);
+    return tavsd::registerModule(getSchemaCount, getSchemaInfo);
 }
 SDAPI SDResult SDDeRegisterModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
-    return tavsd::SDDeRegister(getSchemaCount, getSchemaInfo);
+    return tavsd::deregisterModule(getSchemaCount, getSchemaInfo);
 }
 
 }  // extern "C"

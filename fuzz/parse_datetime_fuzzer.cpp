@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SDDateTime parsed;
     SDDateTime plain;
     const SDResult result = SDDateTimeFromString(input.text(), &parsed);
-    FUZZ_CHECK(result == tavsd::SDParseDateTimePlain(input.text(), &plain));
+    FUZZ_CHECK(result == tavsd::parseDateTimePlain(input.text(), &plain));
     FUZZ_CHECK(fuzz::Same(parsed, plain));
     fuzz::CheckRoundTrip(SDDateTimeFromString, SDDateTimeToString, FlagsValid, data, size);
     return 0;

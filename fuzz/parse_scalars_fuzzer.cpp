@@ -101,7 +101,7 @@ void CheckInt32Span(const fuzz::Utf16Text& input) {
     auto piece = fuzz::TerminatedCopy(input.text() + first, last - first);
     int32_t fromSpan = 0x5A5A5A5A;
     int32_t fromCopy = 0x1B1B1B1B;
-    const SDResult spanResult = tavsd::SDParseInt32Span(input.text() + first, input.text() + last, &fromSpan);
+    const SDResult spanResult = tavsd::parseInt32Span(input.text() + first, input.text() + last, &fromSpan);
     FUZZ_CHECK(spanResult == SDLongFromString(piece.get(), &fromCopy));
     FUZZ_CHECK(fromSpan == fromCopy);
 }

@@ -20,16 +20,16 @@
 
 namespace tavsd {
 
-constinit thread_local SDThreadMarks* SDCurrentThreadMarks __attribute__((tls_model("initial-exec"))) = nullptr;
-constinit std::atomic<bool> SDReleaserFencesAll{false};
+constinit thread_local ThreadMarks* currentThreadMarks __attribute__((tls_model("initial-exec"))) = nullptr;
+constinit std::atomic<bool> releaserFencesAll{false};
 
-struct SDPendingRelease {
+struct PendingRelease {
     SDModuleEntry entry;
     uint64_t serial;
-    SDPendingRelease* next;  // the queuing thread's list
+    PendingRelease* next;  // the queuing thread's list
     // Every release in progress, in any thread, under the list's lock.
-    SDPendingRelease* nextInProcess;
-    SDPendingRelease* previousInProcess;
+    PendingRelease* nextInProcess;
+    PendingRelease* previousInProcess;
 };
 
 namespace {
@@ -42,17 +42,17 @@ namespace {
 #endif
 #endif
 
-long SDMembarrier(int command) { return syscall(SYS_membarrier, command, 0, 0); }
+long callMembarrier(int command) { return syscall(SYS_membarrier, command, 0, 0); }
 
 // Registers the process for fences on all its threads; false where the kernel
 // has none (or a sanitizer could not follow them).
-bool SDRegisterForFences() {
+bool registerForFences() {
 #ifdef TAVSD_THREAD_SANITIZER
     return false;
 #else
-    const long offered = SDMembarrier(MEMBARRIER_CMD_QUERY);
+    const long offered = callMembarrier(MEMBARRIER_CMD_QUERY);
     if (offered < 0 || !(offered & MEMBARRIER_CMD_PRIVATE_EXPEDITED)) return false;
-    return SDMembarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0;
+    return callMembarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0;
 #endif
 }
 
@@ -60,22 +60,22 @@ bool SDRegisterForFences() {
 // mark before it is seen, and each thread's check after it sees the
 // withdrawal. Without it every mark, check, withdrawal and scan is
 // sequentially consistent, which needs no fence here.
-void SDFenceAllThreads() {
-    if (SDReleaserFencesAll.load(std::memory_order_relaxed)) SDMembarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
+void fenceAllThreads() {
+    if (releaserFencesAll.load(std::memory_order_relaxed)) callMembarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
 }
 
 // Every thread that has marked a callback or queued a release, linked through
 // their marks. Changed when a thread joins or ends; read by the releasers.
 alignas(std::mutex) unsigned char listMutexRoom[sizeof(std::mutex)];
 std::mutex& ListMutex() { return *std::launder(reinterpret_cast<std::mutex*>(listMutexRoom)); }
-SDThreadMarks* listHead = nullptr;
-SDPendingRelease* releasesHead = nullptr;
+ThreadMarks* listHead = nullptr;
+PendingRelease* releasesHead = nullptr;
 std::once_flag listReady;
 
 // The two doubly linked lists above, each through its own pair of links;
 // callers hold ListMutex.
 template <class Node>
-void SDPushFront(Node*& head, Node* node, Node* Node::*next, Node* Node::*previous) {
+void pushFront(Node*& head, Node* node, Node* Node::*next, Node* Node::*previous) {
     node->*previous = nullptr;
     node->*next = head;
     if (head != nullptr) head->*previous = node;
@@ -83,7 +83,7 @@ void SDPushFront(Node*& head, Node* node, Node* Node::*next, Node* Node::*previo
 }
 
 template <class Node>
-void SDUnlinkFrom(Node*& head, Node* node, Node* Node::*next, Node* Node::*previous) {
+void unlinkFrom(Node*& head, Node* node, Node* Node::*next, Node* Node::*previous) {
     if (node->*previous != nullptr) {
         node->*previous->*next = node->*next;
     } else if (head == node) {
@@ -98,68 +98,68 @@ void SDUnlinkFrom(Node*& head, Node* node, Node* Node::*next, Node* Node::*previ
 // of them. The child starts the list afresh from its own thread, so the lock
 // is not taken around the fork: a thread that holds the registry lock may be
 // waiting for it while the host's fork handler waits for the registry lock.
-void SDAfterForkInChild() {
+void afterForkInChild() {
     new (listMutexRoom) std::mutex;
     // The child is a process of its own: it registers again or does without.
-    if (SDReleaserFencesAll.load(std::memory_order_relaxed) && !SDRegisterForFences())
-        SDReleaserFencesAll.store(false, std::memory_order_relaxed);
-    SDThreadMarks* mine = SDCurrentThreadMarks;
+    if (releaserFencesAll.load(std::memory_order_relaxed) && !registerForFences())
+        releaserFencesAll.store(false, std::memory_order_relaxed);
+    ThreadMarks* mine = currentThreadMarks;
     listHead = nullptr;
     // Releases other threads had in progress: their callbacks are gone too.
     releasesHead = nullptr;
     if (mine != nullptr) {
-        SDPushFront(listHead, mine, &SDThreadMarks::next, &SDThreadMarks::previous);
-        for (SDPendingRelease* node = mine->pending; node != nullptr; node = node->next) {
-            SDPushFront(releasesHead, node, &SDPendingRelease::nextInProcess, &SDPendingRelease::previousInProcess);
+        pushFront(listHead, mine, &ThreadMarks::next, &ThreadMarks::previous);
+        for (PendingRelease* node = mine->pending; node != nullptr; node = node->next) {
+            pushFront(releasesHead, node, &PendingRelease::nextInProcess, &PendingRelease::previousInProcess);
         }
     }
 }
 
-void SDPrepareList() {
+void prepareList() {
     new (listMutexRoom) std::mutex;
-    SDReleaserFencesAll.store(SDRegisterForFences(), std::memory_order_relaxed);
-    pthread_atfork(nullptr, nullptr, SDAfterForkInChild);
+    releaserFencesAll.store(registerForFences(), std::memory_order_relaxed);
+    pthread_atfork(nullptr, nullptr, afterForkInChild);
 }
 
-void SDLink(SDThreadMarks* marks) {
+void linkThreadMarks(ThreadMarks* marks) {
     std::lock_guard hold(ListMutex());
-    SDPushFront(listHead, marks, &SDThreadMarks::next, &SDThreadMarks::previous);
+    pushFront(listHead, marks, &ThreadMarks::next, &ThreadMarks::previous);
 }
 
-void SDUnlink(SDThreadMarks* marks) {
+void unlinkThreadMarks(ThreadMarks* marks) {
     std::lock_guard hold(ListMutex());
-    SDUnlinkFrom(listHead, marks, &SDThreadMarks::next, &SDThreadMarks::previous);
+    unlinkFrom(listHead, marks, &ThreadMarks::next, &ThreadMarks::previous);
 }
 
 __attribute__((tls_model("initial-exec"))) thread_local bool threadEnded = false;
 
 // Owns this thread's marks and takes them off the list when the thread ends.
-struct SDThreadMarksHolder {
-    SDThreadMarks marks{};
+struct ThreadMarksHolder {
+    ThreadMarks marks{};
     bool linked = false;
 
-    ~SDThreadMarksHolder() {
+    ~ThreadMarksHolder() {
         if (!linked) return;
-        if (marks.pending != nullptr) SDFinishModuleReleases();
-        SDUnlink(&marks);
-        SDCurrentThreadMarks = nullptr;
+        if (marks.pending != nullptr) finishModuleReleases();
+        unlinkThreadMarks(&marks);
+        currentThreadMarks = nullptr;
         threadEnded = true;
     }
 };
 
-thread_local SDThreadMarksHolder holder;
+thread_local ThreadMarksHolder holder;
 
-bool SDRunsOwnCode(const SDThreadMarks* marks, uint64_t serial) {
+bool runsOwnCode(const ThreadMarks* marks, uint64_t serial) {
     if (marks->deeper.load(std::memory_order_relaxed) != 0) return true;
     for (const auto& slot : marks->running)
         if (slot.load(std::memory_order_relaxed) == serial) return true;
     return false;
 }
 
-bool SDOtherThreadRuns(uint64_t serial) {
-    const SDThreadMarks* mine = SDCurrentThreadMarks;
+bool otherThreadRuns(uint64_t serial) {
+    const ThreadMarks* mine = currentThreadMarks;
     std::lock_guard hold(ListMutex());
-    for (const SDThreadMarks* marks = listHead; marks != nullptr; marks = marks->next) {
+    for (const ThreadMarks* marks = listHead; marks != nullptr; marks = marks->next) {
         if (marks == mine) continue;
         if (marks->deeper.load(std::memory_order_seq_cst) != 0) return true;
         for (const auto& slot : marks->running)
@@ -168,7 +168,7 @@ bool SDOtherThreadRuns(uint64_t serial) {
     return false;
 }
 
-void SDPause(uint32_t round) {
+void pauseBeforeRetry(uint32_t round) {
     if (round < 64) {
         sched_yield();
         return;
@@ -179,48 +179,48 @@ void SDPause(uint32_t round) {
 
 }  // namespace
 
-SDThreadMarks* SDRegisterThreadMarks() {
-    if (SDCurrentThreadMarks != nullptr) return SDCurrentThreadMarks;
+ThreadMarks* registerThreadMarks() {
+    if (currentThreadMarks != nullptr) return currentThreadMarks;
     if (threadEnded) return nullptr;  // a destructor that runs after ours
-    std::call_once(listReady, SDPrepareList);
-    SDLink(&holder.marks);
+    std::call_once(listReady, prepareList);
+    linkThreadMarks(&holder.marks);
     holder.linked = true;
-    SDCurrentThreadMarks = &holder.marks;
-    return SDCurrentThreadMarks;
+    currentThreadMarks = &holder.marks;
+    return currentThreadMarks;
 }
 
 namespace {
 
 // Waits until no thread but the calling one carries a mark of `serial`.
-void SDAwaitCallbacksOf(uint64_t serial) {
+void awaitCallbacksOf(uint64_t serial) {
     if (serial == 0) return;
-    std::call_once(listReady, SDPrepareList);
-    SDFenceAllThreads();
-    for (uint32_t round = 0; SDOtherThreadRuns(serial); ++round) SDPause(round);
+    std::call_once(listReady, prepareList);
+    fenceAllThreads();
+    for (uint32_t round = 0; otherThreadRuns(serial); ++round) pauseBeforeRetry(round);
 }
 
 }  // namespace
 
-void SDQueueModuleRelease(const SDModuleEntry& entry, uint64_t serial) {
-    SDThreadMarks* marks = SDRegisterThreadMarks();
-    auto* node = marks != nullptr ? static_cast<SDPendingRelease*>(HostHeapAlloc(sizeof(SDPendingRelease))) : nullptr;
+void queueModuleRelease(const SDModuleEntry& entry, uint64_t serial) {
+    ThreadMarks* marks = registerThreadMarks();
+    auto* node = marks != nullptr ? static_cast<PendingRelease*>(HostHeapAlloc(sizeof(PendingRelease))) : nullptr;
     if (node == nullptr) {
         // No room to keep it for later: settle it now. A callback that waits
         // for the registry lock meanwhile holds this up until it gets it.
-        SDAwaitCallbacksOf(serial);
-        if (entry.library != nullptr) SDCloseProviderLibrary(entry.library);
+        awaitCallbacksOf(serial);
+        if (entry.library != nullptr) closeProviderLibrary(entry.library);
         return;
     }
-    *node = SDPendingRelease{entry, serial, nullptr, nullptr, nullptr};
-    SDPendingRelease** tail = &marks->pending;
+    *node = PendingRelease{entry, serial, nullptr, nullptr, nullptr};
+    PendingRelease** tail = &marks->pending;
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = node;
     std::lock_guard hold(ListMutex());
-    SDPushFront(releasesHead, node, &SDPendingRelease::nextInProcess, &SDPendingRelease::previousInProcess);
+    pushFront(releasesHead, node, &PendingRelease::nextInProcess, &PendingRelease::previousInProcess);
 }
 
-void SDAwaitReleasesOfPair(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
-    std::call_once(listReady, SDPrepareList);
+void awaitReleasesOfPair(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
+    std::call_once(listReady, prepareList);
     // Serials first, waits after: the wait takes the list's lock itself.
     constexpr size_t Room = 16;
     uint64_t serials[Room];
@@ -231,7 +231,7 @@ void SDAwaitReleasesOfPair(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn 
         found = 0;
         {
             std::lock_guard hold(ListMutex());
-            for (const SDPendingRelease* node = releasesHead; node != nullptr; node = node->nextInProcess) {
+            for (const PendingRelease* node = releasesHead; node != nullptr; node = node->nextInProcess) {
                 if (node->entry.getSchemaCount != getSchemaCount || node->entry.getSchemaInfo != getSchemaInfo) continue;
                 if (found == Room) {
                     more = true;
@@ -240,30 +240,30 @@ void SDAwaitReleasesOfPair(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn 
                 serials[found++] = node->serial;
             }
         }
-        for (size_t i = 0; i < found; ++i) SDAwaitCallbacksOf(serials[i]);
+        for (size_t i = 0; i < found; ++i) awaitCallbacksOf(serials[i]);
     } while (more);
 }
 
-void SDFinishModuleReleases() {
-    SDThreadMarks* marks = SDCurrentThreadMarks;
+void finishModuleReleases() {
+    ThreadMarks* marks = currentThreadMarks;
     if (marks == nullptr) return;
-    SDPendingRelease** link = &marks->pending;
-    while (SDPendingRelease* node = *link) {
-        if (marks->depth > 0 && SDRunsOwnCode(marks, node->serial)) {
+    PendingRelease** link = &marks->pending;
+    while (PendingRelease* node = *link) {
+        if (marks->depth > 0 && runsOwnCode(marks, node->serial)) {
             link = &node->next;  // this thread is inside the module's code
             continue;
         }
         *link = node->next;
-        SDAwaitCallbacksOf(node->serial);
-        if (node->entry.library != nullptr) SDCloseProviderLibrary(node->entry.library);
+        awaitCallbacksOf(node->serial);
+        if (node->entry.library != nullptr) closeProviderLibrary(node->entry.library);
         {
             std::lock_guard hold(ListMutex());
-            SDUnlinkFrom(releasesHead, node, &SDPendingRelease::nextInProcess, &SDPendingRelease::previousInProcess);
+            unlinkFrom(releasesHead, node, &PendingRelease::nextInProcess, &PendingRelease::previousInProcess);
         }
         HostHeapFree(node);
     }
 }
 
-void SDSettleDeferredReleases() { SDFinishModuleReleases(); }
+void settleDeferredReleases() { finishModuleReleases(); }
 
 }  // namespace tavsd

@@ -30,40 +30,40 @@ namespace tavsd {
 
 // Nesting levels with a slot of their own; a thread nested deeper counts as
 // running every module's code until it comes back up.
-inline constexpr uint32_t SDCallbackMarkSlots = 8;
+inline constexpr uint32_t kCallbackMarkSlots = 8;
 
-struct SDPendingRelease;
+struct PendingRelease;
 
-struct alignas(64) SDThreadMarks {
-    std::atomic<uint64_t> running[SDCallbackMarkSlots];  // owner serials; 0 marks a free slot
+struct alignas(64) ThreadMarks {
+    std::atomic<uint64_t> running[kCallbackMarkSlots];  // owner serials; 0 marks a free slot
     std::atomic<uint32_t> deeper;                         // calls nested past the slots
     uint32_t depth;                                       // callbacks this thread is inside
-    SDPendingRelease* pending;                            // releases this thread still owes
-    SDThreadMarks* next;                                  // the process's list of threads
-    SDThreadMarks* previous;
+    PendingRelease* pending;                            // releases this thread still owes
+    ThreadMarks* next;                                  // the process's list of threads
+    ThreadMarks* previous;
 };
 
 // True when releasers fence every thread (chosen once, before any mark).
-extern constinit std::atomic<bool> SDReleaserFencesAll;
+extern constinit std::atomic<bool> releaserFencesAll;
 
 // This thread's marks; null until its first callback or release.
-extern constinit __attribute__((tls_model("initial-exec"))) thread_local SDThreadMarks* SDCurrentThreadMarks;
+extern constinit __attribute__((tls_model("initial-exec"))) thread_local ThreadMarks* currentThreadMarks;
 
 // Registers this thread's marks in the process's list (once per thread).
-SDThreadMarks* SDRegisterThreadMarks();
+ThreadMarks* registerThreadMarks();
 // Settles the releases that wait for this thread's outermost callback.
-void SDSettleDeferredReleases();
+void settleDeferredReleases();
 
 // Marks one callback of a record's module for as long as it lives.
-class SDCallbackScope {
+class CallbackScope {
 public:
-    explicit SDCallbackScope(const SDSchemaRecord* record) {
+    explicit CallbackScope(const SchemaRecord* record) {
         if (record->permanent) return;  // the library's own code
-        marks_ = SDCurrentThreadMarks;
-        if (marks_ == nullptr) marks_ = SDRegisterThreadMarks();
+        marks_ = currentThreadMarks;
+        if (marks_ == nullptr) marks_ = registerThreadMarks();
         if (marks_ == nullptr) return;
         depth_ = marks_->depth++;
-        if (SDReleaserFencesAll.load(std::memory_order_relaxed)) [[likely]] {
+        if (releaserFencesAll.load(std::memory_order_relaxed)) [[likely]] {
             Mark(record, std::memory_order_relaxed);
             // The releaser's fence stands in for one here; the compiler must
             // still keep the store before the load.
@@ -75,20 +75,20 @@ public:
         }
     }
 
-    ~SDCallbackScope() {
+    ~CallbackScope() {
         if (marks_ == nullptr) return;
-        if (depth_ < SDCallbackMarkSlots) {
+        if (depth_ < kCallbackMarkSlots) {
             marks_->running[depth_].store(0, std::memory_order_release);
         } else {
             marks_->deeper.fetch_sub(1, std::memory_order_release);
         }
         marks_->depth = depth_;
         if (depth_ == 0 && marks_->pending != nullptr) [[unlikely]]
-            SDSettleDeferredReleases();
+            settleDeferredReleases();
     }
 
-    SDCallbackScope(const SDCallbackScope&) = delete;
-    SDCallbackScope& operator=(const SDCallbackScope&) = delete;
+    CallbackScope(const CallbackScope&) = delete;
+    CallbackScope& operator=(const CallbackScope&) = delete;
 
     // False when the record was withdrawn before the mark was seen: its
     // callbacks may no longer be called.
@@ -96,15 +96,15 @@ public:
 
 private:
     // Always called with a constant order, so that each stays what it says.
-    __attribute__((always_inline)) void Mark(const SDSchemaRecord* record, std::memory_order order) {
-        if (depth_ < SDCallbackMarkSlots) {
+    __attribute__((always_inline)) void Mark(const SchemaRecord* record, std::memory_order order) {
+        if (depth_ < kCallbackMarkSlots) {
             marks_->running[depth_].store(record->owner, order);
         } else {
             marks_->deeper.fetch_add(1, order);
         }
     }
 
-    SDThreadMarks* marks_ = nullptr;
+    ThreadMarks* marks_ = nullptr;
     uint32_t depth_ = 0;
     bool live_ = true;
 };
@@ -112,8 +112,8 @@ private:
 // Calls `call` for a callback of `record` with its module's code held;
 // SDERR_NOTFOUND when the record has been withdrawn meanwhile.
 template <class Call>
-inline SDResult SDCallSchema(const SDSchemaRecord* record, Call&& call) {
-    SDCallbackScope scope(record);
+inline SDResult callSchema(const SchemaRecord* record, Call&& call) {
+    CallbackScope scope(record);
     if (!scope.live()) return SDERR_NOTFOUND;
     return call();
 }
@@ -122,19 +122,19 @@ inline SDResult SDCallSchema(const SDSchemaRecord* record, Call&& call) {
 
 // Hands over a module that has left the registry (its records withdrawn):
 // its entry (a null library for a registered module) and its serial. The
-// release completes in SDFinishModuleReleases, which the operation calls
+// release completes in finishModuleReleases, which the operation calls
 // after it has let go of the registry lock. When no memory can be had to
 // keep it pending, the release completes here, under the lock.
-void SDQueueModuleRelease(const SDModuleEntry& entry, uint64_t serial);
+void queueModuleRelease(const SDModuleEntry& entry, uint64_t serial);
 
 // Waits until no other thread runs code of the modules this thread queued,
 // then closes their libraries; a library whose code this thread is itself
 // running stays pending until its outermost callback returns.
-void SDFinishModuleReleases();
+void finishModuleReleases();
 
 // Waits for the callbacks of modules with this pair of entry points that
 // another thread has taken out of the registry and is still releasing (a
 // deregistration that found the pair gone, since the last SDDeInit took it).
-void SDAwaitReleasesOfPair(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo);
+void awaitReleasesOfPair(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo);
 
 }  // namespace tavsd

@@ -19,7 +19,7 @@
 namespace tavsd {
 namespace {
 
-// Terminate handler while an SDRunUnguarded body runs: the note of the thread
+// Terminate handler while an runUnguarded body runs: the note of the thread
 // that terminates, if it is in such a body, then the handler from before.
 std::atomic<std::terminate_handler> terminateBefore{nullptr};
 
@@ -49,7 +49,7 @@ __attribute__((noinline, no_sanitize("null"))) uint32_t RunCatchingExceptions(vo
 }  // namespace
 
 // The forced unwind has no object to bind (see RunCatchingExceptions).
-__attribute__((no_sanitize("null"))) void SDRunUnguarded(const char* fatalNote, void (*body)(void*),
+__attribute__((no_sanitize("null"))) void runUnguarded(const char* fatalNote, void (*body)(void*),
                                                          void* argument) {
     EnsureFaultHandlers();
     FaultFrame* const outer = InnermostFaultFrame();
@@ -75,7 +75,7 @@ __attribute__((no_sanitize("null"))) void SDRunUnguarded(const char* fatalNote, 
     SetUnguardedNote(outerNote);
 }
 
-bool SDRunGuarded(void (*body)(void*), void* argument) {
+bool runGuarded(void (*body)(void*), void* argument) {
     EnsureFaultHandlers();
     EnsureAlternateSignalStack();
 

@@ -5,7 +5,7 @@
 // fault raised by that thread inside the body (SIGSEGV, SIGBUS, SIGFPE,
 // SIGILL) or a C++ exception escaping the body ends it; the fault's code goes
 // to SNTranslateException after the body has been left (never inside the
-// signal handler) and SDRunGuarded returns false. Guards nest (the innermost
+// signal handler) and runGuarded returns false. Guards nest (the innermost
 // takes the fault) and work on many threads at once.
 //
 // A fault outside every guard, or a signal sent by kill or raise, goes to the
@@ -37,7 +37,7 @@
 namespace tavsd {
 
 // Runs body(argument) under a guard; true when the body ran to its end.
-bool SDRunGuarded(void (*body)(void*), void* argument);
+bool runGuarded(void (*body)(void*), void* argument);
 
 // Runs body(argument) where no guard of this thread takes a fault: for code
 // that must not be left by a jump (the dynamic loader, which holds its own
@@ -46,11 +46,11 @@ bool SDRunGuarded(void (*body)(void*), void* argument);
 // tavsd (the handler installed before, or the default action: the process
 // ends); a C++ exception that escapes the body writes the note and aborts.
 // Guards entered inside the body work as usual.
-void SDRunUnguarded(const char* fatalNote, void (*body)(void*), void* argument);
+void runUnguarded(const char* fatalNote, void (*body)(void*), void* argument);
 
 template <class Body>
-bool SDGuarded(Body& body) {
-    return SDRunGuarded([](void* argument) { (*static_cast<Body*>(argument))(); }, &body);
+bool runUnderGuard(Body& body) {
+    return runGuarded([](void* argument) { (*static_cast<Body*>(argument))(); }, &body);
 }
 
 }  // namespace tavsd

@@ -20,33 +20,33 @@ namespace {
 
 // The registry of the cell, or a fresh empty one stored in it; null when the
 // heap refuses the record.
-SDRegistry* SDFetchOrCreateRegistry() {
-    if (SDRegistry* registry = SDCurrentRegistry()) return registry;
-    void* block = HostHeapAlloc(sizeof(SDRegistry));
+Registry* fetchOrCreateRegistry() {
+    if (Registry* registry = currentRegistry()) return registry;
+    void* block = HostHeapAlloc(sizeof(Registry));
     if (block == nullptr) return nullptr;
-    auto* registry = new (block) SDRegistry{};
+    auto* registry = new (block) Registry{};
     registry->self = block;
-    SDSetCurrentRegistry(registry);
+    setCurrentRegistry(registry);
     return registry;
 }
 
 // Schema records go before the libraries that supplied their callbacks.
-void SDTearDown(SDRegistry& registry) {
-    SDClearSchemaTable(registry);
-    SDClearModuleTable(registry);
+void tearDown(Registry& registry) {
+    clearSchemaTable(registry);
+    clearModuleTable(registry);
     void* self = registry.self;
-    SDSetCurrentRegistry(nullptr);
+    setCurrentRegistry(nullptr);
     HostHeapFree(self);
 }
 
 }  // namespace
 
-SDResult SDInitialise() {
-    if (SDInsideEntryPoint()) return SDERR_REENTERED;
+SDResult initialise() {
+    if (insideEntryPoint()) return SDERR_REENTERED;
     // Every SDInit asks for the lock's handle, before it locks.
-    SDCreateLockHandle();
-    const SDResult initialised = SDLockedOperation(SD_OK, [](SDResult& result) {
-        SDRegistry* registry = SDFetchOrCreateRegistry();
+    createLockHandle();
+    const SDResult initialised = lockedOperation(SD_OK, [](SDResult& result) {
+        Registry* registry = fetchOrCreateRegistry();
         if (registry == nullptr) {
             result = SDERR_NOMEMORY;
             return;
@@ -57,25 +57,25 @@ SDResult SDInitialise() {
             return;
         }
         result = SD_OK;
-        if (registry->refCount == 0) result = SDLoadAllProviders(*registry);
+        if (registry->refCount == 0) result = loadAllProviders(*registry);
         if (result == SD_OK) ++registry->refCount;
     });
     // Providers that an earlier, failed load left, or that faulted now.
-    SDFinishModuleReleases();
+    finishModuleReleases();
     return initialised;
 }
 
-SDResult SDShutDown() {
-    if (SDInsideEntryPoint()) return SDERR_REENTERED;
-    SDLockedOperation(SD_OK, [](SDResult&) {
-        SDRegistry* registry = SDCurrentRegistry();
+SDResult shutDown() {
+    if (insideEntryPoint()) return SDERR_REENTERED;
+    lockedOperation(SD_OK, [](SDResult&) {
+        Registry* registry = currentRegistry();
         if (registry == nullptr || registry->refCount == 0) return;
-        if (--registry->refCount == 0) SDTearDown(*registry);
+        if (--registry->refCount == 0) tearDown(*registry);
     });
     // Outside the lock: a callback that is still running may take it.
-    SDFinishModuleReleases();
+    finishModuleReleases();
     // Every SDDeInit gives up one handle, after it unlocks.
-    SDDestroyLockHandle();
+    destroyLockHandle();
     return SD_OK;
 }
 

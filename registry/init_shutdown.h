@@ -9,8 +9,8 @@ namespace tavsd {
 
 // SDInit: counts one use. SD_OK, SDERR_NOMEMORY or SDERR_TABLEFULL (nothing
 // counted on either), SDERR_REENTERED from a provider's entry point.
-SDResult SDInitialise();
+SDResult initialise();
 // SDDeInit: gives up one use; the last one releases every schema and module.
-SDResult SDShutDown();
+SDResult shutDown();
 
 }  // namespace tavsd

@@ -12,10 +12,10 @@ namespace {
 
 // The line written before the process ends, built before the loader runs:
 // the fault handler may only copy it out.
-constexpr size_t SDNoteRoom = 1536;
+constexpr size_t kNoteRoom = 1536;
 
 template <size_t N>
-void SDPathText(const SDChar* path, char (&text)[N]) {
+void pathText(const SDChar* path, char (&text)[N]) {
     // UTF-16 to UTF-8, cut short rather than overflow; only for the note.
     size_t out = 0;
     for (size_t i = 0; path[i] != 0 && out + 4 < N; ++i) {
@@ -44,10 +44,10 @@ void SDPathText(const SDChar* path, char (&text)[N]) {
 
 }  // namespace
 
-void* SDOpenProviderLibrary(const SDChar* fullName) {
+void* openProviderLibrary(const SDChar* fullName) {
     char path[1024];
-    SDPathText(fullName, path);
-    char note[SDNoteRoom];
+    pathText(fullName, path);
+    char note[kNoteRoom];
     std::snprintf(note, sizeof note,
                   "tavsd: the provider %s failed while the dynamic loader ran its constructors; "
                   "this cannot be recovered from, the process ends\n",
@@ -56,22 +56,22 @@ void* SDOpenProviderLibrary(const SDChar* fullName) {
         const SDChar* name;
         void* library;
     } open{fullName, nullptr};
-    SDRunUnguarded(note, [](void* argument) {
+    runUnguarded(note, [](void* argument) {
         auto* call = static_cast<Open*>(argument);
         call->library = UTLoadLibraryNP(call->name, 0);
     }, &open);
     return open.library;
 }
 
-void SDCloseProviderLibrary(void* library) {
+void closeProviderLibrary(void* library) {
     char name[1024];
     if (HostLibraryName(library, name, sizeof name) == 0) std::snprintf(name, sizeof name, "(unnamed library)");
-    char note[SDNoteRoom];
+    char note[kNoteRoom];
     std::snprintf(note, sizeof note,
                   "tavsd: the provider %s failed while the dynamic loader ran its destructors; "
                   "this cannot be recovered from, the process ends\n",
                   name);
-    SDRunUnguarded(note, [](void* argument) { UTFreeLibraryNP(argument); }, library);
+    runUnguarded(note, [](void* argument) { UTFreeLibraryNP(argument); }, library);
 }
 
 }  // namespace tavsd

@@ -11,8 +11,8 @@
 namespace tavsd {
 
 // UTLoadLibraryNP of `fullName`; null when the loader refuses it.
-void* SDOpenProviderLibrary(const SDChar* fullName);
-// UTFreeLibraryNP of a library that SDOpenProviderLibrary opened.
-void SDCloseProviderLibrary(void* library);
+void* openProviderLibrary(const SDChar* fullName);
+// UTFreeLibraryNP of a library that openProviderLibrary opened.
+void closeProviderLibrary(void* library);
 
 }  // namespace tavsd

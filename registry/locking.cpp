@@ -9,16 +9,16 @@
 
 namespace tavsd {
 
-std::atomic<void*> SDLockHandle{nullptr};
+std::atomic<void*> lockHandle{nullptr};
 
 namespace {
 
-constexpr const char* SDSchemaLockName = "Data.SchemaAccess";
+constexpr const char* kSchemaLockName = "Data.SchemaAccess";
 
 // Serialises the lock table's create calls with the first use of the handle,
 // so that the lock is created once when no SDInit has stored a handle yet,
 // whichever locked operation comes first.
-std::mutex SDHandleCreation;
+std::mutex handleCreation;
 
 // The host's lock table, fetched afresh before each use of an entry.
 SYSLockTable* LockTable() {
@@ -29,47 +29,47 @@ SYSLockTable* LockTable() {
 
 // The stored handle, or one asked for now when none is stored. False when
 // the lock table can create handles but gave none.
-bool SDHandleForUse(void*& handle) {
-    handle = SDLockHandle.load(std::memory_order_acquire);
+bool handleForUse(void*& handle) {
+    handle = lockHandle.load(std::memory_order_acquire);
     if (handle != nullptr) return true;
-    std::lock_guard creating(SDHandleCreation);
-    handle = SDLockHandle.load(std::memory_order_acquire);
+    std::lock_guard creating(handleCreation);
+    handle = lockHandle.load(std::memory_order_acquire);
     if (handle != nullptr) return true;
     SYSLockTable* table = LockTable();
     if (table == nullptr || table->create == nullptr) return true;  // the host has no locks: run unlocked
-    handle = table->create(SDSchemaLockName);
-    SDLockHandle.store(handle, std::memory_order_release);
+    handle = table->create(kSchemaLockName);
+    lockHandle.store(handle, std::memory_order_release);
     return handle != nullptr;
 }
 
 }  // namespace
 
-void SDCreateLockHandle() {
-    std::lock_guard creating(SDHandleCreation);
+void createLockHandle() {
+    std::lock_guard creating(handleCreation);
     SYSLockTable* table = LockTable();
     if (table == nullptr || table->create == nullptr) return;
-    void* handle = table->create(SDSchemaLockName);
+    void* handle = table->create(kSchemaLockName);
     // A create that fails must not take away the handle others lock with.
-    if (handle != nullptr || SDLockHandle.load(std::memory_order_relaxed) == nullptr) {
-        SDLockHandle.store(handle, std::memory_order_release);
+    if (handle != nullptr || lockHandle.load(std::memory_order_relaxed) == nullptr) {
+        lockHandle.store(handle, std::memory_order_release);
     }
 }
 
-void SDDestroyLockHandle() {
+void destroyLockHandle() {
     SYSLockTable* table = LockTable();
-    if (table != nullptr && table->destroy != nullptr) table->destroy(SDLockHandle.load());
+    if (table != nullptr && table->destroy != nullptr) table->destroy(lockHandle.load());
 }
 
-void* SDLockRegistry(bool& obtained) {
+void* lockRegistry(bool& obtained) {
     void* handle = nullptr;
-    obtained = SDHandleForUse(handle);
+    obtained = handleForUse(handle);
     if (!obtained) return nullptr;
     SYSLockTable* table = LockTable();
     if (table != nullptr && table->lock != nullptr) table->lock(handle);
     return handle;
 }
 
-void SDUnlockRegistry(void* handle) {
+void unlockRegistry(void* handle) {
     SYSLockTable* table = LockTable();
     if (table != nullptr && table->unlock != nullptr) table->unlock(handle);
 }

@@ -16,33 +16,33 @@ namespace tavsd {
 // Handle of the "Data.SchemaAccess" lock. Every SDInit stores the one the
 // lock table's create hands it; a locked operation that finds none yet asks
 // create for one first, so that no body ever runs before the lock exists.
-extern std::atomic<void*> SDLockHandle;
+extern std::atomic<void*> lockHandle;
 
 // SDInit's call of the lock table's create, made before it locks.
-void SDCreateLockHandle();
+void createLockHandle();
 // SDDeInit's call of the lock table's destroy, made after it unlocks: gives
 // up one handle; the lock stays usable for the other holders.
-void SDDestroyLockHandle();
+void destroyLockHandle();
 
 // Locks through the lock table and returns the handle it locked with, which
 // the unlock must be given: a handle stored meanwhile by another thread's
 // SDInit must not be unlocked here. `obtained` is false when the lock table
 // has a create entry but handed out no handle: the body must not run.
-void* SDLockRegistry(bool& obtained);
-void SDUnlockRegistry(void* handle);
+void* lockRegistry(bool& obtained);
+void unlockRegistry(void* handle);
 
 // body(SDResult& result) changes the result as it goes. The result lives in
 // this frame, outside the guard's recovery point, and its address escapes to
 // the guard, so a caught fault returns the value it held at that moment.
 template <class Body>
-SDResult SDLockedOperation(SDResult initial, Body&& body) {
+SDResult lockedOperation(SDResult initial, Body&& body) {
     bool obtained = false;
-    void* handle = SDLockRegistry(obtained);
+    void* handle = lockRegistry(obtained);
     if (!obtained) return SDERR_NOMEMORY;
     SDResult result = initial;
     auto guarded = [&] { body(result); };
-    SDGuarded(guarded);
-    SDUnlockRegistry(handle);
+    runUnderGuard(guarded);
+    unlockRegistry(handle);
     return result;
 }
 
@@ -50,9 +50,9 @@ SDResult SDLockedOperation(SDResult initial, Body&& body) {
 // before anything is locked or changed, when this thread is inside a
 // provider's entry point that a locked operation called.
 template <class Body>
-SDResult SDRegistryChange(SDResult initial, Body&& body) {
-    if (SDInsideEntryPoint()) return SDERR_REENTERED;
-    return SDLockedOperation(initial, static_cast<Body&&>(body));
+SDResult registryChange(SDResult initial, Body&& body) {
+    if (insideEntryPoint()) return SDERR_REENTERED;
+    return lockedOperation(initial, static_cast<Body&&>(body));
 }
 
 }  // namespace tavsd

@@ -15,24 +15,24 @@ namespace tavsd {
 // is registered already; its entry stays whatever becomes of its schemas,
 // unless it claims more schemas than a module may have: then it does not
 // join at all.
-SDResult SDRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
-    return SDRegistryChange(SD_OK, [&](SDResult& result) {
-        SDRegistry* registry = SDCurrentRegistry();
+SDResult registerModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
+    return registryChange(SD_OK, [&](SDResult& result) {
+        Registry* registry = currentRegistry();
         if (registry == nullptr) {
             result = SDERR_NOTFOUND;
             return;
         }
-        if (SDAppendModule(*registry, SDModuleEntry{nullptr, getSchemaCount, getSchemaInfo}) != SD_OK) {
+        if (appendModule(*registry, SDModuleEntry{nullptr, getSchemaCount, getSchemaInfo}) != SD_OK) {
             result = SDERR_NOMEMORY;
             return;
         }
         // A copy: the table may move while the module is asked. A fault
         // keeps what was appended before it.
-        const SDModuleSlot module = registry->modules[registry->moduleCount - 1];
-        SDSchemaLoad load;
-        result = SDLoadModuleSchemas(*registry, module, SDRegisterSchemaTableFirstCapacity, load);
+        const ModuleSlot module = registry->modules[registry->moduleCount - 1];
+        SchemaLoad load;
+        result = loadModuleSchemas(*registry, module, kRegisterSchemaTableFirstCapacity, load);
         if (load.tooManySchemas) {
-            SDRemoveModuleBySerial(*registry, module.serial);
+            removeModuleBySerial(*registry, module.serial);
             result = SDERR_TABLEFULL;
         }
     });
@@ -42,16 +42,16 @@ SDResult SDRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSche
 // supplied; the module is not called. Only entries that SDRegisterModule
 // added (they carry no library) match: a caller can take back only what it
 // gave, never a provider that the scan loaded.
-SDResult SDDeRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
-    if (SDInsideEntryPoint()) return SDERR_REENTERED;
-    const SDResult deregistered = SDLockedOperation(SDERR_NOTFOUND, [&](SDResult& result) {
-        SDRegistry* registry = SDCurrentRegistry();
+SDResult deregisterModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
+    if (insideEntryPoint()) return SDERR_REENTERED;
+    const SDResult deregistered = lockedOperation(SDERR_NOTFOUND, [&](SDResult& result) {
+        Registry* registry = currentRegistry();
         if (registry == nullptr) return;
         for (uint32_t index = 0; index < registry->moduleCount; ++index) {
             const SDModuleEntry& entry = registry->modules[index].entry;
             if (entry.library == nullptr && entry.getSchemaCount == getSchemaCount &&
                 entry.getSchemaInfo == getSchemaInfo) {
-                SDRemoveModule(*registry, index);
+                removeModule(*registry, index);
                 result = SD_OK;
                 return;
             }
@@ -60,8 +60,8 @@ SDResult SDDeRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSc
     // Returns once no other thread runs the module's callbacks: the caller may
     // unload its code next. The pair may be gone because the last SDDeInit
     // took it, whose thread may still be waiting for those callbacks.
-    SDFinishModuleReleases();
-    if (deregistered != SD_OK) SDAwaitReleasesOfPair(getSchemaCount, getSchemaInfo);
+    finishModuleReleases();
+    if (deregistered != SD_OK) awaitReleasesOfPair(getSchemaCount, getSchemaInfo);
     return deregistered;
 }
 

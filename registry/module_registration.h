@@ -7,11 +7,11 @@ namespace tavsd {
 
 // The work of SDRegisterModule: the pair joins the module table as a module
 // with no library and its accepted records join the schema table.
-SDResult SDRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo);
+SDResult registerModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo);
 
 // The work of SDDeRegisterModule: removes the newest module that
 // SDRegisterModule added with this pair, with its records, and returns once
 // no other thread runs its callbacks.
-SDResult SDDeRegister(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo);
+SDResult deregisterModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo);
 
 }  // namespace tavsd

@@ -13,86 +13,86 @@
 
 namespace tavsd {
 
-SDScanObserver* SDProviderScanObserver = nullptr;
+ScanObserver* providerScanObserver = nullptr;
 
 namespace {
 
 // What the probe of a file answers when the file gives no usable provider;
 // callers only tell it apart from SD_OK.
-constexpr SDResult SDProbeFailed = 2;
+constexpr SDResult kProbeFailed = 2;
 
 // Loads the found file `fileName` of the install directory into `entry`.
-// SD_OK with the entry filled, or SDProbeFailed with `library` null.
-SDResult SDProbeProvider(const SDChar* fileName, SDModuleEntry& entry);
+// SD_OK with the entry filled, or kProbeFailed with `library` null.
+SDResult probeProvider(const SDChar* fileName, SDModuleEntry& entry);
 // Closes a scan that is abandoned before it ran out of files.
-void SDCloseProviderScan();
+void closeProviderScan();
 
-// The directory search in progress; carried from SDFindFirstProvider to the
-// calls of SDFindNextProvider. Touched only with the registry lock held.
-void* SDScanHandle = HOST_INVALID_SEARCH;
+// The directory search in progress; carried from findFirstProvider to the
+// calls of findNextProvider. Touched only with the registry lock held.
+void* scanHandle = HOST_INVALID_SEARCH;
 
 // The install directory, or false when the host gives none or had to cut it
 // (it always ends with '/' when whole): a cut directory names another folder.
-bool SDFetchInstallDirectory(SDChar* buffer) {
+bool fetchInstallDirectory(SDChar* buffer) {
     buffer[0] = 0;
-    SNGetTechDir(buffer, SDInstallDirectoryRoom);
+    SNGetTechDir(buffer, kInstallDirectoryRoom);
     const size_t length = std::char_traits<SDChar>::length(buffer);
     return length > 0 && buffer[length - 1] == u'/';
 }
 
-void SDTellProbe(const SDChar* fileName, SDProbeOutcome outcome, const char* detail) {
-    const SDScanObserver* observer = SDProviderScanObserver;
+void tellProbe(const SDChar* fileName, ProbeOutcome outcome, const char* detail) {
+    const ScanObserver* observer = providerScanObserver;
     if (observer != nullptr && observer->fileProbed != nullptr) {
         observer->fileProbed(observer->listener, fileName, outcome, detail);
     }
 }
 
-void SDTellProviderFinished(SDProviderOutcome outcome) {
-    const SDScanObserver* observer = SDProviderScanObserver;
+void tellProviderFinished(ProviderOutcome outcome) {
+    const ScanObserver* observer = providerScanObserver;
     if (observer != nullptr && observer->providerFinished != nullptr) {
         observer->providerFinished(observer->listener, outcome);
     }
 }
 
-bool SDAdmittedByObserver(const SDChar* fullName, const char*& detail) {
-    const SDScanObserver* observer = SDProviderScanObserver;
+bool admittedByObserver(const SDChar* fullName, const char*& detail) {
+    const ScanObserver* observer = providerScanObserver;
     if (observer == nullptr || observer->admitFile == nullptr) return true;
     return observer->admitFile(observer->listener, fullName, &detail);
 }
 
 template <class Function>
-Function SDLookUp(void* library, const char* name) {
+Function lookUp(void* library, const char* name) {
     return reinterpret_cast<Function>(SNGetProcAddress(library, name));
 }
 
 // Loads the library of `fullName` and looks up both entry points (both
 // lookups always run). The library stays loaded only when both are there.
-SDProbeOutcome SDLoadCandidate(const SDChar* fullName, SDModuleEntry& entry, const char*& detail) {
-    if (HostFileOpenTest(fullName) == 0) return SDProbeOutcome::CannotOpen;
-    entry.library = SDOpenProviderLibrary(fullName);
+ProbeOutcome loadCandidate(const SDChar* fullName, SDModuleEntry& entry, const char*& detail) {
+    if (HostFileOpenTest(fullName) == 0) return ProbeOutcome::CannotOpen;
+    entry.library = openProviderLibrary(fullName);
     if (entry.library == nullptr) {
         detail = HostLastLoadError();
-        return SDProbeOutcome::NotALibrary;
+        return ProbeOutcome::NotALibrary;
     }
-    entry.getSchemaCount = SDLookUp<SDGetSchemaCountFn>(entry.library, "SDGetSchemaCount");
-    entry.getSchemaInfo = SDLookUp<SDGetSchemaInfoFn>(entry.library, "SDGetSchemaInfo");
-    if (entry.getSchemaCount != nullptr && entry.getSchemaInfo != nullptr) return SDProbeOutcome::Loaded;
+    entry.getSchemaCount = lookUp<SDGetSchemaCountFn>(entry.library, "SDGetSchemaCount");
+    entry.getSchemaInfo = lookUp<SDGetSchemaInfoFn>(entry.library, "SDGetSchemaInfo");
+    if (entry.getSchemaCount != nullptr && entry.getSchemaInfo != nullptr) return ProbeOutcome::Loaded;
 
     detail = entry.getSchemaCount != nullptr ? "SDGetSchemaInfo"
              : entry.getSchemaInfo != nullptr ? "SDGetSchemaCount"
                                               : "SDGetSchemaCount and SDGetSchemaInfo";
-    SDCloseProviderLibrary(entry.library);
+    closeProviderLibrary(entry.library);
     entry = SDModuleEntry{};
-    return SDProbeOutcome::MissingEntryPoint;
+    return ProbeOutcome::MissingEntryPoint;
 }
 
 // Probes found files until one is usable or the search runs out; `found`
 // holds the first file to probe.
-SDResult SDProbeUntilUsable(HostFindData& found, SDModuleEntry& entry) {
+SDResult probeUntilUsable(HostFindData& found, SDModuleEntry& entry) {
     for (;;) {
-        if (SDProbeProvider(found.fileName, entry) == SD_OK) return SD_OK;
-        if (HostFindNextFile(SDScanHandle, &found) == 0) {
-            SDCloseProviderScan();
+        if (probeProvider(found.fileName, entry) == SD_OK) return SD_OK;
+        if (HostFindNextFile(scanHandle, &found) == 0) {
+            closeProviderScan();
             return SDERR_NOTFOUND;
         }
     }
@@ -100,24 +100,24 @@ SDResult SDProbeUntilUsable(HostFindData& found, SDModuleEntry& entry) {
 
 // Releases the providers that a failed earlier load put in the table, with
 // their records; modules given to SDRegisterModule carry no library and stay.
-void SDForgetScannedProviders(SDRegistry& registry) {
+void forgetScannedProviders(Registry& registry) {
     for (uint32_t index = 0; index < registry.moduleCount;) {
         if (registry.modules[index].entry.library != nullptr) {
-            SDRemoveModule(registry, index);
+            removeModule(registry, index);
         } else {
             ++index;
         }
     }
 }
 
-void SDTellJudged(void* listener, uint32_t index, const SDSchemaInfo& info, SDSchemaRule rule) {
-    const auto* observer = static_cast<const SDScanObserver*>(listener);
+void tellJudged(void* listener, uint32_t index, const SDSchemaInfo& info, SchemaRule rule) {
+    const auto* observer = static_cast<const ScanObserver*>(listener);
     observer->schemaJudged(observer->listener, index, info, rule);
 }
 
 }  // namespace
 
-const char* SDProviderPatternProblem(const char* pattern) {
+const char* providerPatternProblem(const char* pattern) {
     if (pattern[0] == 0) return "it is empty (the host has no pattern text, or one longer than 39 bytes)";
     if (std::strchr(pattern, '/') != nullptr) {
         return "it holds '/': a pattern names files of the install directory only";
@@ -130,108 +130,108 @@ const char* SDProviderPatternProblem(const char* pattern) {
 
 namespace {
 
-SDResult SDProbeProvider(const SDChar* fileName, SDModuleEntry& entry) {
+SDResult probeProvider(const SDChar* fileName, SDModuleEntry& entry) {
     entry = SDModuleEntry{};
     // Loaded by its absolute name; the process's current directory is left
     // alone (other threads may be using it, and the loader never looks there).
-    SDChar installDirectory[SDInstallDirectoryRoom];
+    SDChar installDirectory[kInstallDirectoryRoom];
     const char* detail = nullptr;
-    SDProbeOutcome outcome = SDProbeOutcome::CannotOpen;
-    if (SDFetchInstallDirectory(installDirectory)) {
+    ProbeOutcome outcome = ProbeOutcome::CannotOpen;
+    if (fetchInstallDirectory(installDirectory)) {
         const size_t directoryLength = std::char_traits<SDChar>::length(installDirectory);
-        if (directoryLength + std::char_traits<SDChar>::length(fileName) + 1 > SDFullNameRoom) {
-            outcome = SDProbeOutcome::NameTooLong;
+        if (directoryLength + std::char_traits<SDChar>::length(fileName) + 1 > kFullNameRoom) {
+            outcome = ProbeOutcome::NameTooLong;
         } else {
-            SDChar fullName[SDFullNameRoom];
+            SDChar fullName[kFullNameRoom];
             SPStringCopy(fullName, installDirectory);
             SPStringConcat(fullName, fileName);
-            outcome = SDAdmittedByObserver(fullName, detail) ? SDLoadCandidate(fullName, entry, detail)
-                                                             : SDProbeOutcome::Refused;
+            outcome = admittedByObserver(fullName, detail) ? loadCandidate(fullName, entry, detail)
+                                                             : ProbeOutcome::Refused;
         }
     }
-    SDTellProbe(fileName, outcome, detail);
-    return outcome == SDProbeOutcome::Loaded ? SD_OK : SDProbeFailed;
+    tellProbe(fileName, outcome, detail);
+    return outcome == ProbeOutcome::Loaded ? SD_OK : kProbeFailed;
 }
 
 // Start (or continue) the scan: SD_OK with the next usable provider in
 // `entry`, SDERR_NOTFOUND when no file is left (the scan is then closed).
-SDResult SDFindFirstProvider(SDModuleEntry& entry) {
-    SDCloseProviderScan();
-    char pattern8[SDPatternRoom] = {};
-    UTGetString(HOST_STRING_PROVIDER_PATTERN, pattern8, SDPatternRoom, 0);
-    if (SDProviderPatternProblem(pattern8) != nullptr) return SDERR_NOTFOUND;
-    SDChar pattern[SDPatternRoom] = {};
+SDResult findFirstProvider(SDModuleEntry& entry) {
+    closeProviderScan();
+    char pattern8[kPatternRoom] = {};
+    UTGetString(HOST_STRING_PROVIDER_PATTERN, pattern8, kPatternRoom, 0);
+    if (providerPatternProblem(pattern8) != nullptr) return SDERR_NOTFOUND;
+    SDChar pattern[kPatternRoom] = {};
     SPBytesToString(pattern, pattern8);
 
-    SDChar search[SDSearchTextRoom];
-    if (!SDFetchInstallDirectory(search)) return SDERR_NOTFOUND;
+    SDChar search[kSearchTextRoom];
+    if (!fetchInstallDirectory(search)) return SDERR_NOTFOUND;
     SPStringConcat(search, pattern);
 
     HostFindData found;
-    SDScanHandle = HostFindFirstFile(search, &found);
-    if (SDScanHandle == HOST_INVALID_SEARCH) return SDERR_NOTFOUND;
-    return SDProbeUntilUsable(found, entry);
+    scanHandle = HostFindFirstFile(search, &found);
+    if (scanHandle == HOST_INVALID_SEARCH) return SDERR_NOTFOUND;
+    return probeUntilUsable(found, entry);
 }
 
-SDResult SDFindNextProvider(SDModuleEntry& entry) {
-    if (SDScanHandle == HOST_INVALID_SEARCH) return SDERR_NOTFOUND;
+SDResult findNextProvider(SDModuleEntry& entry) {
+    if (scanHandle == HOST_INVALID_SEARCH) return SDERR_NOTFOUND;
     HostFindData found;
-    if (HostFindNextFile(SDScanHandle, &found) == 0) {
-        SDCloseProviderScan();
+    if (HostFindNextFile(scanHandle, &found) == 0) {
+        closeProviderScan();
         return SDERR_NOTFOUND;
     }
-    return SDProbeUntilUsable(found, entry);
+    return probeUntilUsable(found, entry);
 }
 
-void SDCloseProviderScan() {
-    if (SDScanHandle == HOST_INVALID_SEARCH) return;
-    HostFindClose(SDScanHandle);
-    SDScanHandle = HOST_INVALID_SEARCH;
+void closeProviderScan() {
+    if (scanHandle == HOST_INVALID_SEARCH) return;
+    HostFindClose(scanHandle);
+    scanHandle = HOST_INVALID_SEARCH;
 }
 
 // Frees the entry's library, if it has one, and clears the entry.
-void SDReleaseModule(SDModuleEntry& entry) {
-    if (entry.library != nullptr) SDCloseProviderLibrary(entry.library);
+void releaseModule(SDModuleEntry& entry) {
+    if (entry.library != nullptr) closeProviderLibrary(entry.library);
     entry = SDModuleEntry{};
 }
 
 }  // namespace
 
-SDResult SDLoadAllProviders(SDRegistry& registry) {
-    SDForgetScannedProviders(registry);
+SDResult loadAllProviders(Registry& registry) {
+    forgetScannedProviders(registry);
 
     SDModuleEntry candidate{};
-    if (SDFindFirstProvider(candidate) != SD_OK) return SD_OK;
+    if (findFirstProvider(candidate) != SD_OK) return SD_OK;
     do {
-        if (SDAppendModule(registry, candidate) != SD_OK) {
-            SDReleaseModule(candidate);
-            SDCloseProviderScan();
-            SDTellProviderFinished(SDProviderOutcome::OutOfMemory);
+        if (appendModule(registry, candidate) != SD_OK) {
+            releaseModule(candidate);
+            closeProviderScan();
+            tellProviderFinished(ProviderOutcome::OutOfMemory);
             return SDERR_NOMEMORY;
         }
         const uint32_t index = registry.moduleCount - 1;
-        const SDModuleSlot module = registry.modules[index];
-        SDSchemaLoad load;
-        SDScanObserver* observer = SDProviderScanObserver;
+        const ModuleSlot module = registry.modules[index];
+        SchemaLoad load;
+        ScanObserver* observer = providerScanObserver;
         if (observer != nullptr && observer->schemaJudged != nullptr) {
-            load.judged = SDTellJudged;
+            load.judged = tellJudged;
             load.listener = observer;
         }
-        if (SDLoadModuleSchemas(registry, module, SDLoadSchemaTableFirstCapacity, load) != SD_OK) {
-            SDCloseProviderScan();
-            SDTellProviderFinished(SDProviderOutcome::OutOfMemory);
+        if (loadModuleSchemas(registry, module, kLoadSchemaTableFirstCapacity, load) != SD_OK) {
+            closeProviderScan();
+            tellProviderFinished(ProviderOutcome::OutOfMemory);
             return SDERR_NOMEMORY;
         }
         // A provider that faults, or claims more schemas than a module may
         // have, is passed over like a file that cannot be loaded, and the
         // load goes on with the next file.
         if (load.faulted || load.tooManySchemas) {
-            SDRemoveModuleBySerial(registry, module.serial);
-            SDTellProviderFinished(load.faulted ? SDProviderOutcome::Faulted : SDProviderOutcome::TooManySchemas);
+            removeModuleBySerial(registry, module.serial);
+            tellProviderFinished(load.faulted ? ProviderOutcome::Faulted : ProviderOutcome::TooManySchemas);
         } else {
-            SDTellProviderFinished(SDProviderOutcome::Kept);
+            tellProviderFinished(ProviderOutcome::Kept);
         }
-    } while (SDFindNextProvider(candidate) == SD_OK);
+    } while (findNextProvider(candidate) == SD_OK);
     return SD_OK;
 }
 

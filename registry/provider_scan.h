@@ -13,15 +13,15 @@
 namespace tavsd {
 
 // Room of the scan's texts, in UTF-16 units with the terminator.
-inline constexpr uint32_t SDPatternRoom = 40;
-inline constexpr uint32_t SDInstallDirectoryRoom = 260;
-inline constexpr uint32_t SDSearchTextRoom = 300;
-inline constexpr uint32_t SDFullNameRoom = 256;
+inline constexpr uint32_t kPatternRoom = 40;
+inline constexpr uint32_t kInstallDirectoryRoom = 260;
+inline constexpr uint32_t kSearchTextRoom = 300;
+inline constexpr uint32_t kFullNameRoom = 256;
 
 // What became of one file that matched the pattern.
-enum class SDProbeOutcome : uint8_t {
+enum class ProbeOutcome : uint8_t {
     Loaded,             // both entry points found; the library stays loaded
-    NameTooLong,        // install directory and name do not fit SDFullNameRoom
+    NameTooLong,        // install directory and name do not fit kFullNameRoom
     CannotOpen,         // the file could not be opened
     NotALibrary,        // the loader refused it; detail is the loader's message
     MissingEntryPoint,  // detail names the entry point(s) it lacks
@@ -29,7 +29,7 @@ enum class SDProbeOutcome : uint8_t {
 };
 
 // What became of a loaded provider once its schemas were asked for.
-enum class SDProviderOutcome : uint8_t {
+enum class ProviderOutcome : uint8_t {
     Kept,            // in the module table, with its accepted records
     Faulted,         // an entry point faulted: removed with its records, library released
     TooManySchemas,  // claimed more than SD_MAX_MODULE_SCHEMAS: removed, library released
@@ -43,27 +43,27 @@ enum class SDProviderOutcome : uint8_t {
 // runs before a file is loaded: false passes it over as Refused, with the
 // text it stored in *detail (a tool that tries each file in a child process
 // first keeps one that would end the process out of its own).
-struct SDScanObserver {
+struct ScanObserver {
     void* listener;
-    void (*fileProbed)(void* listener, const SDChar* fileName, SDProbeOutcome outcome, const char* detail);
-    void (*schemaJudged)(void* listener, uint32_t index, const SDSchemaInfo& info, SDSchemaRule rule);
-    void (*providerFinished)(void* listener, SDProviderOutcome outcome);
+    void (*fileProbed)(void* listener, const SDChar* fileName, ProbeOutcome outcome, const char* detail);
+    void (*schemaJudged)(void* listener, uint32_t index, const SDSchemaInfo& info, SchemaRule rule);
+    void (*providerFinished)(void* listener, ProviderOutcome outcome);
     bool (*admitFile)(void* listener, const SDChar* fullName, const char** detail) = nullptr;
 };
 
 // Null unless a tool watches the scan; set it outside any SDInit.
-extern SDScanObserver* SDProviderScanObserver;
+extern ScanObserver* providerScanObserver;
 
 // Why `pattern` (8-bit text) cannot serve as the provider pattern, or null
 // when it can. It must be a non-empty file-name glob: with a '/' or a ".."
 // it would name files outside the install directory. A refused pattern
 // finds no provider.
-const char* SDProviderPatternProblem(const char* pattern);
+const char* providerPatternProblem(const char* pattern);
 
 // Fills the registry's tables from the providers of the install directory,
 // in scan order. First releases the providers that an earlier, failed load
 // left (modules given to SDRegisterModule stay). SD_OK, also when there is no
 // provider, or SDERR_NOMEMORY.
-SDResult SDLoadAllProviders(SDRegistry& registry);
+SDResult loadAllProviders(Registry& registry);
 
 }  // namespace tavsd

@@ -4,13 +4,13 @@ namespace tavsd {
 namespace {
 
 // A depth rather than a flag, so that scopes may nest.
-thread_local unsigned SDEntryPointDepth = 0;
+thread_local unsigned entryPointDepth = 0;
 
 }  // namespace
 
-bool SDInsideEntryPoint() { return SDEntryPointDepth != 0; }
+bool insideEntryPoint() { return entryPointDepth != 0; }
 
-SDEntryPointScope::SDEntryPointScope() { ++SDEntryPointDepth; }
-SDEntryPointScope::~SDEntryPointScope() { --SDEntryPointDepth; }
+EntryPointScope::EntryPointScope() { ++entryPointDepth; }
+EntryPointScope::~EntryPointScope() { --entryPointDepth; }
 
 }  // namespace tavsd

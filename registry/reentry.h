@@ -8,16 +8,16 @@
 namespace tavsd {
 
 // True while this thread runs a provider's entry point for a locked operation.
-bool SDInsideEntryPoint();
+bool insideEntryPoint();
 
 // Marks this thread as inside an entry point for the object's lifetime. Wrap
 // the guarded call, never a frame that a caught fault skips.
-class SDEntryPointScope {
+class EntryPointScope {
 public:
-    SDEntryPointScope();
-    ~SDEntryPointScope();
-    SDEntryPointScope(const SDEntryPointScope&) = delete;
-    SDEntryPointScope& operator=(const SDEntryPointScope&) = delete;
+    EntryPointScope();
+    ~EntryPointScope();
+    EntryPointScope(const EntryPointScope&) = delete;
+    EntryPointScope& operator=(const EntryPointScope&) = delete;
 };
 
 }  // namespace tavsd

@@ -10,7 +10,7 @@ namespace {
 // The host's cell 24. Its address is fetched afresh on every call; the
 // pointer in it is read and written atomically, so that a reader outside the
 // lock sees either no registry or a complete one.
-std::atomic_ref<void*> SDRegistryCell() {
+std::atomic_ref<void*> registryCell() {
     void* address = nullptr;
     UTGetGlobalData(HOST_CELL_REGISTRY, &address);
     return std::atomic_ref<void*>(*static_cast<void**>(address));
@@ -18,12 +18,12 @@ std::atomic_ref<void*> SDRegistryCell() {
 
 }  // namespace
 
-SDRegistry* SDCurrentRegistry() {
-    return static_cast<SDRegistry*>(SDRegistryCell().load(std::memory_order_acquire));
+Registry* currentRegistry() {
+    return static_cast<Registry*>(registryCell().load(std::memory_order_acquire));
 }
 
-void SDSetCurrentRegistry(SDRegistry* registry) {
-    SDRegistryCell().store(registry, std::memory_order_release);
+void setCurrentRegistry(Registry* registry) {
+    registryCell().store(registry, std::memory_order_release);
 }
 
 }  // namespace tavsd

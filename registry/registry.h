@@ -11,19 +11,19 @@ namespace tavsd {
 
 // One module table slot: the shared module entry and the serial that ties the
 // schema records it supplied to it.
-struct SDModuleSlot {
+struct ModuleSlot {
     SDModuleEntry entry;
     uint64_t serial;
 };
 
-struct SDRegistry {
+struct Registry {
     uint16_t refCount;
     void* moduleBlock;
-    SDModuleSlot* modules;
+    ModuleSlot* modules;
     uint32_t moduleCapacity;
     uint32_t moduleCount;
     void* schemaBlock;
-    SDSchemaRecord** schemas;  // table order; each record has a stable address
+    SchemaRecord** schemas;  // table order; each record has a stable address
     uint32_t schemaCapacity;
     uint32_t schemaCount;
     void* self;
@@ -31,8 +31,8 @@ struct SDRegistry {
 
 // The registry pointer of host cell 24, read afresh on every call; null when
 // no registry exists.
-SDRegistry* SDCurrentRegistry();
+Registry* currentRegistry();
 // Stores `registry` (or null) in host cell 24. Callers hold the registry lock.
-void SDSetCurrentRegistry(SDRegistry* registry);
+void setCurrentRegistry(Registry* registry);
 
 }  // namespace tavsd

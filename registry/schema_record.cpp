@@ -6,28 +6,28 @@
 
 namespace tavsd {
 
-SDSchemaRecord* SDNewSchemaRecord(const SDSchemaInfo& info, uint64_t owner) {
-    void* block = HostHeapAlloc(sizeof(SDSchemaRecord));
+SchemaRecord* newSchemaRecord(const SDSchemaInfo& info, uint64_t owner) {
+    void* block = HostHeapAlloc(sizeof(SchemaRecord));
     if (block == nullptr) return nullptr;
-    return new (block) SDSchemaRecord{info, 1u, false, false, owner};
+    return new (block) SchemaRecord{info, 1u, false, false, owner};
 }
 
-void SDRetainSchemaRecord(SDSchemaRecord* record) {
+void retainSchemaRecord(SchemaRecord* record) {
     if (record == nullptr || record->permanent) return;
     record->holders.fetch_add(1, std::memory_order_relaxed);
 }
 
-void SDReleaseSchemaRecord(SDSchemaRecord* record) {
+void releaseSchemaRecord(SchemaRecord* record) {
     if (record == nullptr || record->permanent) return;
     if (record->holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    record->~SDSchemaRecord();
+    record->~SchemaRecord();
     HostHeapFree(record);
 }
 
-void SDWithdrawSchemaRecord(SDSchemaRecord* record) {
+void withdrawSchemaRecord(SchemaRecord* record) {
     if (record == nullptr || record->permanent) return;
-    record->withdrawn.store(true, std::memory_order_seq_cst);  // pairs with SDCallbackScope
-    SDReleaseSchemaRecord(record);
+    record->withdrawn.store(true, std::memory_order_seq_cst);  // pairs with CallbackScope
+    releaseSchemaRecord(record);
 }
 
 }  // namespace tavsd

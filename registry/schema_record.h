@@ -13,7 +13,7 @@
 
 namespace tavsd {
 
-struct SDSchemaRecord {
+struct SchemaRecord {
     SDSchemaInfo info;
     std::atomic<uint32_t> holders;
     std::atomic<bool> withdrawn;
@@ -23,15 +23,15 @@ struct SDSchemaRecord {
 
 // A copy of `info` on the process heap with one holder (the registry); null
 // when the heap refuses.
-SDSchemaRecord* SDNewSchemaRecord(const SDSchemaInfo& info, uint64_t owner);
-void SDRetainSchemaRecord(SDSchemaRecord* record);
+SchemaRecord* newSchemaRecord(const SDSchemaInfo& info, uint64_t owner);
+void retainSchemaRecord(SchemaRecord* record);
 // Frees the record when the last holder lets go.
-void SDReleaseSchemaRecord(SDSchemaRecord* record);
+void releaseSchemaRecord(SchemaRecord* record);
 // Marks the record withdrawn and gives up the registry's hold.
-void SDWithdrawSchemaRecord(SDSchemaRecord* record);
+void withdrawSchemaRecord(SchemaRecord* record);
 
 // The schema behind a context entry, or null for an empty or withdrawn one.
-inline const SDSchemaInfo* SDLiveSchema(const SDSchemaRecord* record) {
+inline const SDSchemaInfo* liveSchema(const SchemaRecord* record) {
     if (record == nullptr || record->withdrawn.load(std::memory_order_acquire)) return nullptr;
     return &record->info;
 }

@@ -20,13 +20,13 @@ namespace {
 // Serials are never reused in the process, also across registries: a mark
 // left by a callback of a module long gone never matches a newer module.
 // Changed only with the registry lock held.
-uint64_t SDLastModuleSerial = 0;
+uint64_t lastModuleSerial = 0;
 
 // Makes room for one more slot. The first block holds `firstCapacity` slots
 // and each growth doubles it. A growth that fails leaves the table exactly as
 // it was, so nothing registered is lost.
 template <class Slot>
-SDResult SDGrowTable(void*& block, Slot*& slots, uint32_t& capacity, uint32_t count, uint32_t firstCapacity) {
+SDResult growTable(void*& block, Slot*& slots, uint32_t& capacity, uint32_t count, uint32_t firstCapacity) {
     if (count < capacity) return SD_OK;
     if (capacity == 0) {
         void* fresh = HostHeapAlloc(size_t{firstCapacity} * sizeof(Slot));
@@ -47,56 +47,56 @@ SDResult SDGrowTable(void*& block, Slot*& slots, uint32_t& capacity, uint32_t co
 // A length field must count the characters before the first zero of its
 // array, and the array must hold a zero: the string queries copy by it.
 template <size_t N>
-bool SDLengthAgrees(const SDChar (&text)[N], uint16_t length) {
+bool lengthAgrees(const SDChar (&text)[N], uint16_t length) {
     const size_t units = std::u16string_view(text, N).find(u'\0');
     return units != std::u16string_view::npos && units == length;
 }
 
-struct SDRuleCheck {
-    SDSchemaRule rule;
+struct RuleCheck {
+    SchemaRule rule;
     bool (*holds)(const SDSchemaInfo&);
     const char* text;
 };
 
-constexpr SDRuleCheck SDRuleChecks[] = {
-    {SDSchemaRule::NoNamespaceNumber, [](const SDSchemaInfo& s) { return s.namespaceNumber != 0; },
+constexpr RuleCheck kRuleChecks[] = {
+    {SchemaRule::NoNamespaceNumber, [](const SDSchemaInfo& s) { return s.namespaceNumber != 0; },
      "namespaceNumber is 0"},
-    {SDSchemaRule::NoUri, [](const SDSchemaInfo& s) { return s.uriLength != 0; }, "uriLength is 0"},
-    {SDSchemaRule::UriLengthWrong, [](const SDSchemaInfo& s) { return SDLengthAgrees(s.uri, s.uriLength); },
+    {SchemaRule::NoUri, [](const SDSchemaInfo& s) { return s.uriLength != 0; }, "uriLength is 0"},
+    {SchemaRule::UriLengthWrong, [](const SDSchemaInfo& s) { return lengthAgrees(s.uri, s.uriLength); },
      "uriLength is not the length of uri"},
-    {SDSchemaRule::DtdLengthWrong, [](const SDSchemaInfo& s) { return SDLengthAgrees(s.dtd, s.dtdLength); },
+    {SchemaRule::DtdLengthWrong, [](const SDSchemaInfo& s) { return lengthAgrees(s.dtd, s.dtdLength); },
      "dtdLength is not the length of dtd"},
-    {SDSchemaRule::PrefixLengthWrong,
-     [](const SDSchemaInfo& s) { return SDLengthAgrees(s.prefix, s.prefixLength); },
+    {SchemaRule::PrefixLengthWrong,
+     [](const SDSchemaInfo& s) { return lengthAgrees(s.prefix, s.prefixLength); },
      "prefixLength is not the length of prefix"},
-    {SDSchemaRule::NoNodeFactory,
+    {SchemaRule::NoNodeFactory,
      [](const SDSchemaInfo& s) { return s.nodeFactory[0] != nullptr && s.nodeFactory[1] != nullptr; },
      "a nodeFactory word is null"},
-    {SDSchemaRule::NoGetNameFromId, [](const SDSchemaInfo& s) { return s.getNameFromId != nullptr; },
+    {SchemaRule::NoGetNameFromId, [](const SDSchemaInfo& s) { return s.getNameFromId != nullptr; },
      "getNameFromId is null"},
-    {SDSchemaRule::NoGetElementIdFromName,
+    {SchemaRule::NoGetElementIdFromName,
      [](const SDSchemaInfo& s) { return s.getElementIdFromName != nullptr; }, "getElementIdFromName is null"},
-    {SDSchemaRule::NoGetAttributeIdFromName,
+    {SchemaRule::NoGetAttributeIdFromName,
      [](const SDSchemaInfo& s) { return s.getAttributeIdFromName != nullptr; },
      "getAttributeIdFromName is null"},
-    {SDSchemaRule::NoAttributeFromString58,
+    {SchemaRule::NoAttributeFromString58,
      [](const SDSchemaInfo& s) { return s.attributeFromString58 != nullptr; }, "attributeFromString58 is null"},
-    {SDSchemaRule::NoAttributeFromString59,
+    {SchemaRule::NoAttributeFromString59,
      [](const SDSchemaInfo& s) { return s.attributeFromString59 != nullptr; }, "attributeFromString59 is null"},
-    {SDSchemaRule::NoAttributeToString58,
+    {SchemaRule::NoAttributeToString58,
      [](const SDSchemaInfo& s) { return s.attributeToString58 != nullptr; }, "attributeToString58 is null"},
-    {SDSchemaRule::NoAttributeToString59,
+    {SchemaRule::NoAttributeToString59,
      [](const SDSchemaInfo& s) { return s.attributeToString59 != nullptr; }, "attributeToString59 is null"},
 };
 
 // Withdraws every record that the module with `serial` supplied and closes
 // the gaps, keeping the order of the others.
-void SDRemoveModuleSchemas(SDRegistry& registry, uint64_t serial) {
+void removeModuleSchemas(Registry& registry, uint64_t serial) {
     uint32_t kept = 0;
     for (uint32_t index = 0; index < registry.schemaCount; ++index) {
-        SDSchemaRecord* record = registry.schemas[index];
+        SchemaRecord* record = registry.schemas[index];
         if (record->owner == serial) {
-            SDWithdrawSchemaRecord(record);
+            withdrawSchemaRecord(record);
         } else {
             registry.schemas[kept++] = record;
         }
@@ -107,44 +107,44 @@ void SDRemoveModuleSchemas(SDRegistry& registry, uint64_t serial) {
 // Runs one of a provider's entry points under a guard of its own. The scope
 // lies outside the guard, so a caught fault still ends it.
 template <class Call>
-bool SDCallEntryPoint(Call& call) {
-    SDEntryPointScope inside;
-    return SDGuarded(call);
+bool callEntryPoint(Call& call) {
+    EntryPointScope inside;
+    return runUnderGuard(call);
 }
 
 }  // namespace
 
-SDSchemaRule SDJudgeSchema(const SDSchemaInfo& info) {
-    for (const SDRuleCheck& check : SDRuleChecks) {
+SchemaRule judgeSchema(const SDSchemaInfo& info) {
+    for (const RuleCheck& check : kRuleChecks) {
         if (!check.holds(info)) return check.rule;
     }
-    return SDSchemaRule::Accepted;
+    return SchemaRule::Accepted;
 }
 
-const char* SDSchemaRuleText(SDSchemaRule rule) {
-    for (const SDRuleCheck& check : SDRuleChecks) {
+const char* schemaRuleText(SchemaRule rule) {
+    for (const RuleCheck& check : kRuleChecks) {
         if (check.rule == rule) return check.text;
     }
     return "accepted";
 }
 
-SDResult SDAppendModule(SDRegistry& registry, const SDModuleEntry& entry) {
-    if (SDGrowTable(registry.moduleBlock, registry.modules, registry.moduleCapacity, registry.moduleCount,
-                    SDModuleTableFirstCapacity) != SD_OK) {
+SDResult appendModule(Registry& registry, const SDModuleEntry& entry) {
+    if (growTable(registry.moduleBlock, registry.modules, registry.moduleCapacity, registry.moduleCount,
+                    kModuleTableFirstCapacity) != SD_OK) {
         return SDERR_NOMEMORY;
     }
-    registry.modules[registry.moduleCount] = SDModuleSlot{entry, ++SDLastModuleSerial};
+    registry.modules[registry.moduleCount] = ModuleSlot{entry, ++lastModuleSerial};
     ++registry.moduleCount;
     return SD_OK;
 }
 
-SDResult SDLoadModuleSchemas(SDRegistry& registry, const SDModuleSlot& module, uint32_t firstCapacity,
-                             SDSchemaLoad& load) {
+SDResult loadModuleSchemas(Registry& registry, const ModuleSlot& module, uint32_t firstCapacity,
+                             SchemaLoad& load) {
     load.faulted = false;
     load.tooManySchemas = false;
     uint32_t count = 0;
     auto askCount = [&] { count = module.entry.getSchemaCount(); };
-    if (!SDCallEntryPoint(askCount)) {
+    if (!callEntryPoint(askCount)) {
         load.faulted = true;
         return SD_OK;
     }
@@ -157,49 +157,49 @@ SDResult SDLoadModuleSchemas(SDRegistry& registry, const SDModuleSlot& module, u
         SDSchemaInfo info;
         std::memset(&info, 0, sizeof info);
         auto askInfo = [&] { module.entry.getSchemaInfo(index, &info); };
-        if (!SDCallEntryPoint(askInfo)) {
+        if (!callEntryPoint(askInfo)) {
             load.faulted = true;
             return SD_OK;
         }
-        const SDSchemaRule rule = SDJudgeSchema(info);
+        const SchemaRule rule = judgeSchema(info);
         if (load.judged != nullptr) load.judged(load.listener, index, info, rule);
-        if (rule != SDSchemaRule::Accepted) continue;
+        if (rule != SchemaRule::Accepted) continue;
 
-        if (SDGrowTable(registry.schemaBlock, registry.schemas, registry.schemaCapacity, registry.schemaCount,
+        if (growTable(registry.schemaBlock, registry.schemas, registry.schemaCapacity, registry.schemaCount,
                         firstCapacity) != SD_OK) {
             return SDERR_NOMEMORY;
         }
-        SDSchemaRecord* record = SDNewSchemaRecord(info, module.serial);
+        SchemaRecord* record = newSchemaRecord(info, module.serial);
         if (record == nullptr) return SDERR_NOMEMORY;
         registry.schemas[registry.schemaCount++] = record;
     }
     return SD_OK;
 }
 
-void SDRemoveModule(SDRegistry& registry, uint32_t index) {
-    SDModuleSlot& slot = registry.modules[index];
+void removeModule(Registry& registry, uint32_t index) {
+    ModuleSlot& slot = registry.modules[index];
     // The records go before the library that supplied their callbacks.
-    SDRemoveModuleSchemas(registry, slot.serial);
-    SDQueueModuleRelease(slot.entry, slot.serial);
+    removeModuleSchemas(registry, slot.serial);
+    queueModuleRelease(slot.entry, slot.serial);
     slot.entry = SDModuleEntry{};
     std::memmove(&registry.modules[index], &registry.modules[index + 1],
-                 (registry.moduleCount - index - 1) * sizeof(SDModuleSlot));
+                 (registry.moduleCount - index - 1) * sizeof(ModuleSlot));
     --registry.moduleCount;
 }
 
-void SDRemoveModuleBySerial(SDRegistry& registry, uint64_t serial) {
+void removeModuleBySerial(Registry& registry, uint64_t serial) {
     for (uint32_t index = 0; index < registry.moduleCount; ++index) {
         if (registry.modules[index].serial == serial) {
-            SDRemoveModule(registry, index);
+            removeModule(registry, index);
             return;
         }
     }
 }
 
-void SDClearSchemaTable(SDRegistry& registry) {
+void clearSchemaTable(Registry& registry) {
     if (registry.schemaBlock == nullptr) return;
     for (uint32_t index = 0; index < registry.schemaCount; ++index) {
-        SDWithdrawSchemaRecord(registry.schemas[index]);
+        withdrawSchemaRecord(registry.schemas[index]);
     }
     HostHeapFree(registry.schemaBlock);
     registry.schemaBlock = nullptr;
@@ -208,11 +208,11 @@ void SDClearSchemaTable(SDRegistry& registry) {
     registry.schemaCapacity = 0;
 }
 
-void SDClearModuleTable(SDRegistry& registry) {
+void clearModuleTable(Registry& registry) {
     if (registry.moduleBlock == nullptr) return;
     for (uint32_t index = 0; index < registry.moduleCount; ++index) {
-        SDModuleSlot& slot = registry.modules[index];
-        SDQueueModuleRelease(slot.entry, slot.serial);
+        ModuleSlot& slot = registry.modules[index];
+        queueModuleRelease(slot.entry, slot.serial);
         slot.entry = SDModuleEntry{};
     }
     HostHeapFree(registry.moduleBlock);
@@ -222,10 +222,10 @@ void SDClearModuleTable(SDRegistry& registry) {
     registry.moduleCapacity = 0;
 }
 
-SDSchemaRecord* SDFindSchemaByUri(SDRegistry* registry, const SDChar* uri) {
+SchemaRecord* findSchemaByUri(Registry* registry, const SDChar* uri) {
     const std::u16string_view wanted(uri);
     for (uint32_t index = 0; index < registry->schemaCount; ++index) {
-        SDSchemaRecord* record = registry->schemas[index];
+        SchemaRecord* record = registry->schemas[index];
         // uriLength counts the units before the first zero: accepted records are checked for it.
         if (std::u16string_view(record->info.uri, record->info.uriLength) == wanted) return record;
     }

@@ -10,13 +10,13 @@
 
 namespace tavsd {
 
-inline constexpr uint32_t SDModuleTableFirstCapacity = 16;
-inline constexpr uint32_t SDLoadSchemaTableFirstCapacity = 16;      // the provider scan
-inline constexpr uint32_t SDRegisterSchemaTableFirstCapacity = 64;  // SDRegisterModule
+inline constexpr uint32_t kModuleTableFirstCapacity = 16;
+inline constexpr uint32_t kLoadSchemaTableFirstCapacity = 16;      // the provider scan
+inline constexpr uint32_t kRegisterSchemaTableFirstCapacity = 64;  // SDRegisterModule
 
 // The first rule a provider's record breaks, in the order they are checked;
 // Accepted when it breaks none.
-enum class SDSchemaRule : uint8_t {
+enum class SchemaRule : uint8_t {
     Accepted,
     NoNamespaceNumber,
     NoUri,
@@ -33,18 +33,18 @@ enum class SDSchemaRule : uint8_t {
     NoAttributeToString59,
 };
 
-SDSchemaRule SDJudgeSchema(const SDSchemaInfo& info);
+SchemaRule judgeSchema(const SDSchemaInfo& info);
 // The rule in words, for tools ("accepted" for Accepted).
-const char* SDSchemaRuleText(SDSchemaRule rule);
+const char* schemaRuleText(SchemaRule rule);
 
-// What SDLoadModuleSchemas reports beyond its result: an optional listener
+// What loadModuleSchemas reports beyond its result: an optional listener
 // told of every record the module gives (with the rule it broke), whether
 // one of the module's entry points faulted, and whether the module claimed
 // more than SD_MAX_MODULE_SCHEMAS schemas (then no record is asked for). A
 // fault ends the module's load; the records accepted before it stay in the
 // table.
-struct SDSchemaLoad {
-    void (*judged)(void* listener, uint32_t index, const SDSchemaInfo& info, SDSchemaRule rule) = nullptr;
+struct SchemaLoad {
+    void (*judged)(void* listener, uint32_t index, const SDSchemaInfo& info, SchemaRule rule) = nullptr;
     void* listener = nullptr;
     bool faulted = false;
     bool tooManySchemas = false;
@@ -53,30 +53,30 @@ struct SDSchemaLoad {
 // Grows the module table when it is full and appends `entry` as a new slot
 // with a fresh serial. SD_OK or SDERR_NOMEMORY; on failure the table is as it
 // was.
-SDResult SDAppendModule(SDRegistry& registry, const SDModuleEntry& entry);
+SDResult appendModule(Registry& registry, const SDModuleEntry& entry);
 
 // Asks the module for its records, each entry point call under a guard of its
 // own and marked as an entry point (registry changes from it are refused),
 // and appends a copy of every accepted one, owned by module.serial. The
 // schema table's first block holds `firstCapacity` records. SDERR_NOMEMORY
 // stops at once (later indexes are not asked) and leaves what was appended.
-SDResult SDLoadModuleSchemas(SDRegistry& registry, const SDModuleSlot& module, uint32_t firstCapacity,
-                             SDSchemaLoad& load);
+SDResult loadModuleSchemas(Registry& registry, const ModuleSlot& module, uint32_t firstCapacity,
+                             SchemaLoad& load);
 
 // Withdraws the records supplied by the module slot at `index`, releases the
 // module and closes the gap; the order of what remains is kept.
-void SDRemoveModule(SDRegistry& registry, uint32_t index);
+void removeModule(Registry& registry, uint32_t index);
 // The same for the slot with `serial`, if it is still in the table.
-void SDRemoveModuleBySerial(SDRegistry& registry, uint64_t serial);
+void removeModuleBySerial(Registry& registry, uint64_t serial);
 
 // Teardown: withdraws every record in table order and frees the schema table;
 // releases every module in table order and frees the module table.
-void SDClearSchemaTable(SDRegistry& registry);
-void SDClearModuleTable(SDRegistry& registry);
+void clearSchemaTable(Registry& registry);
+void clearModuleTable(Registry& registry);
 
 // First record of the schema table whose uri equals `uri` exactly (unit by
 // unit up to the terminator), or null. Takes no lock: callers hold the
 // registry lock.
-SDSchemaRecord* SDFindSchemaByUri(SDRegistry* registry, const SDChar* uri);
+SchemaRecord* findSchemaByUri(Registry* registry, const SDChar* uri);
 
 }  // namespace tavsd

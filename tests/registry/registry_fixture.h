@@ -72,12 +72,12 @@ class ScanWatch {
 public:
     struct File {
         std::string name;
-        tavsd::SDProbeOutcome outcome;
+        tavsd::ProbeOutcome outcome;
         std::string detail;
     };
     std::vector<File> files;
-    std::vector<std::pair<uint32_t, tavsd::SDSchemaRule>> judged;
-    std::vector<tavsd::SDProviderOutcome> finished;
+    std::vector<std::pair<uint32_t, tavsd::SchemaRule>> judged;
+    std::vector<tavsd::ProviderOutcome> finished;
 
     ScanWatch();
     ~ScanWatch();
@@ -86,7 +86,7 @@ public:
     const File* file(const std::string& name) const;
 
 private:
-    tavsd::SDScanObserver observer_;
+    tavsd::ScanObserver observer_;
 };
 
 // In-process modules whose answers a test scripts: `count` schemas, and for

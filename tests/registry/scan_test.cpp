@@ -13,9 +13,9 @@
 namespace registry_test {
 namespace {
 
-using tavsd::SDProbeOutcome;
-using tavsd::SDProviderOutcome;
-using tavsd::SDSchemaRule;
+using tavsd::ProbeOutcome;
+using tavsd::ProviderOutcome;
+using tavsd::SchemaRule;
 
 using ScanTest = RegistryTest;
 
@@ -29,7 +29,7 @@ TEST_F(ScanTest, LoadsProvidersInNameOrderAndRecordsInIndexOrder) {
     ASSERT_NE(getcwd(before, sizeof before), nullptr);
 
     ASSERT_EQ(SDInit(), SD_OK);
-    tavsd::SDRegistry* registry = tavsd::SDCurrentRegistry();
+    tavsd::Registry* registry = tavsd::currentRegistry();
     ASSERT_NE(registry, nullptr);
     EXPECT_EQ(registry->refCount, 1);
     EXPECT_EQ(schemaNumbers(), (std::vector<uint16_t>{20, 21, 10, 30, 31, 32}));
@@ -54,7 +54,7 @@ TEST_F(ScanTest, LoadsProvidersInNameOrderAndRecordsInIndexOrder) {
     EXPECT_STREQ(after, before);
 
     EXPECT_EQ(SDDeInit(), SD_OK);
-    EXPECT_EQ(tavsd::SDCurrentRegistry(), nullptr);
+    EXPECT_EQ(tavsd::currentRegistry(), nullptr);
     for (const std::string& path : inOrder) EXPECT_FALSE(isLoaded(path)) << path;
 }
 
@@ -64,7 +64,7 @@ TEST_F(ScanTest, NoProviderGivesEmptyTables) {
         InstallDirectory install;
         if (!folderExists) setenv("TAVSD_INSTALL_DIR", (install.path() + "missing/").c_str(), 1);
         ASSERT_EQ(SDInit(), SD_OK);
-        tavsd::SDRegistry* registry = tavsd::SDCurrentRegistry();
+        tavsd::Registry* registry = tavsd::currentRegistry();
         EXPECT_EQ(registry->refCount, 1);
         EXPECT_EQ(registry->moduleBlock, nullptr);
         EXPECT_EQ(registry->schemaBlock, nullptr);
@@ -84,19 +84,19 @@ TEST_F(ScanTest, PassesOverFilesThatAreNoUsableProvider) {
 
     ASSERT_EQ(SDInit(), SD_OK);
     EXPECT_EQ(schemaNumbers(), std::vector<uint16_t>{10});
-    EXPECT_EQ(tavsd::SDCurrentRegistry()->moduleCount, 2u);  // one, and none with no schemas
+    EXPECT_EQ(tavsd::currentRegistry()->moduleCount, 2u);  // one, and none with no schemas
     EXPECT_FALSE(isLoaded(countOnly));
 
     ASSERT_EQ(watch.files.size(), 5u);
     const struct {
         const char* name;
-        SDProbeOutcome outcome;
+        ProbeOutcome outcome;
     } expected[] = {
-        {"libsd1_text.so", SDProbeOutcome::NotALibrary},
-        {"libsd2_count_only.so", SDProbeOutcome::MissingEntryPoint},
-        {"libsd3_dangling.so", SDProbeOutcome::CannotOpen},
-        {"libsd4_one.so", SDProbeOutcome::Loaded},
-        {"libsd5_none.so", SDProbeOutcome::Loaded},
+        {"libsd1_text.so", ProbeOutcome::NotALibrary},
+        {"libsd2_count_only.so", ProbeOutcome::MissingEntryPoint},
+        {"libsd3_dangling.so", ProbeOutcome::CannotOpen},
+        {"libsd4_one.so", ProbeOutcome::Loaded},
+        {"libsd5_none.so", ProbeOutcome::Loaded},
     };
     for (size_t index = 0; index < 5; ++index) {
         SCOPED_TRACE(expected[index].name);
@@ -105,7 +105,7 @@ TEST_F(ScanTest, PassesOverFilesThatAreNoUsableProvider) {
     }
     EXPECT_FALSE(watch.files[0].detail.empty()) << "the loader's message";
     EXPECT_EQ(watch.files[1].detail, "SDGetSchemaInfo");
-    EXPECT_EQ(watch.finished, (std::vector<SDProviderOutcome>{SDProviderOutcome::Kept, SDProviderOutcome::Kept}));
+    EXPECT_EQ(watch.finished, (std::vector<ProviderOutcome>{ProviderOutcome::Kept, ProviderOutcome::Kept}));
     SDDeInit();
 }
 
@@ -137,13 +137,13 @@ TEST_F(ScanTest, PatternsThatNameOtherFoldersFindNothing) {
         const SDResult result = SDInit();
         unsetenv("TAVSD_PROVIDER_PATTERN");
         ASSERT_EQ(result, SD_OK);
-        EXPECT_EQ(tavsd::SDCurrentRegistry()->moduleCount, 0u);
+        EXPECT_EQ(tavsd::currentRegistry()->moduleCount, 0u);
         EXPECT_EQ(schemaNumbers(), std::vector<uint16_t>{});
         SDDeInit();
     }
-    for (const char* refused : {"", "a/b", "..", "x..y"}) EXPECT_NE(tavsd::SDProviderPatternProblem(refused), nullptr);
+    for (const char* refused : {"", "a/b", "..", "x..y"}) EXPECT_NE(tavsd::providerPatternProblem(refused), nullptr);
     for (const char* plain : {"libsd*.so", ".libsd?.so", "lib[a-z].so.1"}) {
-        EXPECT_EQ(tavsd::SDProviderPatternProblem(plain), nullptr) << plain;
+        EXPECT_EQ(tavsd::providerPatternProblem(plain), nullptr) << plain;
     }
 }
 
@@ -174,10 +174,10 @@ TEST_F(ScanTest, ProviderClaimingTooManySchemasIsPassedOver) {
     ScanWatch watch;
     ASSERT_EQ(SDInit(), SD_OK);
     EXPECT_EQ(schemaNumbers(), std::vector<uint16_t>{10});
-    EXPECT_EQ(tavsd::SDCurrentRegistry()->moduleCount, 1u);
+    EXPECT_EQ(tavsd::currentRegistry()->moduleCount, 1u);
     EXPECT_TRUE(watch.judged.size() == 1 && watch.judged[0].first == 0) << "no record of the greedy one is asked";
     EXPECT_EQ(watch.finished,
-              (std::vector<SDProviderOutcome>{SDProviderOutcome::TooManySchemas, SDProviderOutcome::Kept}));
+              (std::vector<ProviderOutcome>{ProviderOutcome::TooManySchemas, ProviderOutcome::Kept}));
     EXPECT_FALSE(isLoaded(greedy));
     SDDeInit();
 }
@@ -200,8 +200,8 @@ TEST_F(ScanTest, DeregistrationLeavesScannedProviders) {
     EXPECT_EQ(SDDeRegisterModule(count, info), SD_OK);
     EXPECT_EQ(SDDeRegisterModule(count, info), SDERR_NOTFOUND);
     EXPECT_EQ(schemaNumbers(), std::vector<uint16_t>{10});
-    ASSERT_EQ(tavsd::SDCurrentRegistry()->moduleCount, 1u);
-    EXPECT_NE(tavsd::SDCurrentRegistry()->modules[0].entry.library, nullptr);
+    ASSERT_EQ(tavsd::currentRegistry()->moduleCount, 1u);
+    EXPECT_NE(tavsd::currentRegistry()->modules[0].entry.library, nullptr);
     EXPECT_TRUE(isLoaded(provider));
     SDDeInit();
     EXPECT_FALSE(isLoaded(provider));
@@ -215,27 +215,27 @@ TEST_F(ScanTest, RecordsThatBreakARuleArePassedOver) {
 
     // The complete first and last records, and the one whose getNodeInfo alone is null.
     EXPECT_EQ(schemaNumbers(), (std::vector<uint16_t>{40, 59, 41}));
-    const SDSchemaRule expected[] = {
-        SDSchemaRule::Accepted,
-        SDSchemaRule::NoNamespaceNumber,         // namespaceNumber 0
-        SDSchemaRule::NoUri,                     // uriLength 0
-        SDSchemaRule::UriLengthWrong,            // uriLength shorter than the text
-        SDSchemaRule::UriLengthWrong,            // uri without a zero
-        SDSchemaRule::DtdLengthWrong,            // dtdLength longer than the text
-        SDSchemaRule::DtdLengthWrong,            // dtd without a zero
-        SDSchemaRule::PrefixLengthWrong,         // prefixLength shorter than the text
-        SDSchemaRule::PrefixLengthWrong,         // prefix without a zero
-        SDSchemaRule::NoNodeFactory,             // first word
-        SDSchemaRule::NoNodeFactory,             // second word
-        SDSchemaRule::NoGetNameFromId,
-        SDSchemaRule::NoGetElementIdFromName,
-        SDSchemaRule::NoGetAttributeIdFromName,
-        SDSchemaRule::NoAttributeFromString58,
-        SDSchemaRule::NoAttributeFromString59,
-        SDSchemaRule::NoAttributeToString58,
-        SDSchemaRule::NoAttributeToString59,
-        SDSchemaRule::Accepted,                  // getNodeInfo null
-        SDSchemaRule::Accepted,
+    const SchemaRule expected[] = {
+        SchemaRule::Accepted,
+        SchemaRule::NoNamespaceNumber,         // namespaceNumber 0
+        SchemaRule::NoUri,                     // uriLength 0
+        SchemaRule::UriLengthWrong,            // uriLength shorter than the text
+        SchemaRule::UriLengthWrong,            // uri without a zero
+        SchemaRule::DtdLengthWrong,            // dtdLength longer than the text
+        SchemaRule::DtdLengthWrong,            // dtd without a zero
+        SchemaRule::PrefixLengthWrong,         // prefixLength shorter than the text
+        SchemaRule::PrefixLengthWrong,         // prefix without a zero
+        SchemaRule::NoNodeFactory,             // first word
+        SchemaRule::NoNodeFactory,             // second word
+        SchemaRule::NoGetNameFromId,
+        SchemaRule::NoGetElementIdFromName,
+        SchemaRule::NoGetAttributeIdFromName,
+        SchemaRule::NoAttributeFromString58,
+        SchemaRule::NoAttributeFromString59,
+        SchemaRule::NoAttributeToString58,
+        SchemaRule::NoAttributeToString59,
+        SchemaRule::Accepted,                  // getNodeInfo null
+        SchemaRule::Accepted,
     };
     ASSERT_EQ(watch.judged.size(), std::size(expected));
     for (uint32_t index = 0; index < std::size(expected); ++index) {
@@ -243,7 +243,7 @@ TEST_F(ScanTest, RecordsThatBreakARuleArePassedOver) {
         EXPECT_EQ(watch.judged[index].first, index);
         EXPECT_EQ(watch.judged[index].second, expected[index]);
     }
-    EXPECT_STREQ(tavsd::SDSchemaRuleText(SDSchemaRule::NoUri), "uriLength is 0");
+    EXPECT_STREQ(tavsd::schemaRuleText(SchemaRule::NoUri), "uriLength is 0");
     SDDeInit();
 }
 
@@ -252,16 +252,16 @@ TEST_F(ScanTest, TablesStartAtSixteenAndDouble) {
         InstallDirectory install;
         install.addProvider("provider_three", "libsd_three.so");
         ASSERT_EQ(SDInit(), SD_OK);
-        EXPECT_EQ(tavsd::SDCurrentRegistry()->schemaCapacity, 16u);
-        EXPECT_EQ(tavsd::SDCurrentRegistry()->moduleCapacity, 16u);
+        EXPECT_EQ(tavsd::currentRegistry()->schemaCapacity, 16u);
+        EXPECT_EQ(tavsd::currentRegistry()->moduleCapacity, 16u);
         SDDeInit();
     }
     {
         InstallDirectory install;
         install.addProvider("provider_seventeen", "libsd_seventeen.so");
         ASSERT_EQ(SDInit(), SD_OK);
-        EXPECT_EQ(tavsd::SDCurrentRegistry()->schemaCount, 17u);
-        EXPECT_EQ(tavsd::SDCurrentRegistry()->schemaCapacity, 32u);
+        EXPECT_EQ(tavsd::currentRegistry()->schemaCount, 17u);
+        EXPECT_EQ(tavsd::currentRegistry()->schemaCapacity, 32u);
         EXPECT_EQ(schemaNumbers().back(), 116);
         SDDeInit();
     }
@@ -271,8 +271,8 @@ TEST_F(ScanTest, TablesStartAtSixteenAndDouble) {
             install.addProvider("provider_none", std::string("libsd_") + letter + ".so");
         }
         ASSERT_EQ(SDInit(), SD_OK);
-        EXPECT_EQ(tavsd::SDCurrentRegistry()->moduleCount, 17u);
-        EXPECT_EQ(tavsd::SDCurrentRegistry()->moduleCapacity, 32u);
+        EXPECT_EQ(tavsd::currentRegistry()->moduleCount, 17u);
+        EXPECT_EQ(tavsd::currentRegistry()->moduleCapacity, 32u);
         SDDeInit();
     }
 }
@@ -291,7 +291,7 @@ TEST_F(ScanTest, FullNameMustFitTwoHundredFiftySixUnits) {
     ASSERT_EQ(SDInit(), SD_OK);
     EXPECT_EQ(schemaNumbers(), std::vector<uint16_t>{10});
     ASSERT_NE(watch.file(tooLong), nullptr);
-    EXPECT_EQ(watch.file(tooLong)->outcome, SDProbeOutcome::NameTooLong);
+    EXPECT_EQ(watch.file(tooLong)->outcome, ProbeOutcome::NameTooLong);
     SDDeInit();
 }
 

@@ -69,7 +69,7 @@ bool agreesAt(std::u16string_view text, std::size_t offset) {
     SDDateTime fast = garbageRecord<SDDateTime>();
     SDDateTime plain = garbageRecord<SDDateTime>();
     const SDResult fastResult = SDDateTimeFromString(area + offset, &fast);
-    const SDResult plainResult = tavsd::SDParseDateTimePlain(area + offset, &plain);
+    const SDResult plainResult = tavsd::parseDateTimePlain(area + offset, &plain);
     // Byte for byte: a caller may compare records whole, padding included.
     if (fastResult == plainResult && std::memcmp(&fast, &plain, sizeof fast) == 0) return true;
     ADD_FAILURE() << "\"" << narrow(text.data(), static_cast<uint32_t>(text.size())) << "\" at offset " << offset
@@ -107,7 +107,7 @@ TEST(DateTimeFastPath, TakesTheUsualLayoutsItself) {
     for (const char16_t* text : {u"2004-04-12T10:00:00", u"-0044-03-15T23:59:59.123456789Z",
                                  u"2004-04-12T10:00:00.5-05:00", u"1999-12-31T23:59:59.1234567890123+14:00"}) {
         SDDateTime value;
-        EXPECT_TRUE(tavsd::SDParseDateTimeUsual(text, &value)) << narrow(text, static_cast<uint32_t>(std::u16string_view(text).size()));
+        EXPECT_TRUE(tavsd::parseDateTimeUsual(text, &value)) << narrow(text, static_cast<uint32_t>(std::u16string_view(text).size()));
     }
 }
 

@@ -43,28 +43,28 @@ struct FileReport {
     std::vector<SchemaReport> schemas;
 };
 
-const char* probeText(tavsd::SDProbeOutcome outcome) {
-    using tavsd::SDProbeOutcome;
+const char* probeText(tavsd::ProbeOutcome outcome) {
+    using tavsd::ProbeOutcome;
     switch (outcome) {
-        case SDProbeOutcome::Loaded: return "loaded";
-        case SDProbeOutcome::NameTooLong: return "passed over: the full name does not fit 255 characters";
-        case SDProbeOutcome::CannotOpen: return "passed over: the file cannot be opened";
-        case SDProbeOutcome::NotALibrary: return "passed over: not a library";
-        case SDProbeOutcome::MissingEntryPoint: return "passed over: lacks an entry point";
-        case SDProbeOutcome::Refused: return "passed over: would end the process while the loader runs it";
+        case ProbeOutcome::Loaded: return "loaded";
+        case ProbeOutcome::NameTooLong: return "passed over: the full name does not fit 255 characters";
+        case ProbeOutcome::CannotOpen: return "passed over: the file cannot be opened";
+        case ProbeOutcome::NotALibrary: return "passed over: not a library";
+        case ProbeOutcome::MissingEntryPoint: return "passed over: lacks an entry point";
+        case ProbeOutcome::Refused: return "passed over: would end the process while the loader runs it";
         default: return "passed over";
     }
 }
 
-const char* finishedText(tavsd::SDProviderOutcome outcome) {
-    using tavsd::SDProviderOutcome;
+const char* finishedText(tavsd::ProviderOutcome outcome) {
+    using tavsd::ProviderOutcome;
     switch (outcome) {
-        case SDProviderOutcome::Kept: return "kept";
-        case SDProviderOutcome::Faulted: return "an entry point faulted: removed with its records, library released";
-        case SDProviderOutcome::TooManySchemas:
+        case ProviderOutcome::Kept: return "kept";
+        case ProviderOutcome::Faulted: return "an entry point faulted: removed with its records, library released";
+        case ProviderOutcome::TooManySchemas:
             return "SDGetSchemaCount claims more than SD_MAX_MODULE_SCHEMAS (4094) schemas: passed over, library "
                    "released";
-        case SDProviderOutcome::OutOfMemory: return "out of memory: the load stopped here";
+        case ProviderOutcome::OutOfMemory: return "out of memory: the load stopped here";
         default: return "ended";
     }
 }
@@ -123,33 +123,33 @@ bool admitInChild(void* listener, const SDChar* fullName, const char** detail) {
     return false;
 }
 
-void onFileProbed(void* listener, const SDChar* fileName, tavsd::SDProbeOutcome outcome, const char* detail) {
+void onFileProbed(void* listener, const SDChar* fileName, tavsd::ProbeOutcome outcome, const char* detail) {
     FileReport report;
     report.file = toUtf8(fileName);
     report.outcome = probeText(outcome);
     report.detail = detail != nullptr ? detail : "";
-    report.loaded = outcome == tavsd::SDProbeOutcome::Loaded;
+    report.loaded = outcome == tavsd::ProbeOutcome::Loaded;
     static_cast<Listener*>(listener)->files.push_back(report);
 }
 
-void onSchemaJudged(void* listener, uint32_t index, const SDSchemaInfo& info, tavsd::SDSchemaRule rule) {
+void onSchemaJudged(void* listener, uint32_t index, const SDSchemaInfo& info, tavsd::SchemaRule rule) {
     auto& files = static_cast<Listener*>(listener)->files;
     if (files.empty()) return;
     SchemaReport report;
     report.index = index;
-    report.accepted = rule == tavsd::SDSchemaRule::Accepted;
-    report.rule = tavsd::SDSchemaRuleText(rule);
+    report.accepted = rule == tavsd::SchemaRule::Accepted;
+    report.rule = tavsd::schemaRuleText(rule);
     report.number = info.namespaceNumber;
     report.uri = boundedText(info.uri);
     report.prefix = boundedText(info.prefix);
     files.back().schemas.push_back(report);
 }
 
-void onProviderFinished(void* listener, tavsd::SDProviderOutcome outcome) {
+void onProviderFinished(void* listener, tavsd::ProviderOutcome outcome) {
     auto& files = static_cast<Listener*>(listener)->files;
     if (files.empty()) return;
     files.back().finished = finishedText(outcome);
-    files.back().kept = outcome == tavsd::SDProviderOutcome::Kept;
+    files.back().kept = outcome == tavsd::ProviderOutcome::Kept;
 }
 
 std::string installDirectory() {
@@ -170,15 +170,15 @@ int runProviders(const Invocation& invocation) {
     if (!invocation.arguments.empty()) failUsage("providers takes no arguments");
     std::string directory = installDirectory();
     std::string pattern = providerPattern();
-    const char* patternProblem = tavsd::SDProviderPatternProblem(pattern.c_str());
+    const char* patternProblem = tavsd::providerPatternProblem(pattern.c_str());
     struct stat info {};
     bool directoryExists = stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 
     Listener listener;
-    tavsd::SDScanObserver observer{&listener, onFileProbed, onSchemaJudged, onProviderFinished, admitInChild};
-    tavsd::SDProviderScanObserver = &observer;
+    tavsd::ScanObserver observer{&listener, onFileProbed, onSchemaJudged, onProviderFinished, admitInChild};
+    tavsd::providerScanObserver = &observer;
     SDResult result = SDInit();
-    tavsd::SDProviderScanObserver = nullptr;
+    tavsd::providerScanObserver = nullptr;
     if (result == SD_OK) SDDeInit();
 
     bool allGood = result == SD_OK && patternProblem == nullptr;

@@ -95,7 +95,7 @@ int runNamespaces(const Invocation& invocation) {
     // Other registered schemas are reached by URI: numbers above 64, and a
     // second schema of a number already taken. Asking appends them, in
     // registry order, at the indexes a client would get.
-    if (tavsd::SDRegistry* registry = tavsd::SDCurrentRegistry()) {
+    if (tavsd::Registry* registry = tavsd::currentRegistry()) {
         for (uint32_t i = 0; i < registry->schemaCount; ++i) {
             const SDSchemaInfo& info = registry->schemas[i]->info;
             uint16_t index = 0;
