@@ -10,20 +10,6 @@
 namespace corpus {
 namespace {
 
-uint64_t powerOfTen(int exponent) {
-    uint64_t value = 1;
-    while (exponent-- > 0) value *= 10;
-    return value;
-}
-
-// A number of exactly `digits` digits (1 to 10), no leading zero but for 0.
-uint64_t numberWithDigits(Random& random, int digits, uint64_t limit) {
-    const uint64_t low = digits == 1 ? 0 : powerOfTen(digits - 1);
-    uint64_t high = powerOfTen(digits) - 1;
-    if (high > limit) high = limit;
-    return static_cast<uint64_t>(random.between(static_cast<int64_t>(low), static_cast<int64_t>(high)));
-}
-
 // Short numbers are the most common in documents, long ones frequent.
 int documentDigitCount(Random& random, int maxDigits) {
     const int roll = static_cast<int>(random.between(1, 100));

@@ -69,19 +69,6 @@ TextCorpus gather(uint64_t seed, Generate generate, std::size_t limit = 4 * kDis
     return corpus;
 }
 
-uint64_t powerOfTen(int exponent) {
-    uint64_t value = 1;
-    while (exponent-- > 0) value *= 10;
-    return value;
-}
-
-// A number of exactly `digits` digits, no leading zero but for 0, at most limit.
-uint64_t withDigits(Random& random, int digits, uint64_t limit) {
-    const uint64_t low = digits == 1 ? 0 : powerOfTen(digits - 1);
-    const uint64_t high = std::min(powerOfTen(digits) - 1, limit);
-    return static_cast<uint64_t>(random.between(static_cast<int64_t>(low), static_cast<int64_t>(high)));
-}
-
 std::string digitsOf(Random& random, int count) {
     std::string digits;
     for (int i = 0; i < count; ++i) digits += static_cast<char>('0' + random.between(0, 9));
@@ -97,7 +84,7 @@ std::string padded(int64_t value, int width) {
 std::string signedInteger(Random& random, int maxDigits, uint64_t positiveLimit) {
     const bool negative = random.chance(35);
     const int digits = static_cast<int>(random.between(1, maxDigits));
-    const uint64_t magnitude = withDigits(random, digits, negative ? positiveLimit + 1 : positiveLimit);
+    const uint64_t magnitude = numberWithDigits(random, digits, negative ? positiveLimit + 1 : positiveLimit);
     return (negative && magnitude != 0 ? "-" : "") + std::to_string(magnitude);
 }
 
@@ -111,7 +98,7 @@ TextCorpus int16Texts() {
 
 TextCorpus uint32Texts() {
     return gather(0x0A32, [](Random& random) {
-        return std::to_string(withDigits(random, static_cast<int>(random.between(1, 10)), 4294967295u));
+        return std::to_string(numberWithDigits(random, static_cast<int>(random.between(1, 10)), 4294967295u));
     });
 }
 

@@ -38,4 +38,19 @@ private:
     uint64_t state_;
 };
 
+inline uint64_t powerOfTen(int exponent) {
+    uint64_t value = 1;
+    while (exponent-- > 0) value *= 10;
+    return value;
+}
+
+// A number of exactly `digits` digits (1 to 19), no leading zero but for 0,
+// at most limit.
+inline uint64_t numberWithDigits(Random& random, int digits, uint64_t limit) {
+    const uint64_t low = digits == 1 ? 0 : powerOfTen(digits - 1);
+    uint64_t high = powerOfTen(digits) - 1;
+    if (high > limit) high = limit;
+    return static_cast<uint64_t>(random.between(static_cast<int64_t>(low), static_cast<int64_t>(high)));
+}
+
 }  // namespace corpus
