@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "commands.h"
@@ -564,22 +565,22 @@ bool Checker::document(const std::string& file) {
 
 void printSummary(const Invocation& invocation, Output& out, const Totals& totals) {
     if (invocation.json) {
-        out.put("{\"summary\":{\"documents\":");
-        out.putUnsigned(totals.documents);
-        out.put(",\"unreadable\":");
-        out.putUnsigned(totals.unreadable);
-        out.put(",\"elements\":");
-        out.putUnsigned(totals.elements);
-        out.put(",\"converted\":");
-        out.putUnsigned(totals.converted);
-        out.put(",\"failures\":");
-        out.putUnsigned(totals.failures);
-        out.put(",\"warnings\":");
-        out.putUnsigned(totals.warnings);
-        out.put(",\"notes\":");
-        out.putUnsigned(totals.notes);
-        out.put(",\"passedOver\":");
-        out.putUnsigned(totals.passedOverCount);
+        // The summary's counts in the order the object lists them.
+        static constexpr std::pair<const char*, uint64_t Totals::*> kCounts[] = {
+            {"documents", &Totals::documents}, {"unreadable", &Totals::unreadable},
+            {"elements", &Totals::elements},   {"converted", &Totals::converted},
+            {"failures", &Totals::failures},   {"warnings", &Totals::warnings},
+            {"notes", &Totals::notes},         {"passedOver", &Totals::passedOverCount},
+        };
+        char separator = '{';
+        out.put("{\"summary\":");
+        for (const auto& [name, member] : kCounts) {
+            out.put(separator);
+            separator = ',';
+            out.putJsonString(name);
+            out.put(':');
+            out.putUnsigned(totals.*member);
+        }
         out.put(",\"passedOverNamespaces\":[");
         bool first = true;
         for (const std::string& uri : totals.passedOver) {
