@@ -147,6 +147,31 @@ constexpr IntegerRange kIntegers[] = {
 
 // The text holds only digits after an optional '-' (the parser accepted
 // it): does its value lie outside the width?
+// The kinds whose texts are judged against their xs: lexical form; the
+// temporal ones are also judged in the formatters' own text.
+struct LexicalForm {
+    ValueKind kind;
+    bool (*valid)(std::string_view text);
+    const char* note;
+    bool temporal;
+};
+
+constexpr LexicalForm kLexicalForms[] = {
+    {ValueKind::Float, validReal, "not a valid xs:float form", false},
+    {ValueKind::Double, validReal, "not a valid xs:double form", false},
+    {ValueKind::Date, validDate, "not a valid xs:date form", true},
+    {ValueKind::Time, validTime, "not a valid xs:time form", true},
+    {ValueKind::DateTime, validDateTime, "not a valid xs:dateTime form", true},
+    {ValueKind::Duration, validDuration, "not a valid xs:duration form", true},
+};
+
+const LexicalForm* lexicalForm(ValueKind kind) {
+    for (const LexicalForm& form : kLexicalForms) {
+        if (form.kind == kind) return &form;
+    }
+    return nullptr;
+}
+
 const char* integerNote(const IntegerRange& range, std::string_view text) {
     if (text.empty()) return "empty text";
     bool negative = text[0] == '-';
@@ -194,41 +219,24 @@ const char* lenientNote(ValueKind kind, std::string_view text, SDResult result) 
             if (text.size() % 2 != 0) return "an odd number of digits is not a valid xs:hexBinary form";
             return nullptr;
         }
-        case ValueKind::Float:
-            if (text.empty()) return "empty text";
-            return validReal(text) ? nullptr : "not a valid xs:float form";
-        case ValueKind::Double:
-            if (text.empty()) return "empty text";
-            return validReal(text) ? nullptr : "not a valid xs:double form";
-        case ValueKind::Date:
-            if (text.empty()) return "empty text";
-            return validDate(text) ? nullptr : "not a valid xs:date form";
-        case ValueKind::Time:
-            if (text.empty()) return "empty text";
-            return validTime(text) ? nullptr : "not a valid xs:time form";
-        case ValueKind::DateTime:
-            if (text.empty()) return "empty text";
-            return validDateTime(text) ? nullptr : "not a valid xs:dateTime form";
-        case ValueKind::Duration:
-            if (text.empty()) return "empty text";
-            return validDuration(text) ? nullptr : "not a valid xs:duration form";
-        default: return nullptr;
+        default:
+            if (const LexicalForm* form = lexicalForm(kind)) {
+                if (text.empty()) return "empty text";
+                return form->valid(text) ? nullptr : form->note;
+            }
+            return nullptr;
     }
 }
 
 const char* formattedNote(ValueKind kind, std::string_view utf8) {
-    switch (kind) {
-        case ValueKind::Date: return validDate(utf8) ? nullptr : "not a valid xs:date form";
-        case ValueKind::Time: return validTime(utf8) ? nullptr : "not a valid xs:time form";
-        case ValueKind::DateTime: return validDateTime(utf8) ? nullptr : "not a valid xs:dateTime form";
-        case ValueKind::Duration: return validDuration(utf8) ? nullptr : "not a valid xs:duration form";
-        default: return nullptr;
-    }
+    const LexicalForm* form = lexicalForm(kind);
+    if (form == nullptr || !form->temporal) return nullptr;
+    return form->valid(utf8) ? nullptr : form->note;
 }
 
 const char* formattedNote(ValueKind kind, const SDChar* text, size_t length) {
-    if (kind != ValueKind::Date && kind != ValueKind::Time && kind != ValueKind::DateTime && kind != ValueKind::Duration)
-        return nullptr;
+    const LexicalForm* form = lexicalForm(kind);
+    if (form == nullptr || !form->temporal) return nullptr;
     // The temporal formatters write ASCII only; a unit beyond it is no form.
     char narrow[512];
     if (length > sizeof narrow) return formattedNote(kind, std::string_view("\x01"));
