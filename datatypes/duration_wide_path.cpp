@@ -19,6 +19,7 @@
 // field's digits gathered right-aligned into a 64-bit lane of its own, at
 // places that the field set's table gives, and all lanes converted at once;
 // the record's words put in place by one permute.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -113,32 +114,32 @@ constexpr std::array<uint8_t, 1u << kSlotBits> kSetOfSlot = [] {
 }();
 
 // ---- Digit lanes ---------------------------------------------------------------
-// Eight lanes of eight bytes, one per field: years, months, days, hours,
-// minutes, the "T" (whose run must be empty), and the seconds' low and
-// high eight digits. Each lane holds the digits that end at a stop (the
-// "P" is stop 0, each designator the next), right-aligned.
+// Eight lanes of eight bytes. Lanes 0 to 5 take the digits before the
+// designators of rank 1 to 6 ("P" is stop 0), in text order; lanes 6 and 7
+// the seconds' low and high eight digits, which always end the text. Each
+// lane holds its digits right-aligned, the bytes before them zero.
 constexpr unsigned kLanes = 8;
+constexpr unsigned kRankedLanes = 6;
 constexpr unsigned kSecondsLowLane = 6;
 constexpr unsigned kSecondsHighLane = 7;
-constexpr unsigned kLaneOfField[kFieldBits] = {0, 1, 2, 5, 3, 4, kSecondsLowLane};
-constexpr int kMostIntegerDigits = 8;
-constexpr int kMostSecondsDigits = 2 * kMostIntegerDigits;
-constexpr int kMostDigitsOfLane[kLanes] = {kMostIntegerDigits, kMostIntegerDigits, kMostIntegerDigits,
-                                           kMostIntegerDigits, kMostIntegerDigits, 0,
-                                           kMostSecondsDigits, kMostSecondsDigits};
+constexpr int8_t kMostIntegerDigits = 8;
+constexpr int8_t kMostSecondsDigits = 2 * kMostIntegerDigits;
+constexpr int8_t kUnlimited = 127;
 
-// What a field set fixes: its string, the stop that ends each lane's digits
-// (bytes 0-7) and the stop before them (bytes 8-15), the record's words it
-// sets, and whether the seconds close it.
+// What a field set fixes: its string; where each of the record's words
+// comes from (dword 2k of the converted lanes is lane k, whose high dword
+// 2k + 1 is zero; kOne picks a vector of ones); and the most digits before
+// each of its designators, by rank.
+constexpr uint8_t kZero = 1;
+constexpr uint8_t kOne = 16;
 struct alignas(32) FieldSetLayout {
     uint64_t string;
-    uint8_t stops[2 * kLanes];
-    uint16_t words;
-    uint16_t hasSeconds;
+    uint8_t wordSources[16];
+    int8_t mostDigits[kLanes];
 };
 
 // The record's words, as SDDuration orders them after the sign: a flag,
-// then the value of years, months, days, hours and minutes, then the flag
+// then the value of years, months, days, hours and minutes; then the flag
 // of the seconds.
 constexpr unsigned kFlagWordOfField[kFieldBits] = {1, 3, 5, 0, 7, 9, 11};
 
@@ -147,22 +148,23 @@ constexpr std::array<FieldSetLayout, kFieldSets> kLayouts = [] {
     for (unsigned set = 0; set < kFieldSets; ++set) {
         FieldSetLayout& layout = layouts[set];
         layout.string = designatorString(set);
-        uint8_t stop = 0;
+        for (uint8_t& source : layout.wordSources) source = kZero;
+        for (int8_t& most : layout.mostDigits) most = kUnlimited;
+        unsigned lane = 0;
         for (unsigned field = 0; field < kFieldBits; ++field) {
             if ((set & (1u << field)) == 0) continue;
-            ++stop;
-            const unsigned lane = kLaneOfField[field];
-            layout.stops[lane] = stop;
-            layout.stops[kLanes + lane] = static_cast<uint8_t>(stop - 1);
+            const unsigned flagWord = kFlagWordOfField[field];
             if (field == kSecondsBit) {
-                layout.stops[kSecondsHighLane] = stop;
-                layout.stops[kLanes + kSecondsHighLane] = static_cast<uint8_t>(stop - 1);
+                layout.wordSources[flagWord] = kOne;  // its digits have lanes of their own
+            } else if (field == kTimeBit) {
+                layout.mostDigits[lane] = 0;
+            } else {
+                layout.wordSources[flagWord] = kOne;
+                layout.wordSources[flagWord + 1] = static_cast<uint8_t>(2 * lane);
+                layout.mostDigits[lane] = kMostIntegerDigits;
             }
-            if (field == kTimeBit) continue;
-            layout.words = static_cast<uint16_t>(layout.words | 1u << kFlagWordOfField[field]);
-            if (field != kSecondsBit) layout.words = static_cast<uint16_t>(layout.words | 2u << kFlagWordOfField[field]);
+            ++lane;
         }
-        layout.hasSeconds = (set >> kSecondsBit) & 1;
     }
     return layouts;
 }();
@@ -180,14 +182,17 @@ constexpr Bytes64 bytes64(ByteAt byteAt) {
     return vector;
 }
 
-// Classes of ASCII units: digits, the designators and the point. "P" and
-// a leading "-" are tested apart, at the only places they may stand.
+// Classes of ASCII units: digits, the designators (the seconds' also a
+// class of its own) and the point. "P" and a leading "-" are tested apart,
+// at the only places they may stand.
 constexpr uint8_t kDigitClass = 1;
 constexpr uint8_t kDesignatorClass = 2;
 constexpr uint8_t kPointClass = 4;
+constexpr uint8_t kSecondsClass = 8;
 constexpr uint8_t classOf(unsigned unit) {
     if (unit >= '0' && unit <= '9') return kDigitClass;
     if (unit == '.') return kPointClass;
+    if (unit == 'S') return kDesignatorClass | kSecondsClass;
     for (const char designator : kDesignatorOrder) {
         if (designator != 0 && unit == static_cast<unsigned>(designator)) return kDesignatorClass;
     }
@@ -196,81 +201,134 @@ constexpr uint8_t classOf(unsigned unit) {
 constexpr Bytes64 kClassesLow = bytes64([](unsigned i) { return classOf(i); });
 constexpr Bytes64 kClassesHigh = bytes64([](unsigned i) { return classOf(64 + i); });
 
-constexpr Bytes64 kPlaces = bytes64([](unsigned i) { return i; });
-// Lane by lane: the byte of its ending stop's place, and of the one before.
-constexpr Bytes64 kLaneEnd = bytes64([](unsigned i) { return i / 8; });
-constexpr Bytes64 kLaneStart = bytes64([](unsigned i) { return kLanes + i / 8; });
+// The low and the high byte of each unit from the text's first on, in two
+// registers of 32 units that begin `offset` units before the text.
+template <unsigned kByte>
+constexpr std::array<Bytes64, 8> kBytesFrom = [] {
+    std::array<Bytes64, 8> indexes{};
+    for (unsigned offset = 0; offset < 8; ++offset) indexes[offset] = bytes64([offset](unsigned i) { return 2 * (i + offset) + kByte; });
+    return indexes;
+}();
+constexpr const std::array<Bytes64, 8>& kLowBytesFrom = kBytesFrom<0>;
+constexpr const std::array<Bytes64, 8>& kHighBytesFrom = kBytesFrom<1>;
+constexpr Bytes64 kByteHighBit = bytes64([](unsigned) { return 0x80; });
+// The class bits, and the digits' zero.
+constexpr Bytes64 kDigitClasses = bytes64([](unsigned) { return kDigitClass; });
+constexpr Bytes64 kPointClasses = bytes64([](unsigned) { return kPointClass; });
+constexpr Bytes64 kSecondsClasses = bytes64([](unsigned) { return kSecondsClass; });
+constexpr Bytes64 kDesignatorClasses = bytes64([](unsigned) { return kDesignatorClass; });
+constexpr Bytes64 kDigitZeros = bytes64([](unsigned) { return '0'; });
+// Each place, less the sign's unit when there is one.
+constexpr std::array<Bytes64, 2> kPlacesAfterSign = {bytes64([](unsigned i) { return i; }),
+                                                     bytes64([](unsigned i) { return i + 1; })};
+// Lane by lane: the rank of the stop that ends its digits, and of the one
+// before.
+constexpr Bytes64 kLaneEndRanks = bytes64([](unsigned i) { return i / 8 + 1; });
+constexpr Bytes64 kLaneStartRanks = bytes64([](unsigned i) { return i / 8; });
+constexpr uint64_t kSecondsLaneBytes = ~uint64_t{0} << (8 * kSecondsLowLane);
 // From a run's end to each byte's place, right-aligned; the seconds' high
 // lane eight places further back.
-constexpr Bytes64 kRunOffsets = bytes64([](unsigned i) { return static_cast<int>(i % 8) - (i / 8 == kSecondsHighLane ? 16 : 8); });
-// A lane's end minus its start, at most its digits plus one.
-constexpr Bytes64 kLaneSpans = bytes64([](unsigned i) { return kMostDigitsOfLane[i / 8] + 1; });
+constexpr Bytes64 kRunOffsets =
+    bytes64([](unsigned i) { return static_cast<int>(i % 8) - (i / 8 == kSecondsHighLane ? 16 : 8); });
 
-// Record words from the converted lanes (dword 2k is lane k; its high
-// dword, 2k + 1, is zero) and a vector of ones (16 on).
-constexpr unsigned kOne = 16;
 struct alignas(64) Words16 {
     uint32_t words[16];
 };
-constexpr Words16 kWordSources = {{0, kOne, 0, kOne, 2, kOne, 4, kOne, 6, kOne, 8, kOne, 0, 0, 0, 0}};
+constexpr Words16 kOnes = {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
 
-template <const Bytes64& kVector>
-TAVSD_WIDE_TEXT_TARGET inline __m512i load() {
-    return _mm512_load_si512(kVector.bytes);
-}
+TAVSD_WIDE_TEXT_TARGET inline __m512i load(const Bytes64& vector) { return _mm512_load_si512(vector.bytes); }
+TAVSD_WIDE_TEXT_TARGET inline __m512i load(const Words16& vector) { return _mm512_load_si512(vector.words); }
 
-TAVSD_WIDE_TEXT_TARGET inline __m512i bytesOf(char unit) { return _mm512_set1_epi8(unit); }
+// All bits up to the highest one set in x; all bits when none is.
+TAVSD_WIDE_TEXT_TARGET inline uint64_t upToHighest(uint64_t x) { return ~uint64_t{0} >> _lzcnt_u64(x); }
 
 // ---- The reading ---------------------------------------------------------------
 
 TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS bool readUsualDuration(const SDChar* text, SDDuration* duration) {
-    // A sign, then the "P"; the first unit is never past the terminator,
-    // the second not when the first is a sign.
+    // The extent, block by aligned block. Only the number of blocks leaves
+    // the loop, and that is known as soon as the loop's branches are
+    // predicted: the loads of the text need not wait for its compares.
+    const auto address = reinterpret_cast<uintptr_t>(text);
+    if ((address & 1) != 0) return false;
+    const auto* const first = reinterpret_cast<const SDChar*>(address & ~uintptr_t{15});
+    const auto offset = static_cast<uint32_t>(address & 15) / 2;  // units of the first block before the text
+    constexpr uint32_t kMostBlocks = 8;
+    const __m128i zero = _mm_setzero_si128();
+    uint32_t blocks = 1;
+    uint32_t blockZeros = uint32_t{_mm_cmpeq_epi16_mask(_mm_load_si128(reinterpret_cast<const __m128i*>(first)), zero)} >> offset;
+    while (blockZeros == 0) {
+        if (blocks == kMostBlocks) return false;
+        blockZeros = _mm_cmpeq_epi16_mask(_mm_load_si128(reinterpret_cast<const __m128i*>(first) + blocks), zero);
+        ++blocks;
+    }
+    const uint64_t loaded = _bzhi_u64(~uint64_t{0}, 8 * blocks);
+    const __m512i low = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(loaded), first);
+    const __m512i high = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(loaded >> 32), first + 32);
+
+    // The units from the text's first on, as their low and their high
+    // bytes; the text's units are those before the first zero unit.
+    const __m512i lowBytes = _mm512_permutex2var_epi8(low, load(kLowBytesFrom[offset]), high);
+    const __m512i highBytes = _mm512_permutex2var_epi8(low, load(kHighBytesFrom[offset]), high);
+    const __mmask64 zeros = _mm512_testn_epi8_mask(_mm512_or_si512(lowBytes, highBytes), _mm512_or_si512(lowBytes, highBytes));
+    const __mmask64 inText = _kandn_mask64(zeros, _kadd_mask64(zeros, _kxnor_mask64(zeros, zeros)));
+    // A class per unit; none for a unit above 0x7F.
+    const __mmask64 ascii = _mm512_testn_epi8_mask(_mm512_ternarylogic_epi64(highBytes, lowBytes, load(kByteHighBit), 0xF8),
+                                                   _mm512_ternarylogic_epi64(highBytes, lowBytes, load(kByteHighBit), 0xF8));
+    const __m512i classes = _mm512_maskz_permutex2var_epi8(_kand_mask64(ascii, inText), load(kClassesLow), lowBytes,
+                                                           load(kClassesHigh));
+    const uint64_t units = _cvtmask64_u64(inText);
+    const uint64_t digits = _mm512_test_epi8_mask(classes, load(kDigitClasses));
+    const uint64_t point = _mm512_test_epi8_mask(classes, load(kPointClasses));
+    const uint64_t secondsMark = _mm512_test_epi8_mask(classes, load(kSecondsClasses));
     const uint32_t negative = text[0] == u'-';
-    bool usual = text[negative] == u'P';
+    const uint64_t stops = _mm512_test_epi8_mask(classes, load(kDesignatorClasses)) | uint64_t{1} << negative;
+    const __m512i bytes = lowBytes;
 
-    // The extent first; then only the text's own units are read.
-    constexpr uint32_t kUnitsHeld = 64;
-    const uint32_t length = boundedLength(text, kUnitsHeld);
-    const uint64_t units = _bzhi_u64(~uint64_t{0}, length);
-    const __m512i low = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(units), text);
-    const __m512i high = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(units >> 32), text + 32);
-    // To bytes, in order; a unit above 0x7F becomes a byte of no class.
-    const __m512i bytes = _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7),
-                                                   _mm512_packus_epi16(low, high));
-    const __m512i classes = _mm512_maskz_permutex2var_epi8(~_mm512_movepi8_mask(bytes), load<kClassesLow>(),
-                                                           bytes, load<kClassesHigh>());
-    const uint64_t classified = _mm512_test_epi8_mask(classes, classes);
-    const uint64_t point = _mm512_test_epi8_mask(classes, _mm512_set1_epi8(kPointClass));
-    const uint64_t stops = _mm512_test_epi8_mask(classes, _mm512_set1_epi8(kDesignatorClass)) | uint64_t{1} << negative;
-
-    // Nothing else, a stop last, no more stops than a duration has.
+    // Each check leaves bits here when it fails.
+    uint64_t errors = static_cast<uint64_t>(text[negative] ^ u'P');
     const uint64_t lastUnit = units ^ (units >> 1);
-    usual &= (length < kUnitsHeld) & ((classified | ((uint64_t{2} << negative) - 1)) == units) &
-             ((stops & lastUnit) != 0) & (static_cast<unsigned>(_mm_popcnt_u64(stops)) <= 1 + kFieldBits);
+    errors |= units ^ (digits | point | stops | ((uint64_t{2} << negative) - 1));  // a unit of no class
+    errors |= lastUnit & ~stops;  // digits after the last designator
+    errors |= (static_cast<uint64_t>(_mm_popcnt_u64(stops)) + 63 - (1 + kFieldBits)) >> 6;  // more stops than fields
 
     // The stops' letters name the field set, and must be its string.
     const __m512i letters = _mm512_maskz_compress_epi8(stops, bytes);
     const auto string = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(letters)));
     const FieldSetLayout& layout = kLayouts[kSetOfSlot[slotOf(string, kSlotMultiplier)]];
-    usual &= string == layout.string;
-    // One point at most, among the seconds' digits.
-    usual &= ((point & (point - 1)) == 0) & ((point == 0) | ((layout.hasSeconds != 0) & (point > (stops ^ lastUnit))));
+    errors |= string ^ layout.string;
 
-    // Without the point the seconds' digits are one run, and the stops
-    // before it keep their places.
-    const uint64_t kept = ~point;
-    const __m512i digitValues = _mm512_sub_epi8(_mm512_maskz_compress_epi8(kept, bytes), bytesOf('0'));
-    const __m512i stopPlaces = _mm512_maskz_compress_epi8(_pext_u64(stops, kept), load<kPlaces>());
+    // The seconds' digits: after the stop before a closing "S", and none
+    // when the text does not end in one; the point, if any, among them.
+    const uint64_t secondsEnd = secondsMark & lastUnit;
+    const uint64_t beforeSeconds = upToHighest(stops ^ secondsEnd);
+    errors |= point & (point - 1);
+    errors |= point & ~((secondsEnd - 1) & ~beforeSeconds);
+    const auto digitCount = static_cast<uint32_t>(_mm_popcnt_u64(digits));
+    const auto secondsStart = static_cast<uint32_t>(_mm_popcnt_u64(digits & beforeSeconds));
+    errors |= (digitCount - secondsStart + 63u - kMostSecondsDigits) >> 6;
+    const auto fractionDigits = static_cast<uint32_t>(_mm_popcnt_u64(digits & ~_blsmsk_u64(point)));
 
-    // Each lane's run: the places between its two stops.
-    const __m512i laneStops = _mm512_zextsi128_si512(_mm_load_si128(reinterpret_cast<const __m128i*>(layout.stops)));
-    const __m512i runStops = _mm512_permutexvar_epi8(laneStops, stopPlaces);
-    const __m512i ends = _mm512_permutexvar_epi8(load<kLaneEnd>(), runStops);
-    const __m512i starts = _mm512_permutexvar_epi8(load<kLaneStart>(), runStops);
-    usual &= _mm512_cmpgt_epi8_mask(_mm512_sub_epi8(ends, starts), load<kLaneSpans>()) == 0;
-    const __m512i places = _mm512_add_epi8(ends, load<kRunOffsets>());
-    const __m512i runDigits = _mm512_maskz_permutexvar_epi8(_mm512_cmpgt_epi8_mask(places, starts), places, digitValues);
+    // Among the digits alone, those before the stop of rank r are the
+    // stop's place less r stops and the sign.
+    const __m512i digitValues = _mm512_sub_epi8(_mm512_maskz_compress_epi8(digits, bytes), load(kDigitZeros));
+    const __m512i signAndStops = load(kPlacesAfterSign[negative]);
+    const __m512i digitsBefore =
+        _mm512_sub_epi8(_mm512_maskz_compress_epi8(stops, load(kPlacesAfterSign[0])), signAndStops);
+
+    // Digits between consecutive stops, at most as many as the set allows.
+    const __m128i rankedDigits = _mm512_castsi512_si128(digitsBefore);
+    const __m128i runLengths = _mm_sub_epi8(_mm_srli_si128(rankedDigits, 1), rankedDigits);
+    const __m128i mostDigits = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(layout.mostDigits));
+    errors |= _mm_cmpgt_epi8_mask(runLengths, mostDigits) & ((1u << kRankedLanes) - 1);
+
+    // Every run right-aligned in its lane.
+    __m512i runEnds = _mm512_permutexvar_epi8(load(kLaneEndRanks), digitsBefore);
+    runEnds = _mm512_mask_set1_epi8(runEnds, kSecondsLaneBytes, static_cast<char>(digitCount));
+    __m512i runStarts = _mm512_permutexvar_epi8(load(kLaneStartRanks), digitsBefore);
+    runStarts = _mm512_mask_set1_epi8(runStarts, kSecondsLaneBytes, static_cast<char>(secondsStart));
+    const __m512i places = _mm512_add_epi8(runEnds, load(kRunOffsets));
+    const __m512i runDigits =
+        _mm512_maskz_permutexvar_epi8(_mm512_cmpge_epi8_mask(places, runStarts), places, digitValues);
 
     // Eight digits a lane: pairs, fours, then the lane's value.
     const __m512i pairs = _mm512_maddubs_epi16(runDigits, _mm512_set1_epi16(0x010A));
@@ -279,25 +337,23 @@ TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS bool readUsualDuration(const SDC
         _mm512_add_epi64(_mm512_mul_epu32(fours, _mm512_set1_epi64(10000)), _mm512_srli_epi64(fours, 32));
 
     // The seconds as the plain reading computes a plain decimal: all its
-    // digits, exact up to 2^53, over the exact power of ten of the fraction.
+    // digits, exact below 2^53, over the exact power of ten of the fraction.
     const __m128i secondsLanes = _mm512_extracti64x2_epi64(runs, kSecondsLowLane / 2);
     const uint64_t secondsDigits = static_cast<uint64_t>(_mm_extract_epi64(secondsLanes, 1)) * 100000000u +
                                    static_cast<uint64_t>(_mm_cvtsi128_si64(secondsLanes));
-    usual &= secondsDigits <= kLargestExactInteger;
-    const auto pointPlace = static_cast<uint32_t>(_tzcnt_u64(point));
-    uint32_t fractionDigits = point != 0 ? length - 2 - pointPlace : 0;
-    fractionDigits = fractionDigits <= kMostSecondsDigits ? fractionDigits : 0;  // within the table when declined
+    errors |= secondsDigits >> 53;
 
-    const __m512i words = _mm512_maskz_permutex2var_epi32(layout.words, runs, _mm512_load_si512(kWordSources.words),
-                                                          _mm512_set1_epi32(1));
-    if (!usual) return false;
+    const __m512i words =
+        _mm512_permutex2var_epi32(runs, _mm512_cvtepu8_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(layout.wordSources))),
+                                  load(kOnes));
+    if (errors != 0) return false;
 
     // Every byte of the record: the twelve words, then the seconds.
     auto* record = reinterpret_cast<unsigned char*>(duration);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(record), _mm512_castsi512_si256(words));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(record + 32), _mm512_extracti32x4_epi32(words, 2));
     duration->negative = static_cast<int32_t>(negative);
-    duration->seconds = static_cast<double>(secondsDigits) / kExactPowersOfTen[fractionDigits];
+    duration->seconds = static_cast<double>(secondsDigits) / kExactPowersOfTen[std::min(fractionDigits, uint32_t{kLargestExactPowerOfTen})];
     return true;
 }
 
