@@ -75,7 +75,7 @@ std::vector<UsualText> usualTexts() {
                         text += integer;
                         if (shape.point) text += u"." + fraction;
                         for (const char16_t digit : integer + fraction) secondsValue = secondsValue * 10 + (digit - u'0');
-                        wide &= shape.integer + shape.fraction <= 16 && secondsValue <= (uint64_t{1} << 53);
+                        wide &= shape.integer + shape.fraction <= 16 && secondsValue < (uint64_t{1} << 53);
                     } else if (field != 3) {
                         const std::size_t count = (variant + field) % 11;
                         text += digitsOf(count, variant + field);
@@ -83,7 +83,8 @@ std::vector<UsualText> usualTexts() {
                     }
                     text += kDesignators[field];
                 }
-                texts.push_back({text, wide});
+                // At most eight aligned blocks of text, the terminator included.
+                texts.push_back({text, wide && text.size() < 64});
             }
         }
     }
@@ -178,9 +179,11 @@ TEST(DurationWideReading, AgreesWithThePlainReadingOneEditAway) {
 TEST(DurationWideReading, TakesTheUsualFormsItself) {
     if (!tavsd::hasWideTextInstructions()) GTEST_SKIP() << "the processor lacks the wide text instructions";
     std::size_t taken = 0;
+    alignas(16) SDChar area[128];
     for (const UsualText& usual : usualTexts()) {
         SDDuration record;
-        const bool took = tavsd::parseDurationWide(usual.text.c_str(), &record);
+        std::memcpy(area, usual.text.c_str(), (usual.text.size() + 1) * sizeof(SDChar));
+        const bool took = tavsd::parseDurationWide(area, &record);
         EXPECT_EQ(took, usual.wide) << support::quoted(usual.text);
         taken += took;
     }
