@@ -19,7 +19,6 @@
 // field's digits gathered right-aligned into a 64-bit lane of its own, at
 // places that the field set's table gives, and all lanes converted at once;
 // the record's words put in place by one permute.
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -182,19 +181,21 @@ constexpr Bytes64 bytes64(ByteAt byteAt) {
     return vector;
 }
 
-// Classes of ASCII units: digits, the designators (the seconds' also a
-// class of its own) and the point. "P" and a leading "-" are tested apart,
-// at the only places they may stand.
+// Classes of ASCII units: digits, the stops ("P" and the designators; "P"
+// and the seconds' "S" also a class of their own) and the point. A leading
+// "-" has none and is allowed apart, at the only place it may stand.
 constexpr uint8_t kDigitClass = 1;
-constexpr uint8_t kDesignatorClass = 2;
+constexpr uint8_t kStopClass = 2;
 constexpr uint8_t kPointClass = 4;
 constexpr uint8_t kSecondsClass = 8;
+constexpr uint8_t kPeriodClass = 16;
 constexpr uint8_t classOf(unsigned unit) {
     if (unit >= '0' && unit <= '9') return kDigitClass;
     if (unit == '.') return kPointClass;
-    if (unit == 'S') return kDesignatorClass | kSecondsClass;
+    if (unit == 'P') return kStopClass | kPeriodClass;
+    if (unit == 'S') return kStopClass | kSecondsClass;
     for (const char designator : kDesignatorOrder) {
-        if (designator != 0 && unit == static_cast<unsigned>(designator)) return kDesignatorClass;
+        if (designator != 0 && unit == static_cast<unsigned>(designator)) return kStopClass;
     }
     return 0;
 }
@@ -216,7 +217,8 @@ constexpr Bytes64 kByteHighBit = bytes64([](unsigned) { return 0x80; });
 constexpr Bytes64 kDigitClasses = bytes64([](unsigned) { return kDigitClass; });
 constexpr Bytes64 kPointClasses = bytes64([](unsigned) { return kPointClass; });
 constexpr Bytes64 kSecondsClasses = bytes64([](unsigned) { return kSecondsClass; });
-constexpr Bytes64 kDesignatorClasses = bytes64([](unsigned) { return kDesignatorClass; });
+constexpr Bytes64 kStopClasses = bytes64([](unsigned) { return kStopClass; });
+constexpr Bytes64 kPeriodClasses = bytes64([](unsigned) { return kPeriodClass; });
 constexpr Bytes64 kDigitZeros = bytes64([](unsigned) { return '0'; });
 // Each place, less the sign's unit when there is one.
 constexpr std::array<Bytes64, 2> kPlacesAfterSign = {bytes64([](unsigned i) { return i; }),
@@ -231,6 +233,14 @@ constexpr uint64_t kSecondsLaneBytes = ~uint64_t{0} << (8 * kSecondsLowLane);
 constexpr Bytes64 kRunOffsets =
     bytes64([](unsigned i) { return static_cast<int>(i % 8) - (i / 8 == kSecondsHighLane ? 16 : 8); });
 
+// 10^n for a fraction of n digits; the entries past the longest fraction
+// taken only keep a declined text's index in the table.
+constexpr std::array<double, 32> kFractionScales = [] {
+    std::array<double, 32> scales{};
+    for (unsigned n = 0; n < scales.size(); ++n) scales[n] = n <= kMostSecondsDigits ? kExactPowersOfTen[n] : 1.0;
+    return scales;
+}();
+
 struct alignas(64) Words16 {
     uint32_t words[16];
 };
@@ -240,7 +250,7 @@ TAVSD_WIDE_TEXT_TARGET inline __m512i load(const Bytes64& vector) { return _mm51
 TAVSD_WIDE_TEXT_TARGET inline __m512i load(const Words16& vector) { return _mm512_load_si512(vector.words); }
 
 // All bits up to the highest one set in x; all bits when none is.
-TAVSD_WIDE_TEXT_TARGET inline uint64_t upToHighest(uint64_t x) { return ~uint64_t{0} >> _lzcnt_u64(x); }
+TAVSD_WIDE_TEXT_TARGET inline uint64_t upToHighest(uint64_t x) { return ~uint64_t{0} >> (_lzcnt_u64(x) & 63); }
 
 // ---- The reading ---------------------------------------------------------------
 
@@ -277,22 +287,27 @@ TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS bool readUsualDuration(const SDC
     const __m512i classes = _mm512_maskz_permutex2var_epi8(_kand_mask64(ascii, inText), load(kClassesLow), lowBytes,
                                                            load(kClassesHigh));
     const uint64_t units = _cvtmask64_u64(inText);
+    const uint64_t classified = _mm512_test_epi8_mask(classes, classes);
     const uint64_t digits = _mm512_test_epi8_mask(classes, load(kDigitClasses));
     const uint64_t point = _mm512_test_epi8_mask(classes, load(kPointClasses));
     const uint64_t secondsMark = _mm512_test_epi8_mask(classes, load(kSecondsClasses));
+    const uint64_t periodMark = _mm512_test_epi8_mask(classes, load(kPeriodClasses));
+    const __mmask64 stopMarks = _mm512_test_epi8_mask(classes, load(kStopClasses));
+    const uint64_t stops = _cvtmask64_u64(stopMarks);
     const uint32_t negative = text[0] == u'-';
-    const uint64_t stops = _mm512_test_epi8_mask(classes, load(kDesignatorClasses)) | uint64_t{1} << negative;
     const __m512i bytes = lowBytes;
 
-    // Each check leaves bits here when it fails.
-    uint64_t errors = static_cast<uint64_t>(text[negative] ^ u'P');
+    // Each check leaves bits here when it fails: "P" right after the sign,
+    // nothing but the sign without a class, a stop last and no more stops
+    // than a duration has.
+    uint64_t errors = periodMark ^ (uint64_t{1} << negative);
+    errors |= units ^ (classified | negative);
     const uint64_t lastUnit = units ^ (units >> 1);
-    errors |= units ^ (digits | point | stops | ((uint64_t{2} << negative) - 1));  // a unit of no class
-    errors |= lastUnit & ~stops;  // digits after the last designator
-    errors |= (static_cast<uint64_t>(_mm_popcnt_u64(stops)) + 63 - (1 + kFieldBits)) >> 6;  // more stops than fields
+    errors |= lastUnit & ~stops;
+    errors |= (static_cast<uint64_t>(_mm_popcnt_u64(stops)) + 63 - (1 + kFieldBits)) >> 6;
 
     // The stops' letters name the field set, and must be its string.
-    const __m512i letters = _mm512_maskz_compress_epi8(stops, bytes);
+    const __m512i letters = _mm512_maskz_compress_epi8(stopMarks, bytes);
     const auto string = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(letters)));
     const FieldSetLayout& layout = kLayouts[kSetOfSlot[slotOf(string, kSlotMultiplier)]];
     errors |= string ^ layout.string;
@@ -313,7 +328,7 @@ TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS bool readUsualDuration(const SDC
     const __m512i digitValues = _mm512_sub_epi8(_mm512_maskz_compress_epi8(digits, bytes), load(kDigitZeros));
     const __m512i signAndStops = load(kPlacesAfterSign[negative]);
     const __m512i digitsBefore =
-        _mm512_sub_epi8(_mm512_maskz_compress_epi8(stops, load(kPlacesAfterSign[0])), signAndStops);
+        _mm512_sub_epi8(_mm512_maskz_compress_epi8(stopMarks, load(kPlacesAfterSign[0])), signAndStops);
 
     // Digits between consecutive stops, at most as many as the set allows.
     const __m128i rankedDigits = _mm512_castsi512_si128(digitsBefore);
@@ -344,7 +359,7 @@ TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS bool readUsualDuration(const SDC
     errors |= secondsDigits >> 53;
 
     const __m512i words =
-        _mm512_permutex2var_epi32(runs, _mm512_cvtepu8_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(layout.wordSources))),
+        _mm512_permutex2var_epi32(runs, _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(layout.wordSources))),
                                   load(kOnes));
     if (errors != 0) return false;
 
@@ -353,7 +368,7 @@ TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS bool readUsualDuration(const SDC
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(record), _mm512_castsi512_si256(words));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(record + 32), _mm512_extracti32x4_epi32(words, 2));
     duration->negative = static_cast<int32_t>(negative);
-    duration->seconds = static_cast<double>(secondsDigits) / kExactPowersOfTen[std::min(fractionDigits, uint32_t{kLargestExactPowerOfTen})];
+    duration->seconds = static_cast<double>(secondsDigits) / kFractionScales[fractionDigits & 31];
     return true;
 }
 
