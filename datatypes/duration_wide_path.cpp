@@ -10,15 +10,15 @@
 // SD_OK without wrapping and without the general real conversion. It
 // declines everything else, which the plain reading then parses.
 //
-// The steps: the extent (aligned_blocks.h), then exactly the text's units
-// in two masked loads, narrowed to bytes; a class per byte from one table,
-// and from the classes a bit mask of the designators and one of the point;
-// the designators gathered into one word, which names the field set and
-// must equal that set's designator string (disorder, a repeated designator
-// and more stops than a duration holds all fail that one compare); every
-// field's digits gathered right-aligned into a 64-bit lane of its own, at
-// places that the field set's table gives, and all lanes converted at once;
-// the record's words put in place by one permute.
+// The steps: the extent, one aligned block after another, which decides
+// only how many blocks two masked loads then read (the one branch that
+// depends on the text); the units as bytes, and a class per byte from one
+// table, as bit masks; the stops' letters gathered into one word, which
+// names the field set through one multiply and must equal that set's
+// designator string (disorder, a repeated designator and a stray letter all
+// fail that one compare); the digits alone gathered, each field's run of
+// them right-aligned in a 64-bit lane of its own, and all lanes converted at
+// once; the record's words put in place by one permute from the set's table.
 #include <array>
 #include <cstdint>
 
@@ -107,7 +107,8 @@ constexpr uint64_t kSlotMultiplier = findMultiplier();
 constexpr std::array<uint8_t, 1u << kSlotBits> kSetOfSlot = [] {
     std::array<uint8_t, 1u << kSlotBits> sets{};
     for (unsigned set = 0; set < kFieldSets; ++set) {
-        if (setRead(designatorString(set)) == set) sets[slotOf(designatorString(set), kSlotMultiplier)] = static_cast<uint8_t>(set);
+        if (setRead(designatorString(set)) == set)
+            sets[slotOf(designatorString(set), kSlotMultiplier)] = static_cast<uint8_t>(set);
     }
     return sets;
 }();
@@ -207,7 +208,8 @@ constexpr Bytes64 kClassesHigh = bytes64([](unsigned i) { return classOf(64 + i)
 template <unsigned kByte>
 constexpr std::array<Bytes64, 8> kBytesFrom = [] {
     std::array<Bytes64, 8> indexes{};
-    for (unsigned offset = 0; offset < 8; ++offset) indexes[offset] = bytes64([offset](unsigned i) { return 2 * (i + offset) + kByte; });
+    for (unsigned offset = 0; offset < 8; ++offset)
+        indexes[offset] = bytes64([offset](unsigned i) { return 2 * (i + offset) + kByte; });
     return indexes;
 }();
 constexpr const std::array<Bytes64, 8>& kLowBytesFrom = kBytesFrom<0>;
@@ -265,7 +267,8 @@ TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS bool readUsualDuration(const SDC
     constexpr uint32_t kMostBlocks = 8;
     const __m128i zero = _mm_setzero_si128();
     uint32_t blocks = 1;
-    uint32_t blockZeros = uint32_t{_mm_cmpeq_epi16_mask(_mm_load_si128(reinterpret_cast<const __m128i*>(first)), zero)} >> offset;
+    uint32_t blockZeros =
+        uint32_t{_mm_cmpeq_epi16_mask(_mm_load_si128(reinterpret_cast<const __m128i*>(first)), zero)} >> offset;
     while (blockZeros == 0) {
         if (blocks == kMostBlocks) return false;
         blockZeros = _mm_cmpeq_epi16_mask(_mm_load_si128(reinterpret_cast<const __m128i*>(first) + blocks), zero);
@@ -279,13 +282,15 @@ TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS bool readUsualDuration(const SDC
     // bytes; the text's units are those before the first zero unit.
     const __m512i lowBytes = _mm512_permutex2var_epi8(low, load(kLowBytesFrom[offset]), high);
     const __m512i highBytes = _mm512_permutex2var_epi8(low, load(kHighBytesFrom[offset]), high);
-    const __mmask64 zeros = _mm512_testn_epi8_mask(_mm512_or_si512(lowBytes, highBytes), _mm512_or_si512(lowBytes, highBytes));
+    const __mmask64 zeros =
+        _mm512_testn_epi8_mask(_mm512_or_si512(lowBytes, highBytes), _mm512_or_si512(lowBytes, highBytes));
     const __mmask64 inText = _kandn_mask64(zeros, _kadd_mask64(zeros, _kxnor_mask64(zeros, zeros)));
     // A class per unit; none for a unit above 0x7F.
-    const __mmask64 ascii = _mm512_testn_epi8_mask(_mm512_ternarylogic_epi64(highBytes, lowBytes, load(kByteHighBit), 0xF8),
-                                                   _mm512_ternarylogic_epi64(highBytes, lowBytes, load(kByteHighBit), 0xF8));
-    const __m512i classes = _mm512_maskz_permutex2var_epi8(_kand_mask64(ascii, inText), load(kClassesLow), lowBytes,
-                                                           load(kClassesHigh));
+    const __mmask64 ascii =
+        _mm512_testn_epi8_mask(_mm512_ternarylogic_epi64(highBytes, lowBytes, load(kByteHighBit), 0xF8),
+                               _mm512_ternarylogic_epi64(highBytes, lowBytes, load(kByteHighBit), 0xF8));
+    const __m512i classes =
+        _mm512_maskz_permutex2var_epi8(_kand_mask64(ascii, inText), load(kClassesLow), lowBytes, load(kClassesHigh));
     const uint64_t units = _cvtmask64_u64(inText);
     const uint64_t classified = _mm512_test_epi8_mask(classes, classes);
     const uint64_t digits = _mm512_test_epi8_mask(classes, load(kDigitClasses));
@@ -358,9 +363,8 @@ TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS bool readUsualDuration(const SDC
                                    static_cast<uint64_t>(_mm_cvtsi128_si64(secondsLanes));
     errors |= secondsDigits >> 53;
 
-    const __m512i words =
-        _mm512_permutex2var_epi32(runs, _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(layout.wordSources))),
-                                  load(kOnes));
+    const __m512i words = _mm512_permutex2var_epi32(
+        runs, _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(layout.wordSources))), load(kOnes));
     if (errors != 0) return false;
 
     // Every byte of the record: the twelve words, then the seconds.

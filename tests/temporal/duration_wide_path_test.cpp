@@ -74,7 +74,8 @@ std::vector<UsualText> usualTexts() {
                         const std::u16string fraction = digitsOf(shape.fraction, variant + 3);
                         text += integer;
                         if (shape.point) text += u"." + fraction;
-                        for (const char16_t digit : integer + fraction) secondsValue = secondsValue * 10 + (digit - u'0');
+                        for (const char16_t digit : integer + fraction)
+                            secondsValue = secondsValue * 10 + (digit - u'0');
                         wide &= shape.integer + shape.fraction <= 16 && secondsValue < (uint64_t{1} << 53);
                     } else if (field != 3) {
                         const std::size_t count = (variant + field) % 11;
@@ -124,8 +125,8 @@ bool agrees(const SDChar* text, std::u16string_view original, bool wideAvailable
     const SDResult parsedResult = SDDurationFromString(text, &parsed);
     // Byte for byte: a caller may compare records whole.
     if (parsedResult != plainResult || std::memcmp(&parsed, &plain, sizeof plain) != 0) {
-        ADD_FAILURE() << support::quoted(original) << ": result " << parsedResult << ", plain " << plainResult << "\n  record "
-                      << shown(parsed) << "\n  plain  " << shown(plain);
+        ADD_FAILURE() << support::quoted(original) << ": result " << parsedResult << ", plain " << plainResult
+                      << "\n  record " << shown(parsed) << "\n  plain  " << shown(plain);
         return false;
     }
     if (!wideAvailable) return true;
