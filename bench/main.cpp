@@ -98,8 +98,9 @@ const std::vector<Target>& targets() {
          "instructions a text with one branch that depends on it, the extent's, which must read the text's "
          "aligned blocks one after another (none past the terminator's); its misprediction costs 5-9 ns on "
          "the large corpus (the columns differ by 5.5-6.6; extent, loads and byte classes alone take 6.5 ns "
-         "small, 15.5 large, and 6 / 6 with that branch taken out); the rest is one chain of ~100 cycles (loads, byte classes, the stops' "
-         "compress, the digits' gather and conversion, the seconds' exact division) that the reorder window "
+         "small, 15.5 large, and 6 / 6 with that branch taken out); the rest is one chain of ~100 cycles "
+         "(loads, byte classes, the stops' compress, the digits' gather and conversion, the seconds' exact "
+         "division) that the reorder window "
          "overlaps over under two texts, 17.6-18.1 ns small (the plain reading, predicted: 7); profile: the "
          "timed loop all in the wide reading, its top samples on the seconds' division (15%) and on the "
          "loads after the extent (6%), the rest spread over the chain"},
