@@ -94,13 +94,16 @@ const std::vector<Target>& targets() {
          "which ends the longest chain (fraction digits, scale, division)"},
         {"duration parse",
          {{"libxml2", 1.0 / 5}, {"xerces", 1.0 / 5}},
-         "mispredictions: the reading branches on each field's designator and digit count, which mixed field "
-         "sets make unpredictable, about 6 a text (7 ns small, the same code predicted, against 44-51 ns); a "
-         "branch-free reading (the text copied whole blocks at a time, one mask of its stops, one round per "
-         "stop: rank from a table, digits eight at a time) measured 51 / 62 ns with eight fixed rounds and "
-         "29 / 47 ns with one round per stop, against 6 / 44 for this reading: the copy and the masks alone "
-         "take 5 ns and add the extent scan's misprediction (7 ns), a round costs about 4 ns, and what the "
-         "target leaves (17 ns) holds neither; profile: all of the time in parseDuration, no hot spot"},
+         "the extent and the chain behind it: the wide reading (AVX-512 and BMI2) does a fixed ~165 "
+         "instructions a text with one branch that depends on it, the extent's, which must read the text's "
+         "aligned blocks one after another (none past the terminator's); its misprediction costs 5-9 ns on "
+         "the large corpus (the columns differ by 5.5-6.6; extent, loads and byte classes alone take 6.5 ns "
+         "small, 15.5 large, and 6 / 6 with that branch taken out); the rest is one chain of ~100 cycles "
+         "(loads, byte classes, the stops' compress, the digits' gather and conversion, the seconds' exact "
+         "division) that the reorder window "
+         "overlaps over under two texts, 17.6-18.1 ns small (the plain reading, predicted: 7); profile: the "
+         "timed loop all in the wide reading, its top samples on the seconds' division (15%) and on the "
+         "loads after the extent (6%), the rest spread over the chain"},
         {"dateTime text", {{"snprintf", 1.0 / 4}}},
         {"duration text", {{"snprintf", 1.0 / 4}}},
         {"namespace lookup 4095", {{"ours 65", 1.5}}},

@@ -18,7 +18,9 @@
 #include <utility>
 
 #include "datatypes/converters.h"
+#include "datatypes/cpu_features.h"
 #include "datatypes/decimal_fields.h"
+#include "datatypes/duration_parsers.h"
 #include "datatypes/temporal.h"
 
 namespace tavsd {
@@ -140,8 +142,7 @@ template <std::size_t... kStep>
 
 }  // namespace
 
-SDResult parseDuration(const SDChar* text, void* value) {
-    auto* duration = static_cast<SDDuration*>(value);
+SDResult parseDurationPlain(const SDChar* text, SDDuration* duration) {
     *duration = SDDuration{};
     const SDChar* cur = text;
     if (*cur == u'-') {
@@ -164,6 +165,12 @@ SDResult parseDuration(const SDChar* text, void* value) {
     }
     // Text after the last designator read, or a number with none after it.
     return *number.cur == 0 ? SD_OK : SDERR_BADCHAR;
+}
+
+SDResult parseDuration(const SDChar* text, void* value) {
+    auto* duration = static_cast<SDDuration*>(value);
+    if (hasWideTextInstructions() && parseDurationWide(text, duration)) [[likely]] return SD_OK;
+    return parseDurationPlain(text, duration);
 }
 
 }  // namespace tavsd

@@ -1,0 +1,389 @@
+// The wide reading of a duration text: a fixed amount of work per text and
+// no branch on its shape, for the texts that documents hold, whose field
+// sets and digit counts vary from one text to the next and would mislead a
+// reading that branches on them.
+//
+// It takes [-]P, then plain digits before each designator (at most eight,
+// none before "T"), in the order Y M D T H M S, the seconds with at most
+// sixteen digits and perhaps one "." among them, nothing after the last
+// designator: texts on which the plain reading converts every field to
+// SD_OK without wrapping and without the general real conversion. It
+// declines everything else, which the plain reading then parses.
+//
+// The steps: the extent, one aligned block after another, which decides
+// only how many blocks two masked loads then read (the one branch that
+// depends on the text); the units as bytes, and a class per byte from one
+// table, as bit masks; the stops' letters gathered into one word, which
+// names the field set through one multiply and must equal that set's
+// designator string (disorder, a repeated designator and a stray letter all
+// fail that one compare); the digits alone gathered, each field's run of
+// them right-aligned in a 64-bit lane of its own, and all lanes converted at
+// once; the record's words put in place by one permute from the set's table.
+#include <array>
+#include <cstdint>
+
+#include "datatypes/aligned_blocks.h"
+#include "datatypes/cpu_features.h"
+#include "datatypes/duration_parsers.h"
+#include "datatypes/powers_of_ten.h"
+
+#if TAVSD_HAS_WIDE_TEXT_TARGET
+#include <immintrin.h>
+#endif
+
+// GCC 12 takes the deliberately undefined registers inside several AVX-512
+// intrinsics for uninitialised values (fixed in GCC 13).
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace tavsd {
+
+#if TAVSD_HAS_WIDE_TEXT_TARGET
+
+namespace {
+
+// ---- Field sets ----------------------------------------------------------------
+// One bit per designator, in the order the text must write them; "T" is one
+// of them, though it sets no field. A set's designator string is "P" and its
+// designators in that order, first in the lowest byte of a word.
+constexpr unsigned kFieldBits = 7;
+constexpr unsigned kFieldSets = 1u << kFieldBits;
+constexpr char kDesignatorOrder[kFieldBits + 1] = "YMDTHMS";
+constexpr unsigned kTimeBit = 3;
+constexpr unsigned kSecondsBit = 6;
+
+constexpr uint64_t designatorString(unsigned set) {
+    uint64_t string = 'P';
+    unsigned shift = 8;
+    for (unsigned field = 0; field < kFieldBits; ++field) {
+        if ((set & (1u << field)) == 0) continue;
+        string |= uint64_t{static_cast<uint8_t>(kDesignatorOrder[field])} << shift;
+        shift += 8;
+    }
+    return string;
+}
+
+// The set that the plain reading finds in a designator string: each
+// designator tried once, in order, against the next letter. Two sets write
+// the same string ("PM" is months, never minutes); this picks the one read.
+constexpr unsigned setRead(uint64_t string) {
+    unsigned set = 0;
+    string >>= 8;
+    for (unsigned field = 0; field < kFieldBits; ++field) {
+        if ((string & 0xFF) != static_cast<uint8_t>(kDesignatorOrder[field])) continue;
+        set |= 1u << field;
+        string >>= 8;
+    }
+    return set;
+}
+
+// Every designator string goes to a slot of its own under one multiply:
+// the slot names its set, and the string itself is compared after.
+constexpr unsigned kSlotBits = 10;
+constexpr unsigned slotOf(uint64_t string, uint64_t multiplier) {
+    return static_cast<unsigned>((string * multiplier) >> (64 - kSlotBits));
+}
+
+constexpr uint64_t findMultiplier() {
+    for (uint64_t k = 1;; ++k) {
+        const uint64_t multiplier = 0x9E3779B97F4A7C15u * k | 1;
+        bool taken[1u << kSlotBits] = {};
+        bool distinct = true;
+        for (unsigned set = 0; set < kFieldSets && distinct; ++set) {
+            if (setRead(designatorString(set)) != set) continue;  // the same string as another set
+            bool& slot = taken[slotOf(designatorString(set), multiplier)];
+            distinct = !slot;
+            slot = true;
+        }
+        if (distinct) return multiplier;
+    }
+}
+constexpr uint64_t kSlotMultiplier = findMultiplier();
+
+// Unused slots name set 0, whose string ("P") has a slot of its own, so a
+// string that falls there fails the compare.
+constexpr std::array<uint8_t, 1u << kSlotBits> kSetOfSlot = [] {
+    std::array<uint8_t, 1u << kSlotBits> sets{};
+    for (unsigned set = 0; set < kFieldSets; ++set) {
+        if (setRead(designatorString(set)) == set)
+            sets[slotOf(designatorString(set), kSlotMultiplier)] = static_cast<uint8_t>(set);
+    }
+    return sets;
+}();
+
+// ---- Digit lanes ---------------------------------------------------------------
+// Eight lanes of eight bytes. Lanes 0 to 5 take the digits before the
+// designators of rank 1 to 6 ("P" is stop 0), in text order; lanes 6 and 7
+// the seconds' low and high eight digits, which always end the text. Each
+// lane holds its digits right-aligned, the bytes before them zero.
+constexpr unsigned kLanes = 8;
+constexpr unsigned kRankedLanes = 6;
+constexpr unsigned kSecondsLowLane = 6;
+constexpr unsigned kSecondsHighLane = 7;
+constexpr int8_t kMostIntegerDigits = 8;
+constexpr int8_t kMostSecondsDigits = 2 * kMostIntegerDigits;
+constexpr int8_t kUnlimited = 127;
+
+// What a field set fixes: its string; where each of the record's words
+// comes from (dword 2k of the converted lanes is lane k, whose high dword
+// 2k + 1 is zero; kOne picks a vector of ones); and the most digits before
+// each of its designators, by rank.
+constexpr uint8_t kZero = 1;
+constexpr uint8_t kOne = 16;
+struct alignas(32) FieldSetLayout {
+    uint64_t string;
+    uint8_t wordSources[16];
+    int8_t mostDigits[kLanes];
+};
+
+// The record's words, as SDDuration orders them after the sign: a flag,
+// then the value of years, months, days, hours and minutes; then the flag
+// of the seconds.
+constexpr unsigned kFlagWordOfField[kFieldBits] = {1, 3, 5, 0, 7, 9, 11};
+
+constexpr std::array<FieldSetLayout, kFieldSets> kLayouts = [] {
+    std::array<FieldSetLayout, kFieldSets> layouts{};
+    for (unsigned set = 0; set < kFieldSets; ++set) {
+        FieldSetLayout& layout = layouts[set];
+        layout.string = designatorString(set);
+        for (uint8_t& source : layout.wordSources) source = kZero;
+        for (int8_t& most : layout.mostDigits) most = kUnlimited;
+        unsigned lane = 0;
+        for (unsigned field = 0; field < kFieldBits; ++field) {
+            if ((set & (1u << field)) == 0) continue;
+            const unsigned flagWord = kFlagWordOfField[field];
+            if (field == kSecondsBit) {
+                layout.wordSources[flagWord] = kOne;  // its digits have lanes of their own
+            } else if (field == kTimeBit) {
+                layout.mostDigits[lane] = 0;
+            } else {
+                layout.wordSources[flagWord] = kOne;
+                layout.wordSources[flagWord + 1] = static_cast<uint8_t>(2 * lane);
+                layout.mostDigits[lane] = kMostIntegerDigits;
+            }
+            ++lane;
+        }
+    }
+    return layouts;
+}();
+
+// ---- Constant vectors ----------------------------------------------------------
+
+struct alignas(64) Bytes64 {
+    uint8_t bytes[64];
+};
+
+template <typename ByteAt>
+constexpr Bytes64 bytes64(ByteAt byteAt) {
+    Bytes64 vector{};
+    for (unsigned i = 0; i < 64; ++i) vector.bytes[i] = static_cast<uint8_t>(byteAt(i));
+    return vector;
+}
+
+// Classes of ASCII units: digits, the stops ("P" and the designators; "P"
+// and the seconds' "S" also a class of their own) and the point. A leading
+// "-" has none and is allowed apart, at the only place it may stand.
+constexpr uint8_t kDigitClass = 1;
+constexpr uint8_t kStopClass = 2;
+constexpr uint8_t kPointClass = 4;
+constexpr uint8_t kSecondsClass = 8;
+constexpr uint8_t kPeriodClass = 16;
+constexpr uint8_t classOf(unsigned unit) {
+    if (unit >= '0' && unit <= '9') return kDigitClass;
+    if (unit == '.') return kPointClass;
+    if (unit == 'P') return kStopClass | kPeriodClass;
+    if (unit == 'S') return kStopClass | kSecondsClass;
+    for (const char designator : kDesignatorOrder) {
+        if (designator != 0 && unit == static_cast<unsigned>(designator)) return kStopClass;
+    }
+    return 0;
+}
+constexpr Bytes64 kClassesLow = bytes64([](unsigned i) { return classOf(i); });
+constexpr Bytes64 kClassesHigh = bytes64([](unsigned i) { return classOf(64 + i); });
+
+// The low and the high byte of each unit from the text's first on, in two
+// registers of 32 units that begin `offset` units before the text.
+template <unsigned kByte>
+constexpr std::array<Bytes64, 8> kBytesFrom = [] {
+    std::array<Bytes64, 8> indexes{};
+    for (unsigned offset = 0; offset < 8; ++offset)
+        indexes[offset] = bytes64([offset](unsigned i) { return 2 * (i + offset) + kByte; });
+    return indexes;
+}();
+constexpr const std::array<Bytes64, 8>& kLowBytesFrom = kBytesFrom<0>;
+constexpr const std::array<Bytes64, 8>& kHighBytesFrom = kBytesFrom<1>;
+constexpr Bytes64 kByteHighBit = bytes64([](unsigned) { return 0x80; });
+// The class bits, and the digits' zero.
+constexpr Bytes64 kDigitClasses = bytes64([](unsigned) { return kDigitClass; });
+constexpr Bytes64 kPointClasses = bytes64([](unsigned) { return kPointClass; });
+constexpr Bytes64 kSecondsClasses = bytes64([](unsigned) { return kSecondsClass; });
+constexpr Bytes64 kStopClasses = bytes64([](unsigned) { return kStopClass; });
+constexpr Bytes64 kPeriodClasses = bytes64([](unsigned) { return kPeriodClass; });
+constexpr Bytes64 kDigitZeros = bytes64([](unsigned) { return '0'; });
+// Each place, less the sign's unit when there is one.
+constexpr std::array<Bytes64, 2> kPlacesAfterSign = {bytes64([](unsigned i) { return i; }),
+                                                     bytes64([](unsigned i) { return i + 1; })};
+// Lane by lane: the rank of the stop that ends its digits, and of the one
+// before.
+constexpr Bytes64 kLaneEndRanks = bytes64([](unsigned i) { return i / 8 + 1; });
+constexpr Bytes64 kLaneStartRanks = bytes64([](unsigned i) { return i / 8; });
+constexpr uint64_t kSecondsLaneBytes = ~uint64_t{0} << (8 * kSecondsLowLane);
+// From a run's end to each byte's place, right-aligned; the seconds' high
+// lane eight places further back.
+constexpr Bytes64 kRunOffsets =
+    bytes64([](unsigned i) { return static_cast<int>(i % 8) - (i / 8 == kSecondsHighLane ? 16 : 8); });
+
+// 10^n for a fraction of n digits; the entries past the longest fraction
+// taken only keep a declined text's index in the table.
+constexpr std::array<double, 32> kFractionScales = [] {
+    std::array<double, 32> scales{};
+    for (unsigned n = 0; n < scales.size(); ++n) scales[n] = n <= kMostSecondsDigits ? kExactPowersOfTen[n] : 1.0;
+    return scales;
+}();
+
+struct alignas(64) Words16 {
+    uint32_t words[16];
+};
+constexpr Words16 kOnes = {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
+
+TAVSD_WIDE_TEXT_TARGET inline __m512i load(const Bytes64& vector) { return _mm512_load_si512(vector.bytes); }
+TAVSD_WIDE_TEXT_TARGET inline __m512i load(const Words16& vector) { return _mm512_load_si512(vector.words); }
+
+// All bits up to the highest one set in x; all bits when none is.
+TAVSD_WIDE_TEXT_TARGET inline uint64_t upToHighest(uint64_t x) { return ~uint64_t{0} >> (_lzcnt_u64(x) & 63); }
+
+// ---- The reading ---------------------------------------------------------------
+
+TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS bool readUsualDuration(const SDChar* text, SDDuration* duration) {
+    // The extent, block by aligned block. Only the number of blocks leaves
+    // the loop, and that is known as soon as the loop's branches are
+    // predicted: the loads of the text need not wait for its compares.
+    const auto address = reinterpret_cast<uintptr_t>(text);
+    if ((address & 1) != 0) return false;
+    const auto* const first = reinterpret_cast<const SDChar*>(address & ~uintptr_t{15});
+    const auto offset = static_cast<uint32_t>(address & 15) / 2;  // units of the first block before the text
+    constexpr uint32_t kMostBlocks = 8;
+    const __m128i zero = _mm_setzero_si128();
+    uint32_t blocks = 1;
+    uint32_t blockZeros =
+        uint32_t{_mm_cmpeq_epi16_mask(_mm_load_si128(reinterpret_cast<const __m128i*>(first)), zero)} >> offset;
+    while (blockZeros == 0) {
+        if (blocks == kMostBlocks) return false;
+        blockZeros = _mm_cmpeq_epi16_mask(_mm_load_si128(reinterpret_cast<const __m128i*>(first) + blocks), zero);
+        ++blocks;
+    }
+    const uint64_t loaded = _bzhi_u64(~uint64_t{0}, 8 * blocks);
+    const __m512i low = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(loaded), first);
+    const __m512i high = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(loaded >> 32), first + 32);
+
+    // The units from the text's first on, as their low and their high
+    // bytes; the text's units are those before the first zero unit.
+    const __m512i lowBytes = _mm512_permutex2var_epi8(low, load(kLowBytesFrom[offset]), high);
+    const __m512i highBytes = _mm512_permutex2var_epi8(low, load(kHighBytesFrom[offset]), high);
+    const __mmask64 zeros =
+        _mm512_testn_epi8_mask(_mm512_or_si512(lowBytes, highBytes), _mm512_or_si512(lowBytes, highBytes));
+    const __mmask64 inText = _kandn_mask64(zeros, _kadd_mask64(zeros, _kxnor_mask64(zeros, zeros)));
+    // A class per unit; none for a unit above 0x7F.
+    const __mmask64 ascii =
+        _mm512_testn_epi8_mask(_mm512_ternarylogic_epi64(highBytes, lowBytes, load(kByteHighBit), 0xF8),
+                               _mm512_ternarylogic_epi64(highBytes, lowBytes, load(kByteHighBit), 0xF8));
+    const __m512i classes =
+        _mm512_maskz_permutex2var_epi8(_kand_mask64(ascii, inText), load(kClassesLow), lowBytes, load(kClassesHigh));
+    const uint64_t units = _cvtmask64_u64(inText);
+    const uint64_t classified = _mm512_test_epi8_mask(classes, classes);
+    const uint64_t digits = _mm512_test_epi8_mask(classes, load(kDigitClasses));
+    const uint64_t point = _mm512_test_epi8_mask(classes, load(kPointClasses));
+    const uint64_t secondsMark = _mm512_test_epi8_mask(classes, load(kSecondsClasses));
+    const uint64_t periodMark = _mm512_test_epi8_mask(classes, load(kPeriodClasses));
+    const __mmask64 stopMarks = _mm512_test_epi8_mask(classes, load(kStopClasses));
+    const uint64_t stops = _cvtmask64_u64(stopMarks);
+    const uint32_t negative = text[0] == u'-';
+    const __m512i bytes = lowBytes;
+
+    // Each check leaves bits here when it fails: "P" right after the sign,
+    // nothing but the sign without a class, a stop last and no more stops
+    // than a duration has.
+    uint64_t errors = periodMark ^ (uint64_t{1} << negative);
+    errors |= units ^ (classified | negative);
+    const uint64_t lastUnit = units ^ (units >> 1);
+    errors |= lastUnit & ~stops;
+    errors |= (static_cast<uint64_t>(_mm_popcnt_u64(stops)) + 63 - (1 + kFieldBits)) >> 6;
+
+    // The stops' letters name the field set, and must be its string.
+    const __m512i letters = _mm512_maskz_compress_epi8(stopMarks, bytes);
+    const auto string = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(letters)));
+    const FieldSetLayout& layout = kLayouts[kSetOfSlot[slotOf(string, kSlotMultiplier)]];
+    errors |= string ^ layout.string;
+
+    // The seconds' digits: after the stop before a closing "S", and none
+    // when the text does not end in one; the point, if any, among them.
+    const uint64_t secondsEnd = secondsMark & lastUnit;
+    const uint64_t beforeSeconds = upToHighest(stops ^ secondsEnd);
+    errors |= point & (point - 1);
+    errors |= point & ~((secondsEnd - 1) & ~beforeSeconds);
+    const auto digitCount = static_cast<uint32_t>(_mm_popcnt_u64(digits));
+    const auto secondsStart = static_cast<uint32_t>(_mm_popcnt_u64(digits & beforeSeconds));
+    errors |= (digitCount - secondsStart + 63u - kMostSecondsDigits) >> 6;
+    const auto fractionDigits = static_cast<uint32_t>(_mm_popcnt_u64(digits & ~_blsmsk_u64(point)));
+
+    // Among the digits alone, those before the stop of rank r are the
+    // stop's place less r stops and the sign.
+    const __m512i digitValues = _mm512_sub_epi8(_mm512_maskz_compress_epi8(digits, bytes), load(kDigitZeros));
+    const __m512i signAndStops = load(kPlacesAfterSign[negative]);
+    const __m512i digitsBefore =
+        _mm512_sub_epi8(_mm512_maskz_compress_epi8(stopMarks, load(kPlacesAfterSign[0])), signAndStops);
+
+    // Digits between consecutive stops, at most as many as the set allows.
+    const __m128i rankedDigits = _mm512_castsi512_si128(digitsBefore);
+    const __m128i runLengths = _mm_sub_epi8(_mm_srli_si128(rankedDigits, 1), rankedDigits);
+    const __m128i mostDigits = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(layout.mostDigits));
+    errors |= _mm_cmpgt_epi8_mask(runLengths, mostDigits) & ((1u << kRankedLanes) - 1);
+
+    // Every run right-aligned in its lane.
+    __m512i runEnds = _mm512_permutexvar_epi8(load(kLaneEndRanks), digitsBefore);
+    runEnds = _mm512_mask_set1_epi8(runEnds, kSecondsLaneBytes, static_cast<char>(digitCount));
+    __m512i runStarts = _mm512_permutexvar_epi8(load(kLaneStartRanks), digitsBefore);
+    runStarts = _mm512_mask_set1_epi8(runStarts, kSecondsLaneBytes, static_cast<char>(secondsStart));
+    const __m512i places = _mm512_add_epi8(runEnds, load(kRunOffsets));
+    const __m512i runDigits =
+        _mm512_maskz_permutexvar_epi8(_mm512_cmpge_epi8_mask(places, runStarts), places, digitValues);
+
+    // Eight digits a lane: pairs, fours, then the lane's value.
+    const __m512i pairs = _mm512_maddubs_epi16(runDigits, _mm512_set1_epi16(0x010A));
+    const __m512i fours = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064));
+    const __m512i runs =
+        _mm512_add_epi64(_mm512_mul_epu32(fours, _mm512_set1_epi64(10000)), _mm512_srli_epi64(fours, 32));
+
+    // The seconds as the plain reading computes a plain decimal: all its
+    // digits, exact below 2^53, over the exact power of ten of the fraction.
+    const __m128i secondsLanes = _mm512_extracti64x2_epi64(runs, kSecondsLowLane / 2);
+    const uint64_t secondsDigits = static_cast<uint64_t>(_mm_extract_epi64(secondsLanes, 1)) * 100000000u +
+                                   static_cast<uint64_t>(_mm_cvtsi128_si64(secondsLanes));
+    errors |= secondsDigits >> 53;
+
+    const __m512i words = _mm512_permutex2var_epi32(
+        runs, _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(layout.wordSources))), load(kOnes));
+    if (errors != 0) return false;
+
+    // Every byte of the record: the twelve words, then the seconds.
+    auto* record = reinterpret_cast<unsigned char*>(duration);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(record), _mm512_castsi512_si256(words));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(record + 32), _mm512_extracti32x4_epi32(words, 2));
+    duration->negative = static_cast<int32_t>(negative);
+    duration->seconds = static_cast<double>(secondsDigits) / kFractionScales[fractionDigits & 31];
+    return true;
+}
+
+}  // namespace
+
+bool parseDurationWide(const SDChar* text, SDDuration* duration) { return readUsualDuration(text, duration); }
+
+#else
+
+bool parseDurationWide(const SDChar*, SDDuration*) { return false; }
+
+#endif
+
+}  // namespace tavsd

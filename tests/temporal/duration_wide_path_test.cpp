@@ -1,0 +1,213 @@
+// The duration parser's wide reading against its plain twin: the same
+// result and the same record, byte for byte, on every field set with and
+// without "T", both signs, every digit count up to past the wide reading's
+// limits, fractions of every length; on every text one edit away from those;
+// at every alignment, with garbage after the terminator; and no read past
+// the aligned block that holds the terminator.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datatypes/cpu_features.h"
+#include "datatypes/duration_parsers.h"
+#include "page_edge.h"
+#include "temporal_checks.h"
+#include "text_edits.h"
+
+namespace {
+
+// A generated text and whether the wide reading must take it itself.
+struct UsualText {
+    std::u16string text;
+    bool wide;
+};
+
+constexpr std::u16string_view kDigits = u"98765432101234567890";
+
+// `count` digits, starting at a different place of kDigits for each `seed`.
+std::u16string digitsOf(std::size_t count, std::size_t seed) {
+    std::u16string digits;
+    for (std::size_t i = 0; i < count; ++i) digits += kDigits[(seed + i) % kDigits.size()];
+    return digits;
+}
+
+// The seconds' forms: integer digits, then nothing, a point alone, or a
+// point and fraction digits, up to past what the wide reading takes.
+struct SecondsShape {
+    std::size_t integer;
+    bool point;
+    std::size_t fraction;
+};
+std::vector<SecondsShape> secondsShapes() {
+    std::vector<SecondsShape> shapes;
+    for (std::size_t integer = 0; integer <= 10; ++integer) {
+        shapes.push_back({integer, false, 0});
+        for (std::size_t fraction = 0; fraction <= 17; ++fraction) shapes.push_back({integer, true, fraction});
+    }
+    for (const std::size_t integer : {15u, 16u, 17u}) shapes.push_back({integer, false, 0});
+    return shapes;
+}
+
+// Texts that documents write: for each field set (years, months, days, "T",
+// hours, minutes, seconds, in that order), sign and shape, the integer
+// fields take 0 to 10 digits in turn and the seconds every shape.
+std::vector<UsualText> usualTexts() {
+    static constexpr char16_t kDesignators[] = u"YMDTHMS";
+    std::vector<UsualText> texts;
+    const std::vector<SecondsShape> shapes = secondsShapes();
+    for (unsigned set = 0; set < 128; ++set) {
+        for (const char16_t* sign : {u"", u"-"}) {
+            const std::size_t variants = (set & 64) != 0 ? shapes.size() : 11;
+            for (std::size_t variant = 0; variant < variants; ++variant) {
+                std::u16string text = std::u16string(sign) + u"P";
+                bool wide = true;
+                uint64_t secondsValue = 0;
+                for (unsigned field = 0; field < 7; ++field) {
+                    if ((set & (1u << field)) == 0) continue;
+                    if (field == 6) {
+                        const SecondsShape& shape = shapes[variant];
+                        const std::u16string integer = digitsOf(shape.integer, variant);
+                        const std::u16string fraction = digitsOf(shape.fraction, variant + 3);
+                        text += integer;
+                        if (shape.point) text += u"." + fraction;
+                        for (const char16_t digit : integer + fraction)
+                            secondsValue = secondsValue * 10 + (digit - u'0');
+                        wide &= shape.integer + shape.fraction <= 16 && secondsValue < (uint64_t{1} << 53);
+                    } else if (field != 3) {
+                        const std::size_t count = (variant + field) % 11;
+                        text += digitsOf(count, variant + field);
+                        wide &= count <= 8;
+                    }
+                    text += kDesignators[field];
+                }
+                // At most eight aligned blocks of text, the terminator included.
+                texts.push_back({text, wide && text.size() < 64});
+            }
+        }
+    }
+    return texts;
+}
+
+// One text per field set and sign, each with other digit counts: the
+// bases of the texts one edit away.
+std::vector<std::u16string> editBases() {
+    std::vector<std::u16string> bases;
+    const std::vector<UsualText> texts = usualTexts();
+    for (std::size_t i = 0; i < texts.size(); i += 97) bases.push_back(texts[i].text);
+    for (const char16_t* text : {u"P1Y2M3DT4H5M6.5S", u"-P12DT0.000000001S", u"PT", u"P", u"P1M1M", u"P1D5M"}) {
+        bases.push_back(text);
+    }
+    return bases;
+}
+
+// Units that a duration holds, units that resemble them, units whose low
+// byte is one of them, and the terminator.
+constexpr std::u16string_view kEditUnits = u"09YMDTHSP.-+ ymtpse,\u0660\uFF01\uFF10\u0159\u0130\u00D9\u8000\u0000";
+
+SDDuration garbageDuration() {
+    SDDuration record;
+    std::memset(&record, 0xA5, sizeof record);
+    return record;
+}
+
+std::string shown(const SDDuration& record) { return testing::PrintToString(record); }
+
+// The parser (through the exported function) against the plain twin, and
+// the wide reading against it where it takes the text.
+bool agrees(const SDChar* text, std::u16string_view original, bool wideAvailable, bool* wideTook = nullptr) {
+    SDDuration plain = garbageDuration();
+    SDDuration parsed = garbageDuration();
+    const SDResult plainResult = tavsd::parseDurationPlain(text, &plain);
+    const SDResult parsedResult = SDDurationFromString(text, &parsed);
+    // Byte for byte: a caller may compare records whole.
+    if (parsedResult != plainResult || std::memcmp(&parsed, &plain, sizeof plain) != 0) {
+        ADD_FAILURE() << support::quoted(original) << ": result " << parsedResult << ", plain " << plainResult
+                      << "\n  record " << shown(parsed) << "\n  plain  " << shown(plain);
+        return false;
+    }
+    if (!wideAvailable) return true;
+    SDDuration wide = garbageDuration();
+    const bool took = tavsd::parseDurationWide(text, &wide);
+    if (wideTook != nullptr) *wideTook = took;
+    if (took && (plainResult != SD_OK || std::memcmp(&wide, &plain, sizeof plain) != 0)) {
+        ADD_FAILURE() << support::quoted(original) << ": the wide reading took it, the plain one gives " << plainResult
+                      << "\n  wide  " << shown(wide) << "\n  plain " << shown(plain);
+        return false;
+    }
+    return true;
+}
+
+// The text at each of the 8 alignments of a block, the units after its
+// terminator garbage that a reading past it would take for more text.
+bool agreesAtEveryAlignment(std::u16string_view text, bool wideAvailable) {
+    static constexpr std::u16string_view kGarbage[] = {u"1S", u"9Y8M", u".5S"};
+    alignas(16) SDChar area[128];
+    if (text.size() + 16 > std::size(area)) return agrees(std::u16string(text).c_str(), text, wideAvailable);
+    for (std::size_t offset = 0; offset < 8; ++offset) {
+        const std::u16string_view garbage = kGarbage[offset % std::size(kGarbage)];
+        for (std::size_t i = 0; i < std::size(area); ++i) area[i] = garbage[i % garbage.size()];
+        std::memcpy(area + offset, text.data(), text.size() * sizeof(SDChar));
+        area[offset + text.size()] = 0;
+        if (!agrees(area + offset, text, wideAvailable)) return false;
+    }
+    return true;
+}
+
+TEST(DurationWideReading, AgreesWithThePlainReadingOnTheUsualForms) {
+    const bool wideAvailable = tavsd::hasWideTextInstructions();
+    for (const UsualText& usual : usualTexts()) {
+        if (!agreesAtEveryAlignment(usual.text, wideAvailable)) return;
+    }
+}
+
+TEST(DurationWideReading, AgreesWithThePlainReadingOneEditAway) {
+    const bool wideAvailable = tavsd::hasWideTextInstructions();
+    for (const std::u16string& base : editBases()) {
+        for (const std::u16string& edited : support::oneEditAway(base, kEditUnits)) {
+            // An inserted terminator ends the text there, the rest is garbage.
+            if (!agreesAtEveryAlignment(std::u16string_view(edited.c_str()), wideAvailable)) return;
+        }
+    }
+}
+
+// The wide reading takes exactly the texts it is built for: a regression
+// here leaves every text to the plain reading, which the tests above would
+// not notice.
+TEST(DurationWideReading, TakesTheUsualFormsItself) {
+    if (!tavsd::hasWideTextInstructions()) GTEST_SKIP() << "the processor lacks the wide text instructions";
+    std::size_t taken = 0;
+    alignas(16) SDChar area[128];
+    for (const UsualText& usual : usualTexts()) {
+        SDDuration record;
+        std::memcpy(area, usual.text.c_str(), (usual.text.size() + 1) * sizeof(SDChar));
+        const bool took = tavsd::parseDurationWide(area, &record);
+        EXPECT_EQ(took, usual.wide) << support::quoted(usual.text);
+        taken += took;
+    }
+    EXPECT_GT(taken, 0u);
+    // Texts whose seconds read as zero the plain way, through the general
+    // conversion: the same +0.0.
+    for (const char16_t* text : {u"PTS", u"PT.S", u"P1Y.S", u"PT0S", u"PT.0S"}) {
+        SDDuration record;
+        EXPECT_TRUE(tavsd::parseDurationWide(text, &record)) << support::quoted(text);
+    }
+}
+
+TEST(DurationWideReading, ReadsNoBlockPastTheTerminator) {
+    const bool wideAvailable = tavsd::hasWideTextInstructions();
+    support::PageEdge edge;
+    std::vector<std::u16string> texts;
+    for (const UsualText& usual : usualTexts()) texts.push_back(usual.text);
+    for (const char16_t* shorter : {u"", u"-", u"P", u"-P", u"P1"}) texts.push_back(shorter);
+    for (std::size_t i = 0; i < texts.size(); i += 3) {
+        for (std::size_t gap = 0; gap < 8; ++gap) {
+            if (!agrees(edge.place(texts[i], gap, u'S'), texts[i], wideAvailable)) return;
+        }
+    }
+}
+
+}  // namespace
