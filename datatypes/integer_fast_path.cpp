@@ -13,8 +13,8 @@
 //   unit as at most 9; the number then stands for the digits followed by as
 //   many places as the terminator has units after it, which one division by
 //   a power of ten from a table (a multiplication) takes off;
-// - one mask of the digit lanes says whether every unit between the sign
-//   and the terminator is a digit.
+// - one mask of the lanes that hold no digit says whether every unit
+//   between the sign and the terminator is a digit.
 // The value is that of the digits (below 10^16), which each width reduces to
 // its own, as the plain reading's wrapping does. Any other text (a bad unit,
 // no digit, more units than the two blocks hold) is declined, and the plain
@@ -40,16 +40,16 @@ constexpr uint32_t kLanes = 16;  // units in the two blocks
 
 // kLanesFrom + 16 - lane: eight lane masks with the lanes from `lane` on set
 // (the first block's); kLanesFrom + 24 - lane: the same for the second block.
-alignas(16) constexpr SDChar kLanesFrom[32] = {
-    0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,
-    0,      0,      0,      0,      0,      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
-    0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+alignas(16) constexpr SDChar kLanesFrom[32] = {0,      0,      0,      0,      0,      0,      0,      0,
+                                               0,      0,      0,      0,      0,      0,      0,      0,
+                                               0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                               0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
 
 // What takes `places` (1 to 16) decimal places off the sixteen-digit number
-// high * 10^8 + low (each part below 10^8): high * highScale + the quotient
-// of `part` by 10^k, where `part` is low (up to 8 places) or high (more), and
-// the quotient is the high word of part * reciprocal. The reciprocal,
-// ceil(2^64 / 10^k), gives the exact quotient of every part below 10^8.
+// high * 10^8 + low (each part below 10^8): high * highScale + part / 10^k,
+// where part is low and k = places for up to 8 places, part is high and
+// k = places - 8 for more. The quotient is the high word of part *
+// reciprocal: ceil(2^64 / 10^k) is exact for every part below 10^8.
 struct PlacesOff {
     uint64_t highScale;
     uint64_t reciprocal;
@@ -66,49 +66,59 @@ constexpr PlacesOff placesOff(uint32_t places) {
     return {highScale, ~uint64_t{0} / divisor + 1, places <= 8 ? 0 : ~uint64_t{0}};
 }
 
-constexpr PlacesOff kPlacesOff[kLanes + 1] = {
-    placesOff(0),  placesOff(1),  placesOff(2),  placesOff(3),  placesOff(4),  placesOff(5),
-    placesOff(6),  placesOff(7),  placesOff(8),  placesOff(9),  placesOff(10), placesOff(11),
-    placesOff(12), placesOff(13), placesOff(14), placesOff(15), placesOff(16)};
+constexpr PlacesOff kPlacesOff[kLanes + 1] = {placesOff(0),  placesOff(1),  placesOff(2),  placesOff(3),  placesOff(4),
+                                              placesOff(5),  placesOff(6),  placesOff(7),  placesOff(8),  placesOff(9),
+                                              placesOff(10), placesOff(11), placesOff(12), placesOff(13), placesOff(14),
+                                              placesOff(15), placesOff(16)};
 
 // Two mask bits per zero unit of a block.
 [[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline uint32_t zeroUnitsOf(__m128i block) {
     return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, _mm_setzero_si128())));
 }
 
-// The number that eight digit values (0 to 9, most significant first) make:
-// pairs, then groups of four, then the eight.
-[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline uint64_t eightDigitValue(__m128i digits) {
-    const __m128i pairs = _mm_madd_epi16(digits, _mm_set1_epi32(0x0001000A));
-    const __m128i quads = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_set1_epi32(0x00010064));
-    const __m128i eight = _mm_madd_epi16(_mm_packs_epi32(quads, quads), _mm_set1_epi32(0x00012710));
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(eight));
-}
-
-// One block's units as digit values: a digit's value, at most 9 for any
-// other unit, 0 in the lanes that `lanes` leaves out; and two mask bits per
-// digit.
+// The units of one block less "0": a digit's value in its lane, and how far
+// above 9 each unit lies (0 for a digit).
 struct BlockDigits {
-    __m128i values;
-    uint32_t digitLanes;
+    __m128i fromZero;
+    __m128i aboveNine;
 };
-[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline BlockDigits digitsOf(__m128i block, __m128i lanes) {
+[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline BlockDigits digitsOf(__m128i block) {
     const __m128i fromZero = _mm_sub_epi16(block, _mm_set1_epi16(u'0'));
-    const __m128i aboveNine = _mm_subs_epu16(fromZero, _mm_set1_epi16(9));
-    const auto digitLanes =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(aboveNine, _mm_setzero_si128())));
-    return {_mm_and_si128(_mm_sub_epi16(fromZero, aboveNine), lanes), digitLanes};
+    return {fromZero, _mm_subs_epu16(fromZero, _mm_set1_epi16(9))};
 }
 
-[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline __m128i lanesFrom(uint32_t index) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLanesFrom + index));
+// The block's digit values in the lanes from `lane` on, 0 before; every
+// unit that is no digit counts as at most 9.
+[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline __m128i valuesFrom(const BlockDigits& digits,
+                                                                          const SDChar* lanes) {
+    return _mm_and_si128(_mm_sub_epi16(digits.fromZero, digits.aboveNine),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes)));
+}
+
+// The numbers that the two blocks' eight digit values (0 to 9, most
+// significant first) make, high from the first block and low from the
+// second: pairs, then groups of four, then the eights, both blocks at once
+// from the second step on.
+struct EightDigitNumbers {
+    uint64_t high;
+    uint64_t low;
+};
+[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline EightDigitNumbers eightDigitNumbers(__m128i first,
+                                                                                           __m128i second) {
+    const __m128i tens = _mm_set1_epi32(0x0001000A);
+    const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(first, tens), _mm_madd_epi16(second, tens));
+    const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
+    const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(quads, quads), _mm_set1_epi32(0x00012710));
+    const auto both = static_cast<uint64_t>(_mm_cvtsi128_si64(eights));
+    return {both & 0xFFFFFFFFu, both >> 32};
 }
 
 template <bool kSignAllowed>
 [[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline UsualDecimal readUsual(const SDChar* text) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(text);
     // Not aligned as SDChar text must be: the blocks would split its units.
-    if ((address & 1) != 0) [[unlikely]] return {0, false, false};
+    if ((address & 1) != 0) [[unlikely]]
+        return {0, false, false};
     const auto offset = static_cast<uint32_t>(address & 15);
     const uintptr_t first = address - offset;
     const bool negative = kSignAllowed && *text == u'-';
@@ -123,18 +133,23 @@ template <bool kSignAllowed>
     const auto endLane = static_cast<uint32_t>(std::countr_zero(zeros)) / 2;
     const uint32_t digits = endLane - digitLane;
 
-    const BlockDigits high = digitsOf(block0, lanesFrom(16 - digitLane));
-    const BlockDigits low = digitsOf(block1, lanesFrom(24 - digitLane));
-    const uint64_t wanted = ((uint64_t{1} << (2 * digits)) - 1) << (2 * digitLane);
-    const uint64_t digitLanes = high.digitLanes | uint64_t{low.digitLanes} << 16;
-    const bool usual = (endLane < kLanes) & (digits != 0) & ((digitLanes & wanted) == wanted);
+    // Every unit from the first digit up to the terminator is a digit: one
+    // bit a lane, set for a unit that is none.
+    const BlockDigits digits0 = digitsOf(block0);
+    const BlockDigits digits1 = digitsOf(block1);
+    const uint32_t strangers = ~static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packs_epi16(digits0.aboveNine, digits1.aboveNine), _mm_setzero_si128())));
+    const uint32_t digitsWanted = ((1u << digits) - 1) << digitLane;
+    const bool usual = (endLane < kLanes) & (digits != 0) & ((strangers & digitsWanted) == 0);
 
-    const uint64_t highValue = eightDigitValue(high.values);
-    const uint64_t lowValue = eightDigitValue(low.values);
+    // The units after the terminator count as at most 9 each: together less
+    // than one in the last digit's place, which the division drops.
+    const EightDigitNumbers number = eightDigitNumbers(valuesFrom(digits0, kLanesFrom + 16 - digitLane),
+                                                       valuesFrom(digits1, kLanesFrom + 24 - digitLane));
     const PlacesOff& scale = kPlacesOff[kLanes - endLane];
-    const uint64_t part = lowValue ^ ((lowValue ^ highValue) & scale.partIsHigh);
+    const uint64_t part = number.low ^ ((number.low ^ number.high) & scale.partIsHigh);
     const uint64_t magnitude =
-        highValue * scale.highScale + static_cast<uint64_t>((Product{part} * scale.reciprocal) >> 64);
+        number.high * scale.highScale + static_cast<uint64_t>((Product{part} * scale.reciprocal) >> 64);
     return {magnitude, negative, usual};
 }
 

@@ -4,8 +4,6 @@
 // read past the aligned block that holds the terminator, shown by texts that
 // end at the edge of an inaccessible page.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <random>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "datatypes/temporal.h"
+#include "page_edge.h"
 #include "temporal_checks.h"
 
 namespace {
@@ -113,36 +112,8 @@ TEST(DateTimeFastPath, TakesTheUsualLayoutsItself) {
 
 // A text whose terminator is the last unit of an accessible page: any read
 // past the terminator's block faults.
-class PageEdge {
-public:
-    PageEdge() {
-        page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        void* area = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        EXPECT_NE(area, MAP_FAILED);
-        area_ = static_cast<char*>(area);
-        EXPECT_EQ(mprotect(area_ + page_, page_, PROT_NONE), 0);
-    }
-    ~PageEdge() { munmap(area_, 2 * page_); }
-
-    // The text, its terminator `gap` units before the page's end, the
-    // units between them garbage.
-    const SDChar* place(std::u16string_view text, std::size_t gap) {
-        auto* end = reinterpret_cast<SDChar*>(area_ + page_);
-        SDChar* terminator = end - 1 - gap;
-        for (SDChar* unit = terminator + 1; unit != end; ++unit) *unit = u'5';
-        *terminator = 0;
-        SDChar* first = terminator - text.size();
-        std::memcpy(first, text.data(), text.size() * sizeof(SDChar));
-        return first;
-    }
-
-private:
-    std::size_t page_ = 0;
-    char* area_ = nullptr;
-};
-
 TEST(DateTimeFastPath, ReadsNoBlockPastTheTerminator) {
-    PageEdge edge;
+    support::PageEdge edge;
     std::vector<std::u16string> texts = usualTexts();
     for (const char16_t* shorter : {u"", u"2", u"2004-04-12T10:00", u"2004-04-12T10:00:0", u"-"}) texts.push_back(shorter);
     for (const std::u16string& text : texts) {
