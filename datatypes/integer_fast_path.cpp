@@ -1,14 +1,16 @@
 // The fast path of the decimal integer parsers, for the text that documents
-// hold: an optional "-" (signed kinds), digits, the terminator, all within
-// the two aligned blocks from the one that holds the first unit (sixteen
-// units: a text of up to 15 units that starts a block, of up to 8 that
-// starts in its last unit). The lengths and alignments that real data mixes are
-// what a unit-by-unit reading mispredicts, so nothing here branches on the
-// text until the one test that takes or declines it:
+// hold: an optional "-" (signed kinds), digits, the terminator, all within a
+// window of sixteen units: the two aligned blocks from the one that holds
+// the first unit, or for a text that starts in the second half of its block
+// and goes on into a third, the sixteen units from that half on (so every
+// text of up to 12 units, whatever its alignment, and up to 15 units from a
+// block's start). The lengths and alignments that real data mixes are what a
+// unit-by-unit reading mispredicts, so nothing here branches on the text
+// but for the rare third block and the one test that takes or declines it:
 // - the second block is the next one when the first holds no terminator
 //   from the text on, and the first again otherwise, chosen by arithmetic,
 //   so that no block past the terminator's is read;
-// - the sixteen units of the two blocks are read as one sixteen-digit
+// - the sixteen units of the window are read as one sixteen-digit
 //   number, the units before the first digit taken as 0 and every other
 //   unit as at most 9; the number then stands for the digits followed by as
 //   many places as the terminator has units after it, which one division by
@@ -17,7 +19,7 @@
 //   between the sign and the terminator is a digit.
 // The value is that of the digits (below 10^16), which each width reduces to
 // its own, as the plain reading's wrapping does. Any other text (a bad unit,
-// no digit, more units than the two blocks hold) is declined, and the plain
+// no digit, more units than the window holds) is declined, and the plain
 // reading of integer_parsers.cpp parses it; both give the same value and
 // result.
 #include <bit>
@@ -113,34 +115,32 @@ struct EightDigitNumbers {
     return {both & 0xFFFFFFFFu, both >> 32};
 }
 
-template <bool kSignAllowed>
-[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline UsualDecimal readUsual(const SDChar* text) {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(text);
-    // Not aligned as SDChar text must be: the blocks would split its units.
-    if ((address & 1) != 0) [[unlikely]]
-        return {0, false, false};
-    const auto offset = static_cast<uint32_t>(address & 15);
-    const uintptr_t first = address - offset;
-    const bool negative = kSignAllowed && *text == u'-';
-    const uint32_t digitLane = offset / 2 + uint32_t{negative};
-
-    // The blocks, and the terminator's lane in them (kLanes when neither
-    // holds one from the text on).
-    const __m128i block0 = _mm_load_si128(reinterpret_cast<const __m128i*>(first));
-    const uint64_t zeros0 = zeroUnitsOf(block0) & (~0u << offset);
-    const __m128i block1 = _mm_load_si128(reinterpret_cast<const __m128i*>(first + (uintptr_t{zeros0 == 0} << 4)));
-    const uint64_t zeros = zeros0 | uint64_t{zeroUnitsOf(block1)} << 16 | uint64_t{1} << (2 * kLanes);
+// The text in a window of sixteen units, `first` and `second` (its halves,
+// both readable), from lane `textLane` on. `ended` tells whether the window
+// holds the text's terminator; the text is usual when it does and every unit
+// between the sign and the terminator is a digit.
+struct WindowReading {
+    UsualDecimal decimal;
+    bool ended;
+};
+[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline WindowReading readWindow(__m128i first, __m128i second,
+                                                                                uint32_t textLane, bool negative) {
+    const uint32_t digitLane = textLane + uint32_t{negative};
+    // The terminator's lane (kLanes when the window holds none).
+    const uint64_t zeros = (zeroUnitsOf(first) & (~0u << (2 * textLane))) | uint64_t{zeroUnitsOf(second)} << 16 |
+                           uint64_t{1} << (2 * kLanes);
     const auto endLane = static_cast<uint32_t>(std::countr_zero(zeros)) / 2;
     const uint32_t digits = endLane - digitLane;
 
     // Every unit from the first digit up to the terminator is a digit: one
     // bit a lane, set for a unit that is none.
-    const BlockDigits digits0 = digitsOf(block0);
-    const BlockDigits digits1 = digitsOf(block1);
+    const BlockDigits digits0 = digitsOf(first);
+    const BlockDigits digits1 = digitsOf(second);
     const uint32_t strangers = ~static_cast<uint32_t>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packs_epi16(digits0.aboveNine, digits1.aboveNine), _mm_setzero_si128())));
     const uint32_t digitsWanted = ((1u << digits) - 1) << digitLane;
-    const bool usual = (endLane < kLanes) & (digits != 0) & ((strangers & digitsWanted) == 0);
+    const bool ended = endLane < kLanes;
+    const bool usual = ended & (digits != 0) & ((strangers & digitsWanted) == 0);
 
     // The units after the terminator count as at most 9 each: together less
     // than one in the last digit's place, which the division drops.
@@ -150,7 +150,33 @@ template <bool kSignAllowed>
     const uint64_t part = number.low ^ ((number.low ^ number.high) & scale.partIsHigh);
     const uint64_t magnitude =
         number.high * scale.highScale + static_cast<uint64_t>((Product{part} * scale.reciprocal) >> 64);
-    return {magnitude, negative, usual};
+    return {{magnitude, negative, usual}, ended};
+}
+
+template <bool kSignAllowed>
+[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline UsualDecimal readUsual(const SDChar* text) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(text);
+    // Not aligned as SDChar text must be: the blocks would split its units.
+    if ((address & 1) != 0) [[unlikely]]
+        return {0, false, false};
+    const auto offset = static_cast<uint32_t>(address & 15);
+    const uintptr_t first = address - offset;
+    const bool negative = kSignAllowed && *text == u'-';
+
+    // The first block, then the next one when the first holds no terminator
+    // from the text on, or the first again.
+    const __m128i block0 = _mm_load_si128(reinterpret_cast<const __m128i*>(first));
+    const bool goesOn = (zeroUnitsOf(block0) & (~0u << offset)) == 0;
+    const __m128i block1 = _mm_load_si128(reinterpret_cast<const __m128i*>(first + (uintptr_t{goesOn} << 4)));
+    const WindowReading reading = readWindow(block0, block1, offset / 2, negative);
+    if (reading.ended) [[likely]]
+        return reading.decimal;
+    // A text that starts late in its block may end in the third: the two
+    // blocks hold none of its zeros, so the third may be read. The window
+    // then starts half a block later.
+    if (offset < 8) return {0, false, false};
+    const auto* half = reinterpret_cast<const __m128i*>(first + 8);
+    return readWindow(_mm_loadu_si128(half), _mm_loadu_si128(half + 1), offset / 2 - 4, negative).decimal;
 }
 
 // The value of the kind at its width: wrapped, then negated when signed.

@@ -176,12 +176,12 @@ TEST(IntegerFastPath, TakesTheUsualTextsItself) {
                         {u"-2147483648", 2147483648u, true},
                         {u"4294967296", 4294967296u, false},
                         {u"0000000042", 42, false},
-                        {u"1234567", 1234567, false}};
+                        {u"1234567", 1234567, false},
+                        {u"-99999999999", 99999999999u, true}};
     for (const Row& row : rows) {
         const std::u16string_view text = row.text;
-        // Every alignment at which the text and its terminator fit the two
-        // blocks from the one that holds its first unit.
-        for (std::size_t offset = 0; offset + text.size() < 16 && offset < 8; ++offset) {
+        // Texts of up to 12 units at every alignment.
+        for (std::size_t offset = 0; offset < 8; ++offset) {
             alignas(16) SDChar area[32] = {};
             std::memcpy(area + offset, text.data(), text.size() * sizeof(SDChar));
             const tavsd::UsualDecimal read = tavsd::readUsualDecimal(area + offset, true);
