@@ -115,32 +115,36 @@ struct EightDigitNumbers {
     return {both & 0xFFFFFFFFu, both >> 32};
 }
 
-// The text in a window of sixteen units, `first` and `second` (its halves,
-// both readable), from lane `textLane` on. `ended` tells whether the window
-// holds the text's terminator; the text is usual when it does and every unit
-// between the sign and the terminator is a digit.
-struct WindowReading {
-    UsualDecimal decimal;
-    bool ended;
+// A window of sixteen units, its halves `first` and `second` both readable,
+// and the lane at which the text starts in it.
+struct Window {
+    __m128i first;
+    __m128i second;
+    uint32_t textLane;
 };
-[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline WindowReading readWindow(__m128i first, __m128i second,
-                                                                                uint32_t textLane, bool negative) {
-    const uint32_t digitLane = textLane + uint32_t{negative};
-    // The terminator's lane (kLanes when the window holds none).
-    const uint64_t zeros = (zeroUnitsOf(first) & (~0u << (2 * textLane))) | uint64_t{zeroUnitsOf(second)} << 16 |
-                           uint64_t{1} << (2 * kLanes);
-    const auto endLane = static_cast<uint32_t>(std::countr_zero(zeros)) / 2;
+
+// The lane of the text's terminator in the window, kLanes when it holds
+// none.
+[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline uint32_t terminatorLane(const Window& window) {
+    const uint64_t zeros = (zeroUnitsOf(window.first) & (~0u << (2 * window.textLane))) |
+                           uint64_t{zeroUnitsOf(window.second)} << 16 | uint64_t{1} << (2 * kLanes);
+    return static_cast<uint32_t>(std::countr_zero(zeros)) / 2;
+}
+
+// The text of a window that holds its terminator at `endLane`: usual when
+// every unit between the sign and the terminator is a digit.
+[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline UsualDecimal readWindow(const Window& window, uint32_t endLane,
+                                                                               bool negative) {
+    const uint32_t digitLane = window.textLane + uint32_t{negative};
     const uint32_t digits = endLane - digitLane;
 
-    // Every unit from the first digit up to the terminator is a digit: one
-    // bit a lane, set for a unit that is none.
-    const BlockDigits digits0 = digitsOf(first);
-    const BlockDigits digits1 = digitsOf(second);
+    // One bit a lane, set for a unit that is no digit.
+    const BlockDigits digits0 = digitsOf(window.first);
+    const BlockDigits digits1 = digitsOf(window.second);
     const uint32_t strangers = ~static_cast<uint32_t>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packs_epi16(digits0.aboveNine, digits1.aboveNine), _mm_setzero_si128())));
     const uint32_t digitsWanted = ((1u << digits) - 1) << digitLane;
-    const bool ended = endLane < kLanes;
-    const bool usual = ended & (digits != 0) & ((strangers & digitsWanted) == 0);
+    const bool usual = (digits != 0) & ((strangers & digitsWanted) == 0);
 
     // The units after the terminator count as at most 9 each: together less
     // than one in the last digit's place, which the division drops.
@@ -150,7 +154,20 @@ struct WindowReading {
     const uint64_t part = number.low ^ ((number.low ^ number.high) & scale.partIsHigh);
     const uint64_t magnitude =
         number.high * scale.highScale + static_cast<uint64_t>((Product{part} * scale.reciprocal) >> 64);
-    return {{magnitude, negative, usual}, ended};
+    return {magnitude, negative, usual};
+}
+
+// A text that starts in the second half of its block and whose terminator
+// the two blocks do not hold: they hold none of its zeros, so the third
+// block may be read, and the window starts half a block later.
+[[gnu::noinline, gnu::cold]] TAVSD_READS_WHOLE_BLOCKS UsualDecimal readFromSecondHalf(uintptr_t first, uint32_t offset,
+                                                                                      bool negative) {
+    if (offset < 8) return {0, false, false};
+    const auto* half = reinterpret_cast<const __m128i*>(first + 8);
+    const Window window{_mm_loadu_si128(half), _mm_loadu_si128(half + 1), offset / 2 - 4};
+    const uint32_t endLane = terminatorLane(window);
+    if (endLane == kLanes) return {0, false, false};
+    return readWindow(window, endLane, negative);
 }
 
 template <bool kSignAllowed>
@@ -168,15 +185,11 @@ template <bool kSignAllowed>
     const __m128i block0 = _mm_load_si128(reinterpret_cast<const __m128i*>(first));
     const bool goesOn = (zeroUnitsOf(block0) & (~0u << offset)) == 0;
     const __m128i block1 = _mm_load_si128(reinterpret_cast<const __m128i*>(first + (uintptr_t{goesOn} << 4)));
-    const WindowReading reading = readWindow(block0, block1, offset / 2, negative);
-    if (reading.ended) [[likely]]
-        return reading.decimal;
-    // A text that starts late in its block may end in the third: the two
-    // blocks hold none of its zeros, so the third may be read. The window
-    // then starts half a block later.
-    if (offset < 8) return {0, false, false};
-    const auto* half = reinterpret_cast<const __m128i*>(first + 8);
-    return readWindow(_mm_loadu_si128(half), _mm_loadu_si128(half + 1), offset / 2 - 4, negative).decimal;
+    const Window window{block0, block1, offset / 2};
+    const uint32_t endLane = terminatorLane(window);
+    if (endLane == kLanes) [[unlikely]]
+        return readFromSecondHalf(first, offset, negative);
+    return readWindow(window, endLane, negative);
 }
 
 // The value of the kind at its width: wrapped, then negated when signed.
