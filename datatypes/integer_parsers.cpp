@@ -4,9 +4,13 @@
 // negates at the terminator. On the first unit that is not a digit the
 // conversion stops with SDERR_BADCHAR and the value keeps what was
 // accumulated before it, without the sign.
+//
+// This is the plain reading, which reads any text; the parsers themselves
+// try the fast path of integer_fast_path.cpp first.
 #include <type_traits>
 
 #include "datatypes/converters.h"
+#include "datatypes/integer_parsers.h"
 #include "datatypes/text_primitives.h"
 
 namespace tavsd {
@@ -48,13 +52,13 @@ SDResult parseDecimalText(const SDChar* text, void* value) {
 
 }  // namespace
 
-SDResult parseInt32(const SDChar* text, void* value) { return parseDecimalText<int32_t>(text, value); }
-SDResult parseInt16(const SDChar* text, void* value) { return parseDecimalText<int16_t>(text, value); }
-SDResult parseInt8(const SDChar* text, void* value) { return parseDecimalText<int8_t>(text, value); }
-SDResult parseUInt32(const SDChar* text, void* value) { return parseDecimalText<uint32_t>(text, value); }
-SDResult parseUInt16(const SDChar* text, void* value) { return parseDecimalText<uint16_t>(text, value); }
-SDResult parseUInt8(const SDChar* text, void* value) { return parseDecimalText<uint8_t>(text, value); }
-SDResult parseUInt64(const SDChar* text, void* value) { return parseDecimalText<uint64_t>(text, value); }
+SDResult parseInt32Plain(const SDChar* text, void* value) { return parseDecimalText<int32_t>(text, value); }
+SDResult parseInt16Plain(const SDChar* text, void* value) { return parseDecimalText<int16_t>(text, value); }
+SDResult parseInt8Plain(const SDChar* text, void* value) { return parseDecimalText<int8_t>(text, value); }
+SDResult parseUInt32Plain(const SDChar* text, void* value) { return parseDecimalText<uint32_t>(text, value); }
+SDResult parseUInt16Plain(const SDChar* text, void* value) { return parseDecimalText<uint16_t>(text, value); }
+SDResult parseUInt8Plain(const SDChar* text, void* value) { return parseDecimalText<uint8_t>(text, value); }
+SDResult parseUInt64Plain(const SDChar* text, void* value) { return parseDecimalText<uint64_t>(text, value); }
 
 SDResult parseInt32Span(const SDChar* first, const SDChar* last, int32_t* value) {
     return parseDecimal(TextSpan{last}, first, value);

@@ -2,11 +2,13 @@
 // UTF-16 text, each held against a small model of its rules: the value
 // starts at zero, digits accumulate at the value's own width (wrapping), a
 // leading '-' is the only sign (signed kinds), and the first other unit ends
-// the scan with SDERR_BADCHAR and the running value without its sign.
+// the scan with SDERR_BADCHAR and the running value without its sign. The
+// integer parsers' fast path is also held against their plain twins.
 #include <cstring>
 #include <type_traits>
 
 #include "datatypes/converters.h"
+#include "datatypes/integer_parsers.h"
 #include "fuzz_support.h"
 #include "tavsd/tavsd.h"
 
@@ -93,6 +95,41 @@ void CheckTextCopy(const fuzz::Utf16Text& input) {
     }
 }
 
+// The integer parsers' fast path agrees with their plain twins, value bytes
+// and result, with the text at each alignment of a unit in its block and
+// the input's own units as garbage around it.
+void CheckFastPathAgainstPlain(const fuzz::Utf16Text& input) {
+    using Converter = SDResult (*)(const SDChar*, void*);
+    struct Pair {
+        Converter parse;
+        Converter plain;
+        size_t size;
+    };
+    static constexpr Pair kPairs[] = {
+        {tavsd::parseInt32, tavsd::parseInt32Plain, 4},   {tavsd::parseInt16, tavsd::parseInt16Plain, 2},
+        {tavsd::parseInt8, tavsd::parseInt8Plain, 1},     {tavsd::parseUInt32, tavsd::parseUInt32Plain, 4},
+        {tavsd::parseUInt16, tavsd::parseUInt16Plain, 2}, {tavsd::parseUInt8, tavsd::parseUInt8Plain, 1},
+        {tavsd::parseUInt64, tavsd::parseUInt64Plain, 8}};
+    const size_t n = input.length();
+    // Room for the text at offset 7, its terminator and a block of garbage.
+    const size_t units = (n + 7 + 1 + 8 + 7) / 8 * 8;
+    std::unique_ptr<SDChar[]> area(new SDChar[units + 8]);
+    auto* aligned = reinterpret_cast<SDChar*>((reinterpret_cast<uintptr_t>(area.get()) + 15) & ~uintptr_t{15});
+    for (size_t offset = 0; offset < 8; ++offset) {
+        for (size_t i = 0; i < units; ++i) aligned[i] = n == 0 ? u'7' : input[(i + offset) % n];
+        std::memcpy(aligned + offset, input.text(), n * sizeof(SDChar));
+        aligned[offset + n] = 0;
+        for (const Pair& pair : kPairs) {
+            unsigned char fast[8];
+            unsigned char plain[8];
+            std::memset(fast, 0xA5, sizeof fast);
+            std::memset(plain, 0x5A, sizeof plain);
+            FUZZ_CHECK(pair.parse(aligned + offset, fast) == pair.plain(aligned + offset, plain));
+            FUZZ_CHECK(std::memcmp(fast, plain, pair.size) == 0);
+        }
+    }
+}
+
 // The span form reads a piece as if it ended in a terminator.
 void CheckInt32Span(const fuzz::Utf16Text& input) {
     const size_t n = input.length();
@@ -123,5 +160,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (auto parse : {SDNonNegativeIntegerFromString, SDPositiveIntegerFromString}) CheckDecimal(parse, text);
     CheckTextCopy(input);
     CheckInt32Span(input);
+    CheckFastPathAgainstPlain(input);
     return 0;
 }

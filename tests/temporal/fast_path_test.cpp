@@ -95,6 +95,8 @@ TEST(DateTimeFastPath, TakesTheUsualLayoutsItself) {
     }
 }
 
+// A text whose terminator is the last unit of an accessible page: any read
+// past the terminator's block faults.
 TEST(DateTimeFastPath, ReadsNoBlockPastTheTerminator) {
     support::PageEdge edge;
     std::vector<std::u16string> texts = usualTexts();

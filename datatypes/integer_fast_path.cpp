@@ -1,0 +1,241 @@
+// The fast path of the decimal integer parsers, for the text that documents
+// hold: an optional "-" (signed kinds), digits, the terminator, all within a
+// window of sixteen units: the two aligned blocks from the one that holds
+// the first unit, or for a text that starts in the second half of its block
+// and goes on into a third, the sixteen units from that half on (so every
+// text of up to 12 units, whatever its alignment, and up to 15 units from a
+// block's start). The lengths and alignments that real data mixes are what a
+// unit-by-unit reading mispredicts, so nothing here branches on the text
+// but for the rare third block and the one test that takes or declines it:
+// - the second block is the next one when the first holds no terminator
+//   from the text on, and the first again otherwise, chosen by arithmetic,
+//   so that no block past the terminator's is read;
+// - the sixteen units of the window are read as one sixteen-digit
+//   number, the units before the first digit taken as 0 and every other
+//   unit as at most 9; the number then stands for the digits followed by as
+//   many places as the terminator has units after it, which one division by
+//   a power of ten from a table (a multiplication) takes off;
+// - one mask of the lanes that hold no digit says whether every unit
+//   between the sign and the terminator is a digit.
+// The value is that of the digits (below 10^16), which each width reduces to
+// its own, as the plain reading's wrapping does. Any other text (a bad unit,
+// no digit, more units than the window holds) is declined, and the plain
+// reading of integer_parsers.cpp parses it; both give the same value and
+// result.
+#include <bit>
+#include <cstdint>
+#include <type_traits>
+
+#include "datatypes/aligned_blocks.h"
+#include "datatypes/converters.h"
+#include "datatypes/integer_parsers.h"
+
+namespace tavsd {
+
+#if defined(__SSE2__) && defined(__SIZEOF_INT128__)
+
+namespace {
+
+__extension__ using Product = unsigned __int128;
+
+constexpr uint32_t kLanes = 16;  // units in the two blocks
+
+// kLanesFrom + 16 - lane: eight lane masks with the lanes from `lane` on set
+// (the first block's); kLanesFrom + 24 - lane: the same for the second block.
+alignas(16) constexpr SDChar kLanesFrom[32] = {0,      0,      0,      0,      0,      0,      0,      0,
+                                               0,      0,      0,      0,      0,      0,      0,      0,
+                                               0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                               0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+
+// What takes `places` (1 to 16) decimal places off the sixteen-digit number
+// high * 10^8 + low (each part below 10^8): high * highScale + part / 10^k,
+// where part is low and k = places for up to 8 places, part is high and
+// k = places - 8 for more. The quotient is the high word of part *
+// reciprocal: ceil(2^64 / 10^k) is exact for every part below 10^8.
+struct PlacesOff {
+    uint64_t highScale;
+    uint64_t reciprocal;
+    uint64_t partIsHigh;  // all ones when `part` is high
+};
+
+constexpr PlacesOff placesOff(uint32_t places) {
+    if (places == 0) return {0, 0, 0};  // never taken: no terminator in the blocks
+    const uint32_t divisorPlaces = places <= 8 ? places : places - 8;
+    uint64_t divisor = 1;
+    for (uint32_t i = 0; i < divisorPlaces; ++i) divisor *= 10;
+    uint64_t highScale = places <= 8 ? 1 : 0;
+    for (uint32_t i = places; i < 8; ++i) highScale *= 10;
+    return {highScale, ~uint64_t{0} / divisor + 1, places <= 8 ? 0 : ~uint64_t{0}};
+}
+
+constexpr PlacesOff kPlacesOff[kLanes + 1] = {placesOff(0),  placesOff(1),  placesOff(2),  placesOff(3),  placesOff(4),
+                                              placesOff(5),  placesOff(6),  placesOff(7),  placesOff(8),  placesOff(9),
+                                              placesOff(10), placesOff(11), placesOff(12), placesOff(13), placesOff(14),
+                                              placesOff(15), placesOff(16)};
+
+// Two mask bits per zero unit of a block.
+[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline uint32_t zeroUnitsOf(__m128i block) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, _mm_setzero_si128())));
+}
+
+// The units of one block less "0": a digit's value in its lane, and how far
+// above 9 each unit lies (0 for a digit).
+struct BlockDigits {
+    __m128i fromZero;
+    __m128i aboveNine;
+};
+[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline BlockDigits digitsOf(__m128i block) {
+    const __m128i fromZero = _mm_sub_epi16(block, _mm_set1_epi16(u'0'));
+    return {fromZero, _mm_subs_epu16(fromZero, _mm_set1_epi16(9))};
+}
+
+// The block's digit values in the lanes from `lane` on, 0 before; every
+// unit that is no digit counts as at most 9.
+[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline __m128i valuesFrom(const BlockDigits& digits,
+                                                                          const SDChar* lanes) {
+    return _mm_and_si128(_mm_sub_epi16(digits.fromZero, digits.aboveNine),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes)));
+}
+
+// The numbers that the two blocks' eight digit values (0 to 9, most
+// significant first) make, high from the first block and low from the
+// second: pairs, then groups of four, then the eights, both blocks at once
+// from the second step on.
+struct EightDigitNumbers {
+    uint64_t high;
+    uint64_t low;
+};
+[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline EightDigitNumbers eightDigitNumbers(__m128i first,
+                                                                                           __m128i second) {
+    const __m128i tens = _mm_set1_epi32(0x0001000A);
+    const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(first, tens), _mm_madd_epi16(second, tens));
+    const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
+    const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(quads, quads), _mm_set1_epi32(0x00012710));
+    const auto both = static_cast<uint64_t>(_mm_cvtsi128_si64(eights));
+    return {both & 0xFFFFFFFFu, both >> 32};
+}
+
+// A window of sixteen units, its halves `first` and `second` both readable,
+// and the lane at which the text starts in it.
+struct Window {
+    __m128i first;
+    __m128i second;
+    uint32_t textLane;
+};
+
+// The lane of the text's terminator in the window, kLanes when it holds
+// none.
+[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline uint32_t terminatorLane(const Window& window) {
+    const uint64_t zeros = (zeroUnitsOf(window.first) & (~0u << (2 * window.textLane))) |
+                           uint64_t{zeroUnitsOf(window.second)} << 16 | uint64_t{1} << (2 * kLanes);
+    return static_cast<uint32_t>(std::countr_zero(zeros)) / 2;
+}
+
+// The text of a window that holds its terminator at `endLane`: usual when
+// every unit between the sign and the terminator is a digit.
+[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline UsualDecimal readWindow(const Window& window, uint32_t endLane,
+                                                                               bool negative) {
+    const uint32_t digitLane = window.textLane + uint32_t{negative};
+    const uint32_t digits = endLane - digitLane;
+
+    // One bit a lane, set for a unit that is no digit.
+    const BlockDigits digits0 = digitsOf(window.first);
+    const BlockDigits digits1 = digitsOf(window.second);
+    const uint32_t strangers = ~static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packs_epi16(digits0.aboveNine, digits1.aboveNine), _mm_setzero_si128())));
+    const uint32_t digitsWanted = ((1u << digits) - 1) << digitLane;
+    const bool usual = (digits != 0) & ((strangers & digitsWanted) == 0);
+
+    // The units after the terminator count as at most 9 each: together less
+    // than one in the last digit's place, which the division drops.
+    const EightDigitNumbers number = eightDigitNumbers(valuesFrom(digits0, kLanesFrom + 16 - digitLane),
+                                                       valuesFrom(digits1, kLanesFrom + 24 - digitLane));
+    const PlacesOff& scale = kPlacesOff[kLanes - endLane];
+    const uint64_t part = number.low ^ ((number.low ^ number.high) & scale.partIsHigh);
+    const uint64_t magnitude =
+        number.high * scale.highScale + static_cast<uint64_t>((Product{part} * scale.reciprocal) >> 64);
+    return {magnitude, negative, usual};
+}
+
+// A text that starts in the second half of its block and whose terminator
+// the two blocks do not hold: they hold none of its zeros, so the third
+// block may be read, and the window starts half a block later.
+[[gnu::noinline, gnu::cold]] TAVSD_READS_WHOLE_BLOCKS UsualDecimal readFromSecondHalf(uintptr_t first, uint32_t offset,
+                                                                                      bool negative) {
+    if (offset < 8) return {0, false, false};
+    const auto* half = reinterpret_cast<const __m128i*>(first + 8);
+    const Window window{_mm_loadu_si128(half), _mm_loadu_si128(half + 1), offset / 2 - 4};
+    const uint32_t endLane = terminatorLane(window);
+    if (endLane == kLanes) return {0, false, false};
+    return readWindow(window, endLane, negative);
+}
+
+template <bool kSignAllowed>
+[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline UsualDecimal readUsual(const SDChar* text) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(text);
+    // Not aligned as SDChar text must be: the blocks would split its units.
+    if ((address & 1) != 0) [[unlikely]]
+        return {0, false, false};
+    const auto offset = static_cast<uint32_t>(address & 15);
+    const uintptr_t first = address - offset;
+    const bool negative = kSignAllowed && *text == u'-';
+
+    // The first block, then the next one when the first holds no terminator
+    // from the text on, or the first again.
+    const __m128i block0 = _mm_load_si128(reinterpret_cast<const __m128i*>(first));
+    const bool goesOn = (zeroUnitsOf(block0) & (~0u << offset)) == 0;
+    const __m128i block1 = _mm_load_si128(reinterpret_cast<const __m128i*>(first + (uintptr_t{goesOn} << 4)));
+    const Window window{block0, block1, offset / 2};
+    const uint32_t endLane = terminatorLane(window);
+    if (endLane == kLanes) [[unlikely]]
+        return readFromSecondHalf(first, offset, negative);
+    return readWindow(window, endLane, negative);
+}
+
+// The value of the kind at its width: wrapped, then negated when signed.
+template <typename Value>
+[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline Value valueAtWidth(const UsualDecimal& usual) {
+    using Accumulator = std::make_unsigned_t<Value>;
+    const uint64_t sign = 0u - uint64_t{usual.negative};
+    return static_cast<Value>(static_cast<Accumulator>((usual.magnitude ^ sign) - sign));
+}
+
+template <typename Value, SDResult (*kPlain)(const SDChar*, void*)>
+TAVSD_READS_WHOLE_BLOCKS SDResult parseDecimal(const SDChar* text, void* value) {
+    const UsualDecimal usual = readUsual<std::is_signed_v<Value>>(text);
+    if (usual.read) [[likely]] {
+        *static_cast<Value*>(value) = valueAtWidth<Value>(usual);
+        return SD_OK;
+    }
+    return kPlain(text, value);
+}
+
+}  // namespace
+
+TAVSD_READS_WHOLE_BLOCKS UsualDecimal readUsualDecimal(const SDChar* text, bool signAllowed) {
+    return signAllowed ? readUsual<true>(text) : readUsual<false>(text);
+}
+
+SDResult parseInt32(const SDChar* text, void* value) { return parseDecimal<int32_t, parseInt32Plain>(text, value); }
+SDResult parseInt16(const SDChar* text, void* value) { return parseDecimal<int16_t, parseInt16Plain>(text, value); }
+SDResult parseInt8(const SDChar* text, void* value) { return parseDecimal<int8_t, parseInt8Plain>(text, value); }
+SDResult parseUInt32(const SDChar* text, void* value) { return parseDecimal<uint32_t, parseUInt32Plain>(text, value); }
+SDResult parseUInt16(const SDChar* text, void* value) { return parseDecimal<uint16_t, parseUInt16Plain>(text, value); }
+SDResult parseUInt8(const SDChar* text, void* value) { return parseDecimal<uint8_t, parseUInt8Plain>(text, value); }
+SDResult parseUInt64(const SDChar* text, void* value) { return parseDecimal<uint64_t, parseUInt64Plain>(text, value); }
+
+#else
+
+UsualDecimal readUsualDecimal(const SDChar*, bool) { return {0, false, false}; }
+
+SDResult parseInt32(const SDChar* text, void* value) { return parseInt32Plain(text, value); }
+SDResult parseInt16(const SDChar* text, void* value) { return parseInt16Plain(text, value); }
+SDResult parseInt8(const SDChar* text, void* value) { return parseInt8Plain(text, value); }
+SDResult parseUInt32(const SDChar* text, void* value) { return parseUInt32Plain(text, value); }
+SDResult parseUInt16(const SDChar* text, void* value) { return parseUInt16Plain(text, value); }
+SDResult parseUInt8(const SDChar* text, void* value) { return parseUInt8Plain(text, value); }
+SDResult parseUInt64(const SDChar* text, void* value) { return parseUInt64Plain(text, value); }
+
+#endif
+
+}  // namespace tavsd

@@ -1,0 +1,227 @@
+// The decimal integer parsers' fast path against their plain twins, every
+// width: the same result and the same value bytes for every digit count up
+// to past the two blocks the path reads, with and without a sign, values
+// that wrap, a unit that is no digit at each place, at every alignment of
+// the text in its blocks with garbage after the terminator; and no read
+// outside the blocks that hold the text, shown by texts at the edges of an
+// inaccessible page.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "datatypes/converters.h"
+#include "datatypes/integer_parsers.h"
+#include "page_edge.h"
+#include "test_text.h"
+
+namespace {
+
+using support::quoted;
+using support::widen;
+
+using Converter = SDResult (*)(const SDChar* text, void* value);
+
+struct Kind {
+    const char* name;
+    Converter parse;  // the fast path, then the plain reading
+    Converter plain;
+    std::size_t size;
+};
+
+const Kind kKinds[] = {
+    {"int32", tavsd::parseInt32, tavsd::parseInt32Plain, sizeof(int32_t)},
+    {"int16", tavsd::parseInt16, tavsd::parseInt16Plain, sizeof(int16_t)},
+    {"int8", tavsd::parseInt8, tavsd::parseInt8Plain, sizeof(int8_t)},
+    {"uint32", tavsd::parseUInt32, tavsd::parseUInt32Plain, sizeof(uint32_t)},
+    {"uint16", tavsd::parseUInt16, tavsd::parseUInt16Plain, sizeof(uint16_t)},
+    {"uint8", tavsd::parseUInt8, tavsd::parseUInt8Plain, sizeof(uint8_t)},
+    {"uint64", tavsd::parseUInt64, tavsd::parseUInt64Plain, sizeof(uint64_t)},
+};
+
+// Digits of every count from 0 to 18 (the path takes at most 15), in
+// several patterns, among them the values at which each width wraps.
+std::vector<std::u16string> digitTexts() {
+    std::vector<std::u16string> texts;
+    const std::string patterns[] = {"123456789012345678", "999999999999999999", "000000000000000001",
+                                    "908070605040302010"};
+    for (const std::string& pattern : patterns) {
+        for (std::size_t count = 0; count <= pattern.size(); ++count) texts.push_back(widen(pattern.substr(0, count)));
+    }
+    for (const char* edge : {"127", "128", "255", "256", "32767", "32768", "65535", "65536", "2147483647", "2147483648",
+                             "4294967295", "4294967296", "9999999999", "10000000000", "999999999999999",
+                             "1000000000000000", "18446744073709551615", "18446744073709551616"}) {
+        texts.push_back(widen(edge));
+    }
+    return texts;
+}
+
+// The usual texts and their signed forms.
+std::vector<std::u16string> usualTexts() {
+    std::vector<std::u16string> texts;
+    for (const std::u16string& digits : digitTexts()) {
+        texts.push_back(digits);
+        texts.push_back(u"-" + digits);
+    }
+    return texts;
+}
+
+// Units that are no digit, or no part of a usual text where they stand:
+// signs, blanks, the units just outside the digits, digits of other
+// scripts, units whose low byte is an ASCII digit, and the largest unit.
+constexpr char16_t kStrangers[] = {u'-',      u'+',      u' ',      u'.',      u'/',      u':',     u'x',
+                                   u'\u0660', u'\uFF10', u'\u0130', u'\u3039', u'\u8030', u'\uFFFF'};
+
+// Every usual text with a stranger in place of each unit, and after it.
+std::vector<std::u16string> strangeTexts() {
+    std::vector<std::u16string> texts;
+    for (const std::u16string& text : usualTexts()) {
+        if (text.size() > 16) continue;
+        for (std::size_t at = 0; at <= text.size(); ++at) {
+            for (const char16_t stranger : kStrangers) {
+                std::u16string changed = text;
+                if (at < text.size()) {
+                    changed[at] = stranger;
+                } else {
+                    changed += stranger;
+                }
+                texts.push_back(changed);
+            }
+        }
+    }
+    return texts;
+}
+
+// Runs both readings on `text` and reports the first difference in result
+// or value bytes; the values start as different garbage, so that a reading
+// that leaves its value unwritten differs too.
+bool agrees(const Kind& kind, const SDChar* text, std::u16string_view shown) {
+    unsigned char fast[8];
+    unsigned char plain[8];
+    std::memset(fast, 0xA5, sizeof fast);
+    std::memset(plain, 0x5A, sizeof plain);
+    const SDResult fastResult = kind.parse(text, fast);
+    const SDResult plainResult = kind.plain(text, plain);
+    if (fastResult == plainResult && std::memcmp(fast, plain, kind.size) == 0) return true;
+    uint64_t fastValue = 0;
+    uint64_t plainValue = 0;
+    std::memcpy(&fastValue, fast, kind.size);
+    std::memcpy(&plainValue, plain, kind.size);
+    ADD_FAILURE() << kind.name << " " << quoted(shown) << ": result " << fastResult << " value bits " << std::hex
+                  << fastValue << ", plain " << std::dec << plainResult << " value bits " << std::hex << plainValue;
+    return false;
+}
+
+// The text at each of the eight alignments of a unit in a block, garbage
+// before it and digits after its terminator, through every kind.
+bool agreesAtEveryAlignment(std::u16string_view text) {
+    for (std::size_t offset = 0; offset < 8; ++offset) {
+        alignas(16) SDChar area[64];
+        for (SDChar& unit : area) unit = u'7';
+        std::memcpy(area + offset, text.data(), text.size() * sizeof(SDChar));
+        area[offset + text.size()] = 0;
+        for (const Kind& kind : kKinds) {
+            if (!agrees(kind, area + offset, text)) return false;
+        }
+    }
+    return true;
+}
+
+TEST(IntegerFastPath, AgreesWithThePlainReadingOnTheUsualTexts) {
+    for (const std::u16string& text : usualTexts()) {
+        if (!agreesAtEveryAlignment(text)) return;
+    }
+    for (const char16_t* text : {u"", u"-", u"--", u"-0", u"0", u"00"}) {
+        if (!agreesAtEveryAlignment(text)) return;
+    }
+}
+
+TEST(IntegerFastPath, AgreesWithThePlainReadingWithAStrangeUnitAnywhere) {
+    for (const std::u16string& text : strangeTexts()) {
+        if (!agreesAtEveryAlignment(text)) return;
+    }
+}
+
+// A zero inside the blocks that is no terminator of the text: before it,
+// in the same block, and in the block before the text's.
+TEST(IntegerFastPath, ZerosBeforeTheTextAreNoTerminator) {
+    alignas(16) SDChar area[48];
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+        for (const std::u16string& text : usualTexts()) {
+            if (offset + text.size() + 1 > 48) continue;
+            for (SDChar& unit : area) unit = 0;
+            std::memcpy(area + offset, text.data(), text.size() * sizeof(SDChar));
+            for (const Kind& kind : kKinds) {
+                if (!agrees(kind, area + offset, text)) return;
+            }
+        }
+    }
+}
+
+// Declining everything would agree as well: the usual texts must be the
+// path's own.
+TEST(IntegerFastPath, TakesTheUsualTextsItself) {
+#if !defined(__SSE2__)
+    GTEST_SKIP() << "the fast path needs SSE2";
+#endif
+    struct Row {
+        const char16_t* text;
+        uint64_t magnitude;
+        bool negative;
+    };
+    const Row rows[] = {{u"0", 0, false},
+                        {u"-7", 7, true},
+                        {u"2147483647", 2147483647, false},
+                        {u"-2147483648", 2147483648u, true},
+                        {u"4294967296", 4294967296u, false},
+                        {u"0000000042", 42, false},
+                        {u"1234567", 1234567, false},
+                        {u"-99999999999", 99999999999u, true}};
+    for (const Row& row : rows) {
+        const std::u16string_view text = row.text;
+        // Texts of up to 12 units at every alignment.
+        for (std::size_t offset = 0; offset < 8; ++offset) {
+            alignas(16) SDChar area[32] = {};
+            std::memcpy(area + offset, text.data(), text.size() * sizeof(SDChar));
+            const tavsd::UsualDecimal read = tavsd::readUsualDecimal(area + offset, true);
+            SCOPED_TRACE(quoted(text) + " at offset " + std::to_string(offset));
+            EXPECT_TRUE(read.read);
+            EXPECT_EQ(read.magnitude, row.magnitude);
+            EXPECT_EQ(read.negative, row.negative);
+        }
+    }
+    // The longest texts it takes, and texts it leaves to the plain reading.
+    alignas(16) SDChar longest[16] = {u'9', u'9', u'9', u'9', u'9', u'9', u'9', u'9',
+                                      u'9', u'9', u'9', u'9', u'9', u'9', u'9', 0};
+    EXPECT_TRUE(tavsd::readUsualDecimal(longest, false).read);
+    EXPECT_EQ(tavsd::readUsualDecimal(longest, false).magnitude, 999999999999999u);
+    for (const char16_t* declined : {u"", u"-", u"-1", u"1 ", u"+1", u"\u0661"}) {
+        alignas(16) SDChar area[8] = {};
+        std::memcpy(area, declined, std::u16string_view(declined).size() * sizeof(SDChar));
+        EXPECT_FALSE(tavsd::readUsualDecimal(area, false).read) << quoted(declined);
+    }
+}
+
+// Texts whose terminator is the last unit of an accessible page, and texts
+// that start the page after an inaccessible one: any read past the
+// terminator's block, or before the first unit's block, faults.
+TEST(IntegerFastPath, ReadsOnlyTheBlocksThatHoldTheText) {
+    support::PageEdge edge;
+    std::vector<std::u16string> texts = usualTexts();
+    for (const char16_t* other : {u"", u"-", u"1x", u"-12345678901234567890123"}) texts.push_back(other);
+    for (const std::u16string& text : texts) {
+        for (std::size_t gap = 0; gap < 8; ++gap) {
+            for (const Kind& kind : kKinds) {
+                if (!agrees(kind, edge.place(text, gap), text)) return;
+            }
+        }
+        for (std::size_t skip = 0; skip < 8; ++skip) {
+            for (const Kind& kind : kKinds) {
+                if (!agrees(kind, edge.placeAtStart(text, skip), text)) return;
+            }
+        }
+    }
+}
+
+}  // namespace
