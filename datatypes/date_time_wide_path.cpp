@@ -1,0 +1,281 @@
+// The dateTime parser's wide path, for processors with AVX-512 byte and word
+// operations: the same texts as the SSE2 fast path (and years of 1 to 8
+// digits), read in a fixed number of steps whatever the fraction's length or
+// the timezone's form.
+//
+// After the text's extent L, one masked load brings exactly its L units into
+// two registers (the lanes past the text are not read). The shape follows
+// from L and three units at known places: the sign (the first unit), the
+// first "-" of the date (which fixes every field up to the seconds), and the
+// last unit and the sixth from the end (which tell "Z", an offset or no
+// timezone, and so how long the fraction is). One byte permute then gathers
+// every field's digits and every separator into fixed lanes; one compare of
+// the digits against the shape's digit lanes and one of the separators
+// against their expected units check the whole text; two multiply-adds give
+// every field at once, laid out so that one permute of 32-bit lanes puts
+// them where the record holds them, and the record is written with one
+// store. The seconds stay exact: the two seconds' digits and the fraction
+// padded to 13 digits make an integer below 2^53, and its one correctly
+// rounded division by 10^13 (also exact) is the double nearest the decimal
+// text, as the plain reading gives.
+#include <cstddef>
+#include <cstdint>
+
+#include "datatypes/aligned_blocks.h"
+#include "datatypes/cpu_features.h"
+#include "datatypes/temporal.h"
+
+#if TAVSD_HAS_WIDE_TEXT_TARGET
+#include <immintrin.h>
+#endif
+
+namespace tavsd {
+
+#if TAVSD_HAS_WIDE_TEXT_TARGET
+
+namespace {
+
+// ---- Where the gathered bytes go ---------------------------------------------
+// Each of the 64 byte lanes takes the text's unit at the first "-" of the
+// date (d) plus an offset, or at the text's end (L) plus an offset. Lanes
+// not used hold the "-" at d, which is neither a digit nor a separator
+// looked for.
+//
+//   0-7    the year's digits, the last at d - 1
+//   16-31  the seconds' two digits at lanes 17-18, the fraction's first 13
+//          digits at 19-31 (lanes past the fraction's end are cleared)
+//   34-35 month, 38-39 day, 42-43 hours, 46-47 minutes
+//   50-51  the offset's hours, 54-55 its minutes (from the end)
+//   56-61  "-" "T" ":" ":" "." and the offset's ":" (the last from the end)
+// Lane 8 is the lane that an impossible shape marks as a digit place: it
+// holds the "-", so the shape fails.
+constexpr int kLaneCount = 64;
+constexpr int kImpossibleLane = 8;
+
+struct Lane {
+    int lane;
+    int offset;
+    bool fromEnd;
+};
+constexpr Lane kGathered[] = {
+    {0, -8, false},  {1, -7, false},  {2, -6, false},  {3, -5, false},  {4, -4, false},  {5, -3, false},
+    {6, -2, false},  {7, -1, false},  {17, 13, false}, {18, 14, false}, {19, 16, false}, {20, 17, false},
+    {21, 18, false}, {22, 19, false}, {23, 20, false}, {24, 21, false}, {25, 22, false}, {26, 23, false},
+    {27, 24, false}, {28, 25, false}, {29, 26, false}, {30, 27, false}, {31, 28, false}, {34, 1, false},
+    {35, 2, false},  {38, 4, false},  {39, 5, false},  {42, 7, false},  {43, 8, false},  {46, 10, false},
+    {47, 11, false}, {50, -5, true},  {51, -4, true},  {54, -2, true},  {55, -1, true},  {56, 3, false},
+    {57, 6, false},  {58, 9, false},  {59, 12, false}, {60, 15, false}, {61, -3, true},
+};
+
+// Byte indexes into the two registers of units (the low byte of unit p is
+// byte 2p), before d or L is added: twice each lane's offset.
+struct GatherPlan {
+    alignas(64) int8_t doubledOffsets[kLaneCount] = {};
+    uint64_t fromEnd = 0;
+};
+constexpr GatherPlan makeGatherPlan() {
+    GatherPlan plan;
+    for (const Lane& lane : kGathered) {
+        plan.doubledOffsets[lane.lane] = static_cast<int8_t>(2 * lane.offset);
+        if (lane.fromEnd) plan.fromEnd |= uint64_t{1} << lane.lane;
+    }
+    return plan;
+}
+constexpr GatherPlan kGatherPlan = makeGatherPlan();
+
+constexpr uint64_t lanes(int first, int count) {
+    return count == 0 ? 0 : ((count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1) << first);
+}
+constexpr uint64_t kFixedDigitLanes = lanes(17, 2) | lanes(34, 2) | lanes(38, 2) | lanes(42, 2) | lanes(46, 2);
+constexpr uint64_t kFixedSeparatorLanes = lanes(56, 4);
+constexpr uint64_t kDotLane = lanes(60, 1);
+constexpr uint64_t kOffsetDigitLanes = lanes(50, 2) | lanes(54, 2);
+constexpr uint64_t kOffsetColonLane = lanes(61, 1);
+constexpr uint64_t kImpossible = lanes(kImpossibleLane, 1);
+
+struct alignas(64) SeparatorUnits {
+    char units[kLaneCount] = {};
+};
+constexpr SeparatorUnits makeSeparatorUnits() {
+    SeparatorUnits expected;
+    const char separators[] = "-T::.:";
+    for (int i = 0; i < 6; ++i) expected.units[56 + i] = separators[i];
+    return expected;
+}
+constexpr SeparatorUnits kSeparatorUnits = makeSeparatorUnits();
+
+// ---- Shapes --------------------------------------------------------------------
+
+// The year's digit lanes by the number of units before the date's first
+// "-" (after the sign): 1 to 8 digits.
+constexpr int kMostYearDigits = 8;
+struct YearLanes {
+    uint64_t digits[33] = {};
+};
+constexpr YearLanes makeYearLanes() {
+    YearLanes table;
+    for (int count = 0; count <= 32; ++count) {
+        table.digits[count] = count >= 1 && count <= kMostYearDigits ? lanes(8 - count, count) : kImpossible;
+    }
+    return table;
+}
+constexpr YearLanes kYearLanes = makeYearLanes();
+
+// The lanes of what lies between the seconds and the timezone, by its
+// length: nothing, or "." and 0 to 13 digits. The fraction's digits and the
+// seconds' two make an integer that a double holds exactly.
+constexpr int kMostFractionDigits = 13;
+struct FractionLanes {
+    uint64_t digits;
+    uint64_t separators;
+};
+struct FractionTable {
+    FractionLanes byLength[64] = {};
+};
+constexpr FractionTable makeFractionTable() {
+    FractionTable table;
+    for (int length = 0; length < 64; ++length) {
+        FractionLanes& entry = table.byLength[length];
+        if (length == 0) {
+            entry = {0, 0};
+        } else if (length - 1 <= kMostFractionDigits) {
+            entry = {lanes(19, length - 1), kDotLane};
+        } else {
+            entry = {kImpossible, 0};
+        }
+    }
+    return table;
+}
+constexpr FractionTable kFractionLanes = makeFractionTable();
+
+// The timezone's forms, by the class of the last unit and of the sixth from
+// the end: none, "Z", "+hh:mm", "-hh:mm". Each carries the fixed lanes too,
+// and the record's flag lanes that it sets (present 8, utc 9, negative 10).
+struct ZoneForm {
+    uint64_t digits;
+    uint64_t separators;
+    uint32_t flags;
+    uint32_t length;
+};
+enum ZoneClass : uint8_t { kNoZone = 0, kPlusOffset = 1, kMinusOffset = 2, kUtc = 4 };
+constexpr uint32_t kPresentFlag = 1u << 8, kUtcFlag = 1u << 9, kNegativeOffsetFlag = 1u << 10;
+struct alignas(64) ZoneForms {
+    ZoneForm byClass[8];
+};
+constexpr ZoneForms kZoneForms = {{
+    {kFixedDigitLanes, kFixedSeparatorLanes, 0, 0},
+    {kFixedDigitLanes | kOffsetDigitLanes, kFixedSeparatorLanes | kOffsetColonLane, kPresentFlag, 6},
+    {kFixedDigitLanes | kOffsetDigitLanes, kFixedSeparatorLanes | kOffsetColonLane, kPresentFlag | kNegativeOffsetFlag, 6},
+    {kFixedDigitLanes, kFixedSeparatorLanes, 0, 0},  // not a class
+    {kFixedDigitLanes, kFixedSeparatorLanes, kPresentFlag | kUtcFlag, 1},
+    {kFixedDigitLanes, kFixedSeparatorLanes, kPresentFlag | kUtcFlag, 1},
+    {kFixedDigitLanes, kFixedSeparatorLanes, kPresentFlag | kUtcFlag, 1},
+    {kFixedDigitLanes, kFixedSeparatorLanes, kPresentFlag | kUtcFlag, 1},
+}};
+
+// Classes by a unit's low byte (a unit whose high byte is set fails the
+// text anyway): the last unit is "Z" or not, the sixth from the end an
+// offset's sign or not.
+struct UnitClasses {
+    uint8_t last[256] = {};
+    uint8_t sixthFromEnd[256] = {};
+};
+constexpr UnitClasses makeUnitClasses() {
+    UnitClasses classes;
+    classes.last['Z'] = kUtc;
+    classes.sixthFromEnd['+'] = kPlusOffset;
+    classes.sixthFromEnd['-'] = kMinusOffset;
+    return classes;
+}
+constexpr UnitClasses kUnitClasses = makeUnitClasses();
+
+// ---- From digits to the record ---------------------------------------------------
+// After the pairs (x10 + x1) and the quadruples (x100 + x1), 32-bit lane k
+// holds the number of byte lanes 4k to 4k+3: lanes 0-1 the year's halves,
+// 4-7 the seconds' four quadruples, 8-11 month, day, hours, minutes, 12-13
+// the offset's hours and minutes, 14 zero. The halves then join (x10^4 +
+// x1) in a second register: its lane 0 is the year, its 64-bit lanes 2 and
+// 3 the seconds' two halves of eight digits.
+constexpr int kZeroLane = 14;
+constexpr int kJoined = 16;  // a lane of the second register
+alignas(64) constexpr int32_t kRecordLanes[16] = {
+    kZeroLane, kJoined + 0, 8, 9, 10, 11, kZeroLane, kZeroLane,  // negative, year, month, day, hours, minutes, seconds
+    kZeroLane, kZeroLane, kZeroLane, 12, 13, kZeroLane, kZeroLane, kZeroLane};  // present, utc, negative, hours, minutes
+constexpr __mmask16 kSecondsLanes = 0x00C0;
+constexpr __mmask16 kRecordWords = (1u << (sizeof(SDDateTime) / 4)) - 1;
+static_assert(sizeof(SDDateTime) == 56 && offsetof(SDDateTime, time) + offsetof(SDClockTime, seconds) == 24,
+              "the record's lanes");
+constexpr double kFractionScale = 1e13;  // 10^kMostFractionDigits, exact
+
+constexpr uint32_t kShortest = 19;  // YYYY-MM-DDThh:mm:ss
+constexpr uint32_t kLongest = 48;   // past every accepted text
+
+TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS [[gnu::always_inline]] inline bool
+readUsualDateTime(const SDChar* text, SDDateTime* value) {
+    const uint32_t length = boundedLength(text, kLongest);
+    if (length < kShortest) return false;
+
+    // The text's units, and nothing past them.
+    const uint64_t inText = _bzhi_u64(~uint64_t{0}, length);
+    const __m512i low = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(inText), text);
+    const __m512i high = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(inText >> 32), text + 32);
+    const __mmask32 wide = _mm512_test_epi16_mask(_mm512_or_si512(low, high), _mm512_set1_epi16(int16_t(0xFF80)));
+
+    // The shape.
+    const uint32_t negative = text[0] == u'-';
+    const uint32_t dashes = _mm512_cmpeq_epi16_mask(low, _mm512_set1_epi16(static_cast<short>(u'-'))) & ~1u;
+    const uint32_t dash = _tzcnt_u32(dashes);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    const uint32_t zoneClass = kUnitClasses.last[bytes[2 * (length - 1)]] | kUnitClasses.sixthFromEnd[bytes[2 * (length - 6)]];
+    const ZoneForm& zone = kZoneForms.byClass[zoneClass];
+    const FractionLanes& fraction = kFractionLanes.byLength[(length - dash - 15 - zone.length) & 63];
+    const uint64_t digitLanes = zone.digits | fraction.digits | kYearLanes.digits[dash - negative];
+    const uint64_t separatorLanes = zone.separators | fraction.separators;
+
+    // Every field's units at fixed lanes, checked at once.
+    const __m512i positions = _mm512_mask_add_epi8(
+        _mm512_add_epi8(_mm512_load_si512(kGatherPlan.doubledOffsets), _mm512_set1_epi8(static_cast<char>(2 * dash))),
+        kGatherPlan.fromEnd, _mm512_load_si512(kGatherPlan.doubledOffsets), _mm512_set1_epi8(static_cast<char>(2 * length)));
+    const __m512i gathered = _mm512_permutex2var_epi8(low, positions, high);
+    const __m512i digits = _mm512_maskz_sub_epi8(digitLanes, gathered, _mm512_set1_epi8('0'));
+    const __mmask64 wrong = _mm512_cmpgt_epu8_mask(digits, _mm512_set1_epi8(9)) |
+                            _mm512_mask_cmpneq_epi8_mask(separatorLanes, gathered, _mm512_load_si512(kSeparatorUnits.units));
+    if ((wrong | wide) != 0) return false;
+
+    // The fields.
+    const __m512i pairs = _mm512_maddubs_epi16(digits, _mm512_set1_epi16(0x010A));
+    const __m512i quadruples = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064));
+    const __m512i joined = _mm512_madd_epi16(_mm512_packus_epi32(quadruples, quadruples), _mm512_set1_epi32(0x00012710));
+    // (GCC 12 warns inside the unmasked forms of these two, which leave
+    // their source undefined.)
+    constexpr __mmask8 kAllWords = 0xFF;
+    const __m512i secondsDigits = _mm512_add_epi64(_mm512_maskz_mul_epu32(kAllWords, joined, _mm512_set1_epi64(100000000)),
+                                                   _mm512_maskz_srli_epi64(kAllWords, joined, 32));
+    const __m512d seconds = _mm512_div_pd(_mm512_cvtepi64_pd(secondsDigits), _mm512_set1_pd(kFractionScale));
+
+    __m512i record = _mm512_permutex2var_epi32(quadruples, _mm512_load_si512(kRecordLanes), joined);
+    record = _mm512_mask_mov_epi32(record, static_cast<__mmask16>(zone.flags | negative), _mm512_set1_epi32(1));
+    record = _mm512_mask_mov_epi32(record, kSecondsLanes, _mm512_castpd_si512(seconds));
+    _mm512_mask_storeu_epi32(value, kRecordWords, record);
+    return true;
+}
+
+}  // namespace
+
+TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS bool parseDateTimeUsualWide(const SDChar* text, SDDateTime* value) {
+    return readUsualDateTime(text, value);
+}
+
+TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDateTimeWide(const SDChar* text, SDDateTime* value) {
+    if (readUsualDateTime(text, value)) [[likely]] return SD_OK;
+    return parseDateTimePlain(text, value);
+}
+
+#else
+
+bool parseDateTimeUsualWide(const SDChar*, SDDateTime*) { return false; }
+SDResult parseDateTimeWide(const SDChar* text, SDDateTime* value) { return parseDateTimePlain(text, value); }
+
+#endif
+
+}  // namespace tavsd
