@@ -41,16 +41,16 @@ namespace {
 // not used hold the "-" at d, which is neither a digit nor a separator
 // looked for.
 //
-//   0-7    the year's digits, the last at d - 1
-//   16-31  the seconds' two digits at lanes 17-18, the fraction's first 13
-//          digits at 19-31 (lanes past the fraction's end are cleared)
+//   0-15   the seconds' two digits at lanes 1-2, the fraction's first 13
+//          digits at 3-15 (lanes past the fraction's end are cleared)
+//   24-31  the year's digits, the last at d - 1
 //   34-35 month, 38-39 day, 42-43 hours, 46-47 minutes
 //   50-51  the offset's hours, 54-55 its minutes (from the end)
 //   56-61  "-" "T" ":" ":" "." and the offset's ":" (the last from the end)
-// Lane 8 is the lane that an impossible shape marks as a digit place: it
+// Lane 16 is the lane that an impossible shape marks as a digit place: it
 // holds the "-", so the shape fails.
 constexpr int kLaneCount = 64;
-constexpr int kImpossibleLane = 8;
+constexpr int kImpossibleLane = 16;
 
 struct Lane {
     int lane;
@@ -58,10 +58,10 @@ struct Lane {
     bool fromEnd;
 };
 constexpr Lane kGathered[] = {
-    {0, -8, false},  {1, -7, false},  {2, -6, false},  {3, -5, false},  {4, -4, false},  {5, -3, false},
-    {6, -2, false},  {7, -1, false},  {17, 13, false}, {18, 14, false}, {19, 16, false}, {20, 17, false},
-    {21, 18, false}, {22, 19, false}, {23, 20, false}, {24, 21, false}, {25, 22, false}, {26, 23, false},
-    {27, 24, false}, {28, 25, false}, {29, 26, false}, {30, 27, false}, {31, 28, false}, {34, 1, false},
+    {1, 13, false},  {2, 14, false},  {3, 16, false},  {4, 17, false},  {5, 18, false},  {6, 19, false},
+    {7, 20, false},  {8, 21, false},  {9, 22, false},  {10, 23, false}, {11, 24, false}, {12, 25, false},
+    {13, 26, false}, {14, 27, false}, {15, 28, false}, {24, -8, false}, {25, -7, false}, {26, -6, false},
+    {27, -5, false}, {28, -4, false}, {29, -3, false}, {30, -2, false}, {31, -1, false}, {34, 1, false},
     {35, 2, false},  {38, 4, false},  {39, 5, false},  {42, 7, false},  {43, 8, false},  {46, 10, false},
     {47, 11, false}, {50, -5, true},  {51, -4, true},  {54, -2, true},  {55, -1, true},  {56, 3, false},
     {57, 6, false},  {58, 9, false},  {59, 12, false}, {60, 15, false}, {61, -3, true},
@@ -71,7 +71,7 @@ constexpr Lane kGathered[] = {
 // byte 2p), before d or L is added: twice each lane's offset.
 struct GatherPlan {
     alignas(64) int8_t doubledOffsets[kLaneCount] = {};
-    uint64_t fromEnd = 0;
+    __mmask64 fromEnd = 0;
 };
 constexpr GatherPlan makeGatherPlan() {
     GatherPlan plan;
@@ -86,7 +86,7 @@ constexpr GatherPlan kGatherPlan = makeGatherPlan();
 constexpr uint64_t lanes(int first, int count) {
     return count == 0 ? 0 : ((count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1) << first);
 }
-constexpr uint64_t kFixedDigitLanes = lanes(17, 2) | lanes(34, 2) | lanes(38, 2) | lanes(42, 2) | lanes(46, 2);
+constexpr uint64_t kFixedDigitLanes = lanes(1, 2) | lanes(34, 2) | lanes(38, 2) | lanes(42, 2) | lanes(46, 2);
 constexpr uint64_t kFixedSeparatorLanes = lanes(56, 4);
 constexpr uint64_t kDotLane = lanes(60, 1);
 constexpr uint64_t kOffsetDigitLanes = lanes(50, 2) | lanes(54, 2);
@@ -115,7 +115,7 @@ struct YearLanes {
 constexpr YearLanes makeYearLanes() {
     YearLanes table;
     for (int count = 0; count <= 32; ++count) {
-        table.digits[count] = count >= 1 && count <= kMostYearDigits ? lanes(8 - count, count) : kImpossible;
+        table.digits[count] = count >= 1 && count <= kMostYearDigits ? lanes(32 - count, count) : kImpossible;
     }
     return table;
 }
@@ -139,7 +139,7 @@ constexpr FractionTable makeFractionTable() {
         if (length == 0) {
             entry = {0, 0};
         } else if (length - 1 <= kMostFractionDigits) {
-            entry = {lanes(19, length - 1), kDotLane};
+            entry = {lanes(3, length - 1), kDotLane};
         } else {
             entry = {kImpossible, 0};
         }
@@ -156,6 +156,7 @@ struct ZoneForm {
     uint64_t separators;
     uint32_t flags;
     uint32_t length;
+    uint64_t unused = 0;  // a power of two apart
 };
 enum ZoneClass : uint8_t { kNoZone = 0, kPlusOffset = 1, kMinusOffset = 2, kUtc = 4 };
 constexpr uint32_t kPresentFlag = 1u << 8, kUtcFlag = 1u << 9, kNegativeOffsetFlag = 1u << 10;
@@ -191,21 +192,46 @@ constexpr UnitClasses kUnitClasses = makeUnitClasses();
 
 // ---- From digits to the record ---------------------------------------------------
 // After the pairs (x10 + x1) and the quadruples (x100 + x1), 32-bit lane k
-// holds the number of byte lanes 4k to 4k+3: lanes 0-1 the year's halves,
-// 4-7 the seconds' four quadruples, 8-11 month, day, hours, minutes, 12-13
+// holds the number of byte lanes 4k to 4k+3: lanes 0-3 the seconds' four
+// quadruples, 6-7 the year's halves, 8-11 month, day, hours, minutes, 12-13
 // the offset's hours and minutes, 14 zero. The halves then join (x10^4 +
-// x1) in a second register: its lane 0 is the year, its 64-bit lanes 2 and
-// 3 the seconds' two halves of eight digits.
+// x1) in a second register: its lane 5 is the year, its first 64-bit lane
+// the seconds' two halves of eight digits.
 constexpr int kZeroLane = 14;
 constexpr int kJoined = 16;  // a lane of the second register
 alignas(64) constexpr int32_t kRecordLanes[16] = {
-    kZeroLane, kJoined + 0, 8, 9, 10, 11, kZeroLane, kZeroLane,  // negative, year, month, day, hours, minutes, seconds
+    kZeroLane, kJoined + 5, 8, 9, 10, 11, kZeroLane, kZeroLane,  // negative, year, month, day, hours, minutes, seconds
     kZeroLane, kZeroLane, kZeroLane, 12, 13, kZeroLane, kZeroLane, kZeroLane};  // present, utc, negative, hours, minutes
-constexpr __mmask16 kSecondsLanes = 0x00C0;
-constexpr __mmask16 kRecordWords = (1u << (sizeof(SDDateTime) / 4)) - 1;
-static_assert(sizeof(SDDateTime) == 56 && offsetof(SDDateTime, time) + offsetof(SDClockTime, seconds) == 24,
+// The record's 32-bit words but the seconds', which are stored apart.
+constexpr __mmask16 kRecordWordsButSeconds = 0x3F3F;
+static_assert(sizeof(SDDateTime) == 14 * 4 && offsetof(SDDateTime, time) + offsetof(SDClockTime, seconds) == 6 * 4,
               "the record's lanes");
 constexpr double kFractionScale = 1e13;  // 10^kMostFractionDigits, exact
+
+// Vector constants, read from memory as operands.
+template <typename Unit>
+struct alignas(64) Repeated {
+    Unit units[64 / sizeof(Unit)];
+};
+template <typename Unit>
+constexpr Repeated<Unit> repeated(Unit unit) {
+    Repeated<Unit> vector{};
+    for (Unit& each : vector.units) each = unit;
+    return vector;
+}
+constexpr Repeated<uint16_t> kDashUnits = repeated<uint16_t>(u'-');
+constexpr Repeated<uint16_t> kBeyondAscii = repeated<uint16_t>(0xFF80);
+constexpr Repeated<uint8_t> kZeroDigit = repeated<uint8_t>('0');
+constexpr Repeated<uint8_t> kNine = repeated<uint8_t>(9);
+constexpr Repeated<uint16_t> kTensAndOnes = repeated<uint16_t>(0x010A);
+constexpr Repeated<uint32_t> kHundredsAndOnes = repeated<uint32_t>(0x00010064);
+constexpr Repeated<uint32_t> kTenThousandsAndOnes = repeated<uint32_t>(0x00012710);
+constexpr Repeated<uint32_t> kOnes = repeated<uint32_t>(1);
+
+template <typename Unit>
+TAVSD_WIDE_TEXT_TARGET inline __m512i load(const Repeated<Unit>& vector) {
+    return _mm512_load_si512(vector.units);
+}
 
 constexpr uint32_t kShortest = 19;  // YYYY-MM-DDThh:mm:ss
 constexpr uint32_t kLongest = 48;   // past every accepted text
@@ -219,12 +245,11 @@ readUsualDateTime(const SDChar* text, SDDateTime* value) {
     const uint64_t inText = _bzhi_u64(~uint64_t{0}, length);
     const __m512i low = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(inText), text);
     const __m512i high = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(inText >> 32), text + 32);
-    const __mmask32 wide = _mm512_test_epi16_mask(_mm512_or_si512(low, high), _mm512_set1_epi16(int16_t(0xFF80)));
+    const __mmask32 beyondAscii = _mm512_test_epi16_mask(_mm512_or_si512(low, high), load(kBeyondAscii));
 
     // The shape.
     const uint32_t negative = text[0] == u'-';
-    const uint32_t dashes = _mm512_cmpeq_epi16_mask(low, _mm512_set1_epi16(static_cast<short>(u'-'))) & ~1u;
-    const uint32_t dash = _tzcnt_u32(dashes);
+    const uint32_t dash = _tzcnt_u32(_mm512_cmpeq_epi16_mask(low, load(kDashUnits)) & ~1u);
     const auto* bytes = reinterpret_cast<const uint8_t*>(text);
     const uint32_t zoneClass = kUnitClasses.last[bytes[2 * (length - 1)]] | kUnitClasses.sixthFromEnd[bytes[2 * (length - 6)]];
     const ZoneForm& zone = kZoneForms.byClass[zoneClass];
@@ -233,30 +258,31 @@ readUsualDateTime(const SDChar* text, SDDateTime* value) {
     const uint64_t separatorLanes = zone.separators | fraction.separators;
 
     // Every field's units at fixed lanes, checked at once.
-    const __m512i positions = _mm512_mask_add_epi8(
-        _mm512_add_epi8(_mm512_load_si512(kGatherPlan.doubledOffsets), _mm512_set1_epi8(static_cast<char>(2 * dash))),
-        kGatherPlan.fromEnd, _mm512_load_si512(kGatherPlan.doubledOffsets), _mm512_set1_epi8(static_cast<char>(2 * length)));
+    const __m512i offsets = _mm512_load_si512(kGatherPlan.doubledOffsets);
+    const __m512i positions =
+        _mm512_mask_add_epi8(_mm512_add_epi8(offsets, _mm512_set1_epi8(static_cast<char>(2 * dash))),
+                             kGatherPlan.fromEnd, offsets, _mm512_set1_epi8(static_cast<char>(2 * length)));
     const __m512i gathered = _mm512_permutex2var_epi8(low, positions, high);
-    const __m512i digits = _mm512_maskz_sub_epi8(digitLanes, gathered, _mm512_set1_epi8('0'));
-    const __mmask64 wrong = _mm512_cmpgt_epu8_mask(digits, _mm512_set1_epi8(9)) |
-                            _mm512_mask_cmpneq_epi8_mask(separatorLanes, gathered, _mm512_load_si512(kSeparatorUnits.units));
-    if ((wrong | wide) != 0) return false;
+    const __m512i digits = _mm512_maskz_sub_epi8(digitLanes, gathered, load(kZeroDigit));
+    const __mmask64 wrong = _kor_mask64(_mm512_cmpgt_epu8_mask(digits, load(kNine)),
+                                        _mm512_mask_cmpneq_epi8_mask(separatorLanes, gathered, _mm512_load_si512(kSeparatorUnits.units)));
+    if (!_kortestz_mask64_u8(wrong, beyondAscii)) return false;
 
     // The fields.
-    const __m512i pairs = _mm512_maddubs_epi16(digits, _mm512_set1_epi16(0x010A));
-    const __m512i quadruples = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064));
-    const __m512i joined = _mm512_madd_epi16(_mm512_packus_epi32(quadruples, quadruples), _mm512_set1_epi32(0x00012710));
-    // (GCC 12 warns inside the unmasked forms of these two, which leave
-    // their source undefined.)
-    constexpr __mmask8 kAllWords = 0xFF;
-    const __m512i secondsDigits = _mm512_add_epi64(_mm512_maskz_mul_epu32(kAllWords, joined, _mm512_set1_epi64(100000000)),
-                                                   _mm512_maskz_srli_epi64(kAllWords, joined, 32));
-    const __m512d seconds = _mm512_div_pd(_mm512_cvtepi64_pd(secondsDigits), _mm512_set1_pd(kFractionScale));
+    const __m512i pairs = _mm512_maddubs_epi16(digits, load(kTensAndOnes));
+    const __m512i quadruples = _mm512_madd_epi16(pairs, load(kHundredsAndOnes));
+    const __m512i joined = _mm512_madd_epi16(_mm512_packus_epi32(quadruples, quadruples), load(kTenThousandsAndOnes));
+    // The low quarter as a plain view (GCC 12's cast intrinsic warns).
+    using Words64 = long long __attribute__((vector_size(64)));
+    const auto halves = static_cast<__m128i>(__builtin_shufflevector(Words64(joined), Words64(joined), 0, 1));
+    const __m128i secondsDigits =
+        _mm_add_epi64(_mm_mul_epu32(halves, _mm_set1_epi64x(100000000)), _mm_srli_epi64(halves, 32));
+    const __m128d seconds = _mm_div_sd(_mm_cvtepi64_pd(secondsDigits), _mm_set_sd(kFractionScale));
 
     __m512i record = _mm512_permutex2var_epi32(quadruples, _mm512_load_si512(kRecordLanes), joined);
-    record = _mm512_mask_mov_epi32(record, static_cast<__mmask16>(zone.flags | negative), _mm512_set1_epi32(1));
-    record = _mm512_mask_mov_epi32(record, kSecondsLanes, _mm512_castpd_si512(seconds));
-    _mm512_mask_storeu_epi32(value, kRecordWords, record);
+    record = _mm512_mask_mov_epi32(record, static_cast<__mmask16>(zone.flags | negative), load(kOnes));
+    _mm512_mask_storeu_epi32(value, kRecordWordsButSeconds, record);
+    _mm_store_sd(&value->time.seconds, seconds);
     return true;
 }
 
