@@ -67,17 +67,20 @@ constexpr Lane kGathered[] = {
     {57, 6, false},  {58, 9, false},  {59, 12, false}, {60, 15, false}, {61, -3, true},
 };
 
-// Byte indexes into the two registers of units (the low byte of unit p is
-// byte 2p), before d or L is added: twice each lane's offset.
+// Byte indexes into the two registers of units: the low byte of unit p is
+// byte 2p (d then added where counted from the "-"), and the text's last
+// eight units are loaded into the top quarter of the second register, so
+// that unit L + k (k from -8 to -1) is byte 128 + 2k.
 struct GatherPlan {
-    alignas(64) int8_t doubledOffsets[kLaneCount] = {};
-    __mmask64 fromEnd = 0;
+    alignas(64) int8_t indexes[kLaneCount] = {};
+    __mmask64 fromDash = 0;
 };
 constexpr GatherPlan makeGatherPlan() {
     GatherPlan plan;
+    plan.fromDash = ~__mmask64{0};
     for (const Lane& lane : kGathered) {
-        plan.doubledOffsets[lane.lane] = static_cast<int8_t>(2 * lane.offset);
-        if (lane.fromEnd) plan.fromEnd |= uint64_t{1} << lane.lane;
+        plan.indexes[lane.lane] = static_cast<int8_t>(lane.fromEnd ? 128 + 2 * lane.offset : 2 * lane.offset);
+        if (lane.fromEnd) plan.fromDash &= ~(__mmask64{1} << lane.lane);
     }
     return plan;
 }
@@ -199,16 +202,20 @@ constexpr UnitClasses kUnitClasses = makeUnitClasses();
 // the seconds' two halves of eight digits.
 constexpr int kZeroLane = 14;
 constexpr int kJoined = 16;  // a lane of the second register
-alignas(64) constexpr int32_t kRecordLanes[16] = {
-    kZeroLane, kJoined + 5, 8, 9, 10, 11, kZeroLane, kZeroLane,  // negative, year, month, day, hours, minutes, seconds
-    kZeroLane, kZeroLane, kZeroLane, 12, 13, kZeroLane, kZeroLane, kZeroLane};  // present, utc, negative, hours, minutes
 // The record's 32-bit words but the seconds', which are stored apart.
 constexpr __mmask16 kRecordWordsButSeconds = 0x3F3F;
 static_assert(sizeof(SDDateTime) == 14 * 4 && offsetof(SDDateTime, time) + offsetof(SDClockTime, seconds) == 6 * 4,
               "the record's lanes");
 constexpr double kFractionScale = 1e13;  // 10^kMostFractionDigits, exact
 
-// Vector constants, read from memory as operands.
+constexpr uint32_t kShortest = 19;  // YYYY-MM-DDThh:mm:ss
+constexpr uint32_t kLongest = 48;   // past every accepted text
+
+// ---- The constants, in one block ---------------------------------------------------
+// Read through a pointer that the compiler cannot see through: GCC 12
+// otherwise rebuilds each repeated constant from a general register (two
+// instructions, one of them a transfer to the vector side) where one memory
+// operand does.
 template <typename Unit>
 struct alignas(64) Repeated {
     Unit units[64 / sizeof(Unit)];
@@ -219,37 +226,57 @@ constexpr Repeated<Unit> repeated(Unit unit) {
     for (Unit& each : vector.units) each = unit;
     return vector;
 }
-constexpr Repeated<uint16_t> kDashUnits = repeated<uint16_t>(u'-');
-constexpr Repeated<uint16_t> kBeyondAscii = repeated<uint16_t>(0xFF80);
-constexpr Repeated<uint8_t> kZeroDigit = repeated<uint8_t>('0');
-constexpr Repeated<uint8_t> kNine = repeated<uint8_t>(9);
-constexpr Repeated<uint16_t> kTensAndOnes = repeated<uint16_t>(0x010A);
-constexpr Repeated<uint32_t> kHundredsAndOnes = repeated<uint32_t>(0x00010064);
-constexpr Repeated<uint32_t> kTenThousandsAndOnes = repeated<uint32_t>(0x00012710);
-constexpr Repeated<uint32_t> kOnes = repeated<uint32_t>(1);
+struct alignas(64) Constants {
+    GatherPlan gatherPlan = kGatherPlan;
+    SeparatorUnits separatorUnits = kSeparatorUnits;
+    Repeated<uint16_t> dashUnits = repeated<uint16_t>(u'-');
+    Repeated<uint16_t> beyondAscii = repeated<uint16_t>(0xFF80);
+    Repeated<uint8_t> zeroDigit = repeated<uint8_t>('0');
+    Repeated<uint8_t> nine = repeated<uint8_t>(9);
+    Repeated<uint16_t> tensAndOnes = repeated<uint16_t>(0x010A);
+    Repeated<uint32_t> hundredsAndOnes = repeated<uint32_t>(0x00010064);
+    Repeated<uint32_t> tenThousandsAndOnes = repeated<uint32_t>(0x00012710);
+    Repeated<uint32_t> ones = repeated<uint32_t>(1);
+    alignas(64) int32_t recordLanes[16] = {
+        kZeroLane, kJoined + 5, 8, 9, 10, 11, kZeroLane, kZeroLane,  // negative, year, month, day, hours, minutes, seconds
+        kZeroLane, kZeroLane, kZeroLane, 12, 13, kZeroLane, kZeroLane, kZeroLane};  // present, utc, negative, hours, minutes
+    alignas(16) uint64_t tenToTheEighth[2] = {100000000, 100000000};
+    double fractionScale = kFractionScale;
+    __mmask16 recordWordsButSeconds = kRecordWordsButSeconds;
+};
+constexpr Constants kConstants;
 
-template <typename Unit>
-TAVSD_WIDE_TEXT_TARGET inline __m512i load(const Repeated<Unit>& vector) {
-    return _mm512_load_si512(vector.units);
+TAVSD_WIDE_TEXT_TARGET inline const Constants& opaqueConstants() {
+    const Constants* constants = &kConstants;
+    asm("" : "+r"(constants));
+    return *constants;
 }
-
-constexpr uint32_t kShortest = 19;  // YYYY-MM-DDThh:mm:ss
-constexpr uint32_t kLongest = 48;   // past every accepted text
+template <typename Unit>
+TAVSD_WIDE_TEXT_TARGET inline __m512i load(const Unit& vector) {
+    return _mm512_load_si512(&vector);
+}
+TAVSD_WIDE_TEXT_TARGET inline __mmask64 loadMask(const __mmask64& mask) { return _load_mask64(const_cast<__mmask64*>(&mask)); }
+TAVSD_WIDE_TEXT_TARGET inline __mmask16 loadMask(const __mmask16& mask) { return _load_mask16(const_cast<__mmask16*>(&mask)); }
 
 TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS [[gnu::always_inline]] inline bool
 readUsualDateTime(const SDChar* text, SDDateTime* value) {
     const uint32_t length = boundedLength(text, kLongest);
     if (length < kShortest) return false;
+    const Constants& constants = opaqueConstants();
 
-    // The text's units, and nothing past them.
-    const uint64_t inText = _bzhi_u64(~uint64_t{0}, length);
+    // The text's units, and nothing past them; its last eight units again
+    // where the second register's units 56-63 would be, past every text read
+    // here.
+    const __mmask64 inText = _cvtu64_mask64(_bzhi_u64(~uint64_t{0}, length));
     const __m512i low = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(inText), text);
-    const __m512i high = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(inText >> 32), text + 32);
-    const __mmask32 beyondAscii = _mm512_test_epi16_mask(_mm512_or_si512(low, high), load(kBeyondAscii));
+    const __m512i high = _mm512_inserti32x4(
+        _mm512_maskz_loadu_epi16(static_cast<__mmask32>(_kshiftri_mask64(inText, 32)), text + 32),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 8)), 3);
+    const __mmask32 beyondAscii = _mm512_test_epi16_mask(_mm512_or_si512(low, high), load(constants.beyondAscii));
 
     // The shape.
     const uint32_t negative = text[0] == u'-';
-    const uint32_t dash = _tzcnt_u32(_mm512_cmpeq_epi16_mask(low, load(kDashUnits)) & ~1u);
+    const uint32_t dash = _tzcnt_u32(_mm512_cmpeq_epi16_mask(low, load(constants.dashUnits)) & ~1u);
     const auto* bytes = reinterpret_cast<const uint8_t*>(text);
     const uint32_t zoneClass = kUnitClasses.last[bytes[2 * (length - 1)]] | kUnitClasses.sixthFromEnd[bytes[2 * (length - 6)]];
     const ZoneForm& zone = kZoneForms.byClass[zoneClass];
@@ -258,30 +285,31 @@ readUsualDateTime(const SDChar* text, SDDateTime* value) {
     const uint64_t separatorLanes = zone.separators | fraction.separators;
 
     // Every field's units at fixed lanes, checked at once.
-    const __m512i offsets = _mm512_load_si512(kGatherPlan.doubledOffsets);
-    const __m512i positions =
-        _mm512_mask_add_epi8(_mm512_add_epi8(offsets, _mm512_set1_epi8(static_cast<char>(2 * dash))),
-                             kGatherPlan.fromEnd, offsets, _mm512_set1_epi8(static_cast<char>(2 * length)));
+    const __m512i indexes = load(constants.gatherPlan.indexes);
+    const __m512i positions = _mm512_mask_add_epi8(indexes, loadMask(constants.gatherPlan.fromDash), indexes,
+                                                   _mm512_set1_epi8(static_cast<char>(2 * dash)));
     const __m512i gathered = _mm512_permutex2var_epi8(low, positions, high);
-    const __m512i digits = _mm512_maskz_sub_epi8(digitLanes, gathered, load(kZeroDigit));
-    const __mmask64 wrong = _kor_mask64(_mm512_cmpgt_epu8_mask(digits, load(kNine)),
-                                        _mm512_mask_cmpneq_epi8_mask(separatorLanes, gathered, _mm512_load_si512(kSeparatorUnits.units)));
+    const __m512i digits = _mm512_maskz_sub_epi8(digitLanes, gathered, load(constants.zeroDigit));
+    const __mmask64 wrong =
+        _kor_mask64(_mm512_cmpgt_epu8_mask(digits, load(constants.nine)),
+                    _mm512_mask_cmpneq_epi8_mask(separatorLanes, gathered, load(constants.separatorUnits)));
     if (!_kortestz_mask64_u8(wrong, beyondAscii)) return false;
 
     // The fields.
-    const __m512i pairs = _mm512_maddubs_epi16(digits, load(kTensAndOnes));
-    const __m512i quadruples = _mm512_madd_epi16(pairs, load(kHundredsAndOnes));
-    const __m512i joined = _mm512_madd_epi16(_mm512_packus_epi32(quadruples, quadruples), load(kTenThousandsAndOnes));
+    const __m512i pairs = _mm512_maddubs_epi16(digits, load(constants.tensAndOnes));
+    const __m512i quadruples = _mm512_madd_epi16(pairs, load(constants.hundredsAndOnes));
+    const __m512i joined = _mm512_madd_epi16(_mm512_packus_epi32(quadruples, quadruples), load(constants.tenThousandsAndOnes));
     // The low quarter as a plain view (GCC 12's cast intrinsic warns).
     using Words64 = long long __attribute__((vector_size(64)));
     const auto halves = static_cast<__m128i>(__builtin_shufflevector(Words64(joined), Words64(joined), 0, 1));
-    const __m128i secondsDigits =
-        _mm_add_epi64(_mm_mul_epu32(halves, _mm_set1_epi64x(100000000)), _mm_srli_epi64(halves, 32));
-    const __m128d seconds = _mm_div_sd(_mm_cvtepi64_pd(secondsDigits), _mm_set_sd(kFractionScale));
+    const __m128i secondsDigits = _mm_add_epi64(
+        _mm_mul_epu32(halves, _mm_load_si128(reinterpret_cast<const __m128i*>(constants.tenToTheEighth))),
+        _mm_srli_epi64(halves, 32));
+    const __m128d seconds = _mm_div_sd(_mm_cvtepi64_pd(secondsDigits), _mm_load_sd(&constants.fractionScale));
 
-    __m512i record = _mm512_permutex2var_epi32(quadruples, _mm512_load_si512(kRecordLanes), joined);
-    record = _mm512_mask_mov_epi32(record, static_cast<__mmask16>(zone.flags | negative), load(kOnes));
-    _mm512_mask_storeu_epi32(value, kRecordWordsButSeconds, record);
+    __m512i record = _mm512_permutex2var_epi32(quadruples, load(constants.recordLanes), joined);
+    record = _mm512_mask_mov_epi32(record, static_cast<__mmask16>(zone.flags | negative), load(constants.ones));
+    _mm512_mask_storeu_epi32(value, loadMask(constants.recordWordsButSeconds), record);
     _mm_store_sd(&value->time.seconds, seconds);
     return true;
 }
