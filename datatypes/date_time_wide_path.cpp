@@ -113,7 +113,7 @@ constexpr SeparatorUnits kSeparatorUnits = makeSeparatorUnits();
 // "-" (after the sign): 1 to 8 digits.
 constexpr int kMostYearDigits = 8;
 struct YearLanes {
-    uint64_t digits[33] = {};
+    uint64_t digits[33] = {};  // by dash - sign: never more than 32
 };
 constexpr YearLanes makeYearLanes() {
     YearLanes table;
@@ -122,34 +122,31 @@ constexpr YearLanes makeYearLanes() {
     }
     return table;
 }
-constexpr YearLanes kYearLanes = makeYearLanes();
 
 // The lanes of what lies between the seconds and the timezone, by its
-// length: nothing, or "." and 0 to 13 digits. The fraction's digits and the
-// seconds' two make an integer that a double holds exactly.
+// length plus 15 (the units from the date's first "-" to the seconds' end),
+// modulo 64: nothing, or "." and 0 to 13 digits. The fraction's digits and
+// the seconds' two make an integer that a double holds exactly.
 constexpr int kMostFractionDigits = 13;
+constexpr int kDashToSecondsEnd = 15;
 struct FractionLanes {
-    uint64_t digits;
-    uint64_t separators;
+    uint64_t digits[64] = {};
+    uint64_t separators[64] = {};
 };
-struct FractionTable {
-    FractionLanes byLength[64] = {};
-};
-constexpr FractionTable makeFractionTable() {
-    FractionTable table;
-    for (int length = 0; length < 64; ++length) {
-        FractionLanes& entry = table.byLength[length];
-        if (length == 0) {
-            entry = {0, 0};
-        } else if (length - 1 <= kMostFractionDigits) {
-            entry = {lanes(3, length - 1), kDotLane};
+constexpr FractionLanes makeFractionLanes() {
+    FractionLanes table;
+    for (int index = 0; index < 64; ++index) {
+        const int length = index - kDashToSecondsEnd;
+        if (length == 0) continue;
+        if (length > 0 && length - 1 <= kMostFractionDigits) {
+            table.digits[index] = lanes(3, length - 1);
+            table.separators[index] = kDotLane;
         } else {
-            entry = {kImpossible, 0};
+            table.digits[index] = kImpossible;
         }
     }
     return table;
 }
-constexpr FractionTable kFractionLanes = makeFractionTable();
 
 // The timezone's forms, by the class of the last unit and of the sixth from
 // the end: none, "Z", "+hh:mm", "-hh:mm". Each carries the fixed lanes too,
@@ -161,11 +158,13 @@ struct ZoneForm {
     uint32_t length;
     uint64_t unused = 0;  // a power of two apart
 };
-enum ZoneClass : uint8_t { kNoZone = 0, kPlusOffset = 1, kMinusOffset = 2, kUtc = 4 };
+// A class is the form's offset in bytes in its table.
+enum ZoneClass : uint8_t { kNoZone = 0, kPlusOffset = 32, kMinusOffset = 64, kUtc = 128 };
 constexpr uint32_t kPresentFlag = 1u << 8, kUtcFlag = 1u << 9, kNegativeOffsetFlag = 1u << 10;
 struct alignas(64) ZoneForms {
     ZoneForm byClass[8];
 };
+static_assert(sizeof(ZoneForm) == kPlusOffset);
 constexpr ZoneForms kZoneForms = {{
     {kFixedDigitLanes, kFixedSeparatorLanes, 0, 0},
     {kFixedDigitLanes | kOffsetDigitLanes, kFixedSeparatorLanes | kOffsetColonLane, kPresentFlag, 6},
@@ -191,7 +190,6 @@ constexpr UnitClasses makeUnitClasses() {
     classes.sixthFromEnd['-'] = kMinusOffset;
     return classes;
 }
-constexpr UnitClasses kUnitClasses = makeUnitClasses();
 
 // ---- From digits to the record ---------------------------------------------------
 // After the pairs (x10 + x1) and the quadruples (x100 + x1), 32-bit lane k
@@ -209,7 +207,7 @@ static_assert(sizeof(SDDateTime) == 14 * 4 && offsetof(SDDateTime, time) + offse
 constexpr double kFractionScale = 1e13;  // 10^kMostFractionDigits, exact
 
 constexpr uint32_t kShortest = 19;  // YYYY-MM-DDThh:mm:ss
-constexpr uint32_t kLongest = 48;   // past every accepted text
+constexpr uint32_t kLongest = 48;   // past every accepted text (at most 44 units)
 
 // ---- The constants, in one block ---------------------------------------------------
 // Read through a pointer that the compiler cannot see through: GCC 12
@@ -243,6 +241,11 @@ struct alignas(64) Constants {
     alignas(16) uint64_t tenToTheEighth[2] = {100000000, 100000000};
     double fractionScale = kFractionScale;
     __mmask16 recordWordsButSeconds = kRecordWordsButSeconds;
+    // The shapes' tables, here too so that each is one addressing mode away.
+    ZoneForms zoneForms = kZoneForms;
+    UnitClasses unitClasses = makeUnitClasses();
+    FractionLanes fractionLanes = makeFractionLanes();
+    YearLanes yearLanes = makeYearLanes();
 };
 constexpr Constants kConstants;
 
@@ -258,9 +261,36 @@ TAVSD_WIDE_TEXT_TARGET inline __m512i load(const Unit& vector) {
 TAVSD_WIDE_TEXT_TARGET inline __mmask64 loadMask(const __mmask64& mask) { return _load_mask64(const_cast<__mmask64*>(&mask)); }
 TAVSD_WIDE_TEXT_TARGET inline __mmask16 loadMask(const __mmask16& mask) { return _load_mask16(const_cast<__mmask16*>(&mask)); }
 
+// ---- The text's extent -------------------------------------------------------------
+// Units before the terminator, as boundedLength gives them but with fewer
+// steps a block: the aligned 16-byte blocks from the one that holds the
+// first unit, each read only while the text goes on into it. A text that
+// goes on past the seventh block (at least kLongest units) gives
+// kLongest, which no accepted shape has.
+TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS [[gnu::always_inline]] inline uint32_t extentOf(const SDChar* text) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(text);
+    // Not aligned as SDChar text must be: the blocks would split its units.
+    if ((address & 1) != 0) [[unlikely]] return boundedLengthByUnit(text, kLongest);
+    uintptr_t block = address & ~uintptr_t{15};
+    const __m128i zero = _mm_setzero_si128();
+    const auto zerosIn = [&](uintptr_t at) {
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(at)), zero)));
+    };
+    // Two mask bits a unit; those of the bytes before the text shifted out.
+    uint32_t zeros = zerosIn(block) >> (address & 15);
+    if (zeros != 0) return _tzcnt_u32(zeros) / 2;
+    const uintptr_t last = block + 6 * 16;
+    do {
+        block += 16;
+        zeros = zerosIn(block);
+    } while (zeros == 0 && block != last);
+    if (zeros == 0) return kLongest;
+    return static_cast<uint32_t>(block - address + _tzcnt_u32(zeros)) / 2;
+}
+
 TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS [[gnu::always_inline]] inline bool
 readUsualDateTime(const SDChar* text, SDDateTime* value) {
-    const uint32_t length = boundedLength(text, kLongest);
+    const uint32_t length = extentOf(text);
     if (length < kShortest) return false;
     const Constants& constants = opaqueConstants();
 
@@ -278,11 +308,14 @@ readUsualDateTime(const SDChar* text, SDDateTime* value) {
     const uint32_t negative = text[0] == u'-';
     const uint32_t dash = _tzcnt_u32(_mm512_cmpeq_epi16_mask(low, load(constants.dashUnits)) & ~1u);
     const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-    const uint32_t zoneClass = kUnitClasses.last[bytes[2 * (length - 1)]] | kUnitClasses.sixthFromEnd[bytes[2 * (length - 6)]];
-    const ZoneForm& zone = kZoneForms.byClass[zoneClass];
-    const FractionLanes& fraction = kFractionLanes.byLength[(length - dash - 15 - zone.length) & 63];
-    const uint64_t digitLanes = zone.digits | fraction.digits | kYearLanes.digits[dash - negative];
-    const uint64_t separatorLanes = zone.separators | fraction.separators;
+    const uint32_t zoneClass = constants.unitClasses.last[bytes[2 * (length - 1)]] +
+                               constants.unitClasses.sixthFromEnd[bytes[2 * (length - 6)]];
+    const ZoneForm& zone = *reinterpret_cast<const ZoneForm*>(
+        reinterpret_cast<const char*>(constants.zoneForms.byClass) + zoneClass);
+    const uint32_t fractionIndex = (length - dash - zone.length) & 63;
+    const uint64_t digitLanes =
+        zone.digits | constants.fractionLanes.digits[fractionIndex] | constants.yearLanes.digits[dash - negative];
+    const uint64_t separatorLanes = zone.separators | constants.fractionLanes.separators[fractionIndex];
 
     // Every field's units at fixed lanes, checked at once.
     const __m512i indexes = load(constants.gatherPlan.indexes);
