@@ -185,9 +185,9 @@ struct UnitClasses {
 };
 constexpr UnitClasses makeUnitClasses() {
     UnitClasses classes;
-    classes.last['Z'] = kUtc;
-    classes.sixthFromEnd['+'] = kPlusOffset;
-    classes.sixthFromEnd['-'] = kMinusOffset;
+    classes.last[uint8_t{'Z'}] = kUtc;
+    classes.sixthFromEnd[uint8_t{'+'}] = kPlusOffset;
+    classes.sixthFromEnd[uint8_t{'-'}] = kMinusOffset;
     return classes;
 }
 
@@ -262,20 +262,22 @@ TAVSD_WIDE_TEXT_TARGET inline __mmask64 loadMask(const __mmask64& mask) { return
 TAVSD_WIDE_TEXT_TARGET inline __mmask16 loadMask(const __mmask16& mask) { return _load_mask16(const_cast<__mmask16*>(&mask)); }
 
 // ---- The text's extent -------------------------------------------------------------
+// Two mask bits for each zero unit of the aligned block at `block`.
+[[gnu::always_inline]] TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS inline uint32_t zerosIn(uintptr_t block) {
+    const __m128i units = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128())));
+}
+
 // Units before the terminator, as boundedLength gives them but with fewer
 // steps a block: the aligned 16-byte blocks from the one that holds the
 // first unit, each read only while the text goes on into it. A text that
 // goes on past the seventh block (at least kLongest units) gives
 // kLongest, which no accepted shape has.
-TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS [[gnu::always_inline]] inline uint32_t extentOf(const SDChar* text) {
+[[gnu::always_inline]] TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS inline uint32_t extentOf(const SDChar* text) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(text);
     // Not aligned as SDChar text must be: the blocks would split its units.
     if ((address & 1) != 0) [[unlikely]] return boundedLengthByUnit(text, kLongest);
     uintptr_t block = address & ~uintptr_t{15};
-    const __m128i zero = _mm_setzero_si128();
-    const auto zerosIn = [&](uintptr_t at) {
-        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(at)), zero)));
-    };
     // Two mask bits a unit; those of the bytes before the text shifted out.
     uint32_t zeros = zerosIn(block) >> (address & 15);
     if (zeros != 0) return _tzcnt_u32(zeros) / 2;
@@ -288,7 +290,7 @@ TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS [[gnu::always_inline]] inline ui
     return static_cast<uint32_t>(block - address + _tzcnt_u32(zeros)) / 2;
 }
 
-TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS [[gnu::always_inline]] inline bool
+[[gnu::always_inline]] TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS inline bool
 readUsualDateTime(const SDChar* text, SDDateTime* value) {
     const uint32_t length = extentOf(text);
     if (length < kShortest) return false;
