@@ -158,8 +158,14 @@ struct Digits16 {
 bool parseDateTimeUsual(const SDChar* text, SDDateTime* value) { return parseUsualDateTime(text, value); }
 
 // Asked once, when the library loads; a call made before that (from another
-// library's constructor) takes the baseline path, which reads alike.
-const bool kWideDateTimeChosen = hasWideTextInstructions();
+// library's constructor) takes the baseline path, which reads alike. The
+// processor model is filled in first, in case this runs before the
+// runtime's own constructor has done it.
+#if TAVSD_HAS_WIDE_TEXT_TARGET
+const bool kWideDateTimeChosen = (__builtin_cpu_init(), hasWideTextInstructions());
+#else
+constexpr bool kWideDateTimeChosen = false;
+#endif
 
 // Here rather than beside the plain reading, so that the fast path is
 // inlined into it.

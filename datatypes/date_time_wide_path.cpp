@@ -302,7 +302,8 @@ readUsualDateTime(const SDChar* text, SDDateTime* value) {
     const __mmask64 inText = _cvtu64_mask64(_bzhi_u64(~uint64_t{0}, length));
     const __m512i low = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(inText), text);
     const __m512i high = _mm512_inserti32x4(
-        _mm512_maskz_loadu_epi16(static_cast<__mmask32>(_kshiftri_mask64(inText, 32)), text + 32),
+        _mm512_maskz_loadu_epi16(static_cast<__mmask32>(_kshiftri_mask64(inText, 32)),
+                                 reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(text) + 64)),
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 8)), 3);
     const __mmask32 beyondAscii = _mm512_test_epi16_mask(_mm512_or_si512(low, high), load(constants.beyondAscii));
 
