@@ -56,7 +56,8 @@ std::vector<std::u16string> usualTexts() {
 // Every text one unit away: each unit replaced by, or preceded by, a unit
 // of the alphabet, or removed.
 std::vector<std::u16string> neighbours(const std::u16string& text) {
-    static constexpr std::u16string_view kAlphabet = u"09-:.TZ+ x\u0660";
+    // The last three are beyond ASCII with the low byte of "1", "-" and "Z".
+    static constexpr std::u16string_view kAlphabet = u"09-:.TZ+ x\u0660\u0131\u012D\u015A";
     std::vector<std::u16string> result;
     for (std::size_t at = 0; at <= text.size(); ++at) {
         for (SDChar unit : kAlphabet) {
