@@ -1,7 +1,7 @@
 // The dateTime parser's wide path, for processors with AVX-512 byte and word
 // operations: the same texts as the SSE2 fast path (and years of 1 to 8
-// digits), read in a fixed number of steps whatever the fraction's length or
-// the timezone's form.
+// digits), read, once the extent is known, in a fixed number of steps and
+// one branch whatever the fraction's length or the timezone's form.
 //
 // After the text's extent L, one masked load brings exactly its L units into
 // two registers (the lanes past the text are not read). The shape follows
