@@ -86,12 +86,13 @@ const std::vector<Target>& targets() {
          "to_chars"},
         {"dateTime parse",
          {{"libxml2", 1.0 / 5}, {"xerces", 1.0 / 5}},
-         "the extent scan's exit: the block that holds the terminator changes with each text's length and "
-         "alignment, one misprediction a text (the small column is the same code without it, about 7 ns "
-         "less); an extent read without that branch (each block's address chosen by whether a zero was seen) "
-         "measured 40 / 48 ns against 15 / 23, its chain of dependent loads dearer than the misprediction; "
-         "profile: no hot spot, a quarter of the samples on the store after the seconds' exact division, "
-         "which ends the longest chain (fraction digits, scale, division)"},
+         "the extent scan's exit: the aligned block that holds the terminator changes with each text's length "
+         "and alignment, one misprediction a text, and no read may go past that block; with AVX-512 (one "
+         "masked load, one byte gather, two compares, about 100 instructions) the row takes about 15 ns, of "
+         "which the harness 2.6 and the extent scan with its misprediction 7.7 (3.3 on the small corpus); the "
+         "same reading with the extent from an unbounded read within the page (which the block rule forbids) "
+         "took 11 ns, and an extent read without the branch needs a chain of dependent loads (40 / 48 ns "
+         "measured); without AVX-512 the SSE2 path takes about 23 ns"},
         {"duration parse",
          {{"libxml2", 1.0 / 5}, {"xerces", 1.0 / 5}},
          "the extent and the chain behind it: the wide reading (AVX-512 and BMI2) does a fixed ~165 "

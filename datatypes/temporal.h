@@ -53,6 +53,12 @@ inline constexpr CharSet kTerminatorOnly{u""};
 // parser's record and result for every text on its own, so the tests and
 // fuzzers hold the two against each other.
 bool parseDateTimeUsual(const SDChar* text, SDDateTime* value);
+// The same layouts read with AVX-512 (date_time_wide_path.cpp), for a
+// processor that offers it (cpu_features.h): the usual reading alone, and
+// the whole parser with the plain reading behind it. Without the wide
+// instructions in the build, the first declines every text.
+bool parseDateTimeUsualWide(const SDChar* text, SDDateTime* value);
+SDResult parseDateTimeWide(const SDChar* text, SDDateTime* value);
 SDResult parseDateTimePlain(const SDChar* text, SDDateTime* value);
 
 // ---- Formatting pieces --------------------------------------------------------

@@ -1,8 +1,9 @@
-// The dateTime parser's fast path against its plain twin: the same result
-// and record (seconds bit for bit) for the usual layouts, for every text one
-// edit away from them, at every alignment of the text in its blocks; and no
-// read past the aligned block that holds the terminator, shown by texts that
-// end at the edge of an inaccessible page.
+// The dateTime parser's fast paths (SSE2, and AVX-512 where the processor
+// has it) against their plain twin: the same result and record (seconds bit
+// for bit) for the usual layouts, for every text one edit away from them, at
+// every alignment of the text in its blocks; and no read past the aligned
+// block that holds the terminator, shown by texts that end at the edge of an
+// inaccessible page.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "datatypes/cpu_features.h"
 #include "datatypes/temporal.h"
 #include "page_edge.h"
 #include "temporal_checks.h"
@@ -20,13 +22,27 @@ namespace {
 using temporal_checks::garbageRecord;
 using temporal_checks::narrow;
 
+// Each way of reading a dateTime that a caller may get: the exported parser
+// (whichever path it chose), and each fast path with the plain reading
+// behind it. The wide path only where the processor runs it.
+using Parser = SDResult (*)(const SDChar*, SDDateTime*);
+SDResult baselinePath(const SDChar* text, SDDateTime* value) {
+    return tavsd::parseDateTimeUsual(text, value) ? SD_OK : tavsd::parseDateTimePlain(text, value);
+}
+std::vector<Parser> parsers() {
+    std::vector<Parser> all = {SDDateTimeFromString, baselinePath};
+    if (tavsd::hasWideTextInstructions()) all.push_back(tavsd::parseDateTimeWide);
+    return all;
+}
+
 // The usual layouts and their edges: every fraction length up to past the
 // fast path's limit, each timezone form, signs, five-digit years, odd zones.
 std::vector<std::u16string> usualTexts() {
     std::vector<std::u16string> texts;
     const std::u16string zones[] = {u"", u"Z", u"+05:30", u"-14:00", u"+00:00", u"Zjunk", u"+5:30", u"-05:3"};
     for (const char16_t* sign : {u"", u"-"}) {
-        for (const char16_t* date : {u"2004-04-12", u"12004-04-12", u"0001-12-31"}) {
+        for (const char16_t* date : {u"2004-04-12", u"12004-04-12", u"0001-12-31", u"7-01-01", u"12345678-99-00",
+                                 u"123456789-01-01"}) {
             for (std::size_t fraction = 0; fraction <= 16; ++fraction) {
                 std::u16string clock = u"T23:59:60";
                 if (fraction > 0) clock += u"." + std::u16string(u"1234567890123456").substr(0, fraction - 1);
@@ -39,27 +55,32 @@ std::vector<std::u16string> usualTexts() {
 
 // Every text one unit away.
 std::vector<std::u16string> neighbours(const std::u16string& text) {
-    return support::oneEditAway(text, u"09-:.TZ+ x\u0660");
+    // The last three are beyond ASCII with the low byte of "1", "-" and "Z".
+    return support::oneEditAway(text, u"09-:.TZ+ x\u0660\u0131\u012D\u015A");
 }
 
 // Parses text at `offset` units into a block of garbage, so that the units
-// after its terminator are nonzero, with the parser and with the plain
+// after its terminator are nonzero, with each parser and with the plain
 // twin, into records full of garbage; reports the first difference.
 bool agreesAt(std::u16string_view text, std::size_t offset) {
     alignas(16) SDChar area[128];
     for (SDChar& unit : area) unit = u'7';
     std::memcpy(area + offset, text.data(), text.size() * sizeof(SDChar));
     area[offset + text.size()] = 0;
-    SDDateTime fast = garbageRecord<SDDateTime>();
     SDDateTime plain = garbageRecord<SDDateTime>();
-    const SDResult fastResult = SDDateTimeFromString(area + offset, &fast);
     const SDResult plainResult = tavsd::parseDateTimePlain(area + offset, &plain);
-    // Byte for byte: a caller may compare records whole, padding included.
-    if (fastResult == plainResult && std::memcmp(&fast, &plain, sizeof fast) == 0) return true;
-    ADD_FAILURE() << "\"" << narrow(text.data(), static_cast<uint32_t>(text.size())) << "\" at offset " << offset
-                  << ": result " << fastResult << ", plain " << plainResult << "\n  record " << testing::PrintToString(fast)
-                  << "\n  plain  " << testing::PrintToString(plain);
-    return false;
+    static const std::vector<Parser> paths = parsers();
+    for (std::size_t path = 0; path < paths.size(); ++path) {
+        SDDateTime fast = garbageRecord<SDDateTime>();
+        const SDResult fastResult = paths[path](area + offset, &fast);
+        // Byte for byte: a caller may compare records whole, padding included.
+        if (fastResult == plainResult && std::memcmp(&fast, &plain, sizeof fast) == 0) continue;
+        ADD_FAILURE() << "\"" << narrow(text.data(), static_cast<uint32_t>(text.size())) << "\" at offset " << offset
+                      << ", path " << path << ": result " << fastResult << ", plain " << plainResult << "\n  record "
+                      << testing::PrintToString(fast) << "\n  plain  " << testing::PrintToString(plain);
+        return false;
+    }
+    return true;
 }
 
 bool agreesAtEveryAlignment(std::u16string_view text) {
@@ -84,14 +105,31 @@ TEST(DateTimeFastPath, AgreesWithThePlainReadingOneEditAway) {
     }
 }
 
+// The usual layouts must not fall through to the plain reading: agreement
+// alone would hold for a fast path that declined everything.
+const char16_t* const kTakenByEveryFastPath[] = {u"2004-04-12T10:00:00", u"-0044-03-15T23:59:59.123456789Z",
+                                                 u"2004-04-12T10:00:00.5-05:00",
+                                                 u"1999-12-31T23:59:59.1234567890123+14:00"};
+
 TEST(DateTimeFastPath, TakesTheUsualLayoutsItself) {
 #if !defined(__SSE2__)
     GTEST_SKIP() << "the fast path needs SSE2";
 #endif
-    for (const char16_t* text : {u"2004-04-12T10:00:00", u"-0044-03-15T23:59:59.123456789Z",
-                                 u"2004-04-12T10:00:00.5-05:00", u"1999-12-31T23:59:59.1234567890123+14:00"}) {
+    for (const char16_t* text : kTakenByEveryFastPath) {
         SDDateTime value;
         EXPECT_TRUE(tavsd::parseDateTimeUsual(text, &value)) << narrow(text, static_cast<uint32_t>(std::u16string_view(text).size()));
+    }
+}
+
+TEST(DateTimeFastPath, TheWidePathTakesTheUsualLayoutsAndLongerYears) {
+    if (!tavsd::hasWideTextInstructions()) GTEST_SKIP() << "the processor lacks the wide text instructions";
+    std::vector<const char16_t*> texts(std::begin(kTakenByEveryFastPath), std::end(kTakenByEveryFastPath));
+    for (const char16_t* text : {u"12004-04-12T10:00:00Z", u"-12345678-01-01T00:00:00.", u"1-01-01T00:00:00+00:00"}) {
+        texts.push_back(text);
+    }
+    for (const char16_t* text : texts) {
+        SDDateTime value;
+        EXPECT_TRUE(tavsd::parseDateTimeUsualWide(text, &value)) << narrow(text, static_cast<uint32_t>(std::u16string_view(text).size()));
     }
 }
 
@@ -103,8 +141,10 @@ TEST(DateTimeFastPath, ReadsNoBlockPastTheTerminator) {
     for (const char16_t* shorter : {u"", u"2", u"2004-04-12T10:00", u"2004-04-12T10:00:0", u"-"}) texts.push_back(shorter);
     for (const std::u16string& text : texts) {
         for (std::size_t gap = 0; gap < 8; ++gap) {
-            SDDateTime value;
-            SDDateTimeFromString(edge.place(text, gap), &value);
+            for (Parser parse : parsers()) {
+                SDDateTime value;
+                parse(edge.place(text, gap), &value);
+            }
         }
     }
 }
