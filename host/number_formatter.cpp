@@ -2,9 +2,9 @@
 // UTF-16 text, into a string over the caller's storage.
 
 #include <atomic>
-#include <charconv>
-#include <cmath>
 #include <cstring>
+
+#include "shortest_digits.h"
 
 // Emits the small operations of the header as exported functions.
 #define TAVHOST_DEFINE_FORMAT_OPERATIONS
@@ -12,9 +12,6 @@
 #include "tavsd/tavhost_testing.h"
 
 namespace {
-
-// More than the longest general text (24 characters) and its terminator.
-constexpr size_t kDigitRoom = 32;
 
 // The test seam: failures still to report, and the text each leaves behind.
 constexpr uint32_t kPartialRoom = 64;
@@ -71,26 +68,6 @@ void widenWithTerminator(const char* digits, size_t count, SDChar* to) {
     }
 }
 
-// The general format as 8-bit text; returns the number of characters.
-size_t formatGeneral(double value, char* digits) {
-    if (std::isnan(value)) {
-        std::memcpy(digits, "NaN", 3);
-        return 3;
-    }
-    if (std::isinf(value)) {
-        if (value < 0) {
-            std::memcpy(digits, "-INF", 4);
-            return 4;
-        }
-        std::memcpy(digits, "INF", 3);
-        return 3;
-    }
-    // Shortest round-trip digits in %g layout; never fails in this room.
-    const std::to_chars_result written =
-        std::to_chars(digits, digits + kDigitRoom, value, std::chars_format::general);
-    return static_cast<size_t>(written.ptr - digits);
-}
-
 }  // namespace
 
 extern "C" {
@@ -103,8 +80,8 @@ HOSTAPI int32_t HostFormatNumber(HostNumberFormatter* formatter, double value, c
     }
     if (formatter->state != HOST_NUMBER_FORMATTER_LIVE || !isGeneralFormat(format)) return 0;
 
-    char digits[kDigitRoom];
-    const size_t count = formatGeneral(value, digits);
+    char digits[tavhost::kGeneralTextRoom];
+    const size_t count = tavhost::WriteGeneralText(value, digits);
     digits[count] = 0;
     const uint32_t start = replace ? 0 : string->length;
     if (count >= string->room - start) return 0;
