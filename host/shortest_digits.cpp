@@ -31,11 +31,6 @@ constexpr uint64_t kFractionMask = kHiddenBit - 1;
 constexpr int kExponentBias = 1075;  // q = biased exponent - bias, for c with the hidden bit
 constexpr int kSubnormalQ = -1074;
 
-// Below this significand a subnormal's scaled products lose the precision
-// that the comparisons need; it is scaled by ten first (and its interval
-// narrowed to a tenth, which for 5e-324 and 1e-323 keeps the same answer).
-constexpr uint64_t kTinySignificand = 3;
-
 // Exact over every q and e that a double can need (checked by the script
 // that writes the table).
 constexpr int floorLog10Pow2(int q) { return static_cast<int>((int64_t{q} * 661971961083) >> 41); }
@@ -55,9 +50,8 @@ uint64_t roundToOdd(const ScaledPowerOfTen& g, uint64_t cp) {
     return top | sticky;
 }
 
-// c * 2^q, with the decimal exponent moved by extraExponent for a
-// significand that was scaled by ten.
-ShortestDecimal shortestOf(uint64_t c, int q, int extraExponent) {
+// c * 2^q for 0 < c < 2^53.
+ShortestDecimal shortestOf(uint64_t c, int q) {
     // The ends of R are inside it when c is even.
     const uint64_t outside = c & 1;
     const uint64_t centre = c << 2;
@@ -77,23 +71,21 @@ ShortestDecimal shortestOf(uint64_t c, int q, int extraExponent) {
     const uint64_t scaled = roundToOdd(g, centre << shift);
     const uint64_t scaledLower = roundToOdd(g, lower << shift) + outside;
     const uint64_t scaledUpper = roundToOdd(g, upper << shift) - outside;
-    const int exponent = k + extraExponent;
-
     const uint64_t below = scaled >> 2;
     const uint64_t belowTens = below / 10 * 10;
     const uint64_t aboveTens = belowTens + 10;
     const bool belowTensInside = scaledLower <= belowTens << 2;
     const bool aboveTensInside = aboveTens << 2 <= scaledUpper;
-    if (belowTensInside != aboveTensInside) return {belowTensInside ? belowTens : aboveTens, exponent};
+    if (belowTensInside != aboveTensInside) return {belowTensInside ? belowTens : aboveTens, k};
 
     const uint64_t above = below + 1;
     const bool belowInside = scaledLower <= below << 2;
     const bool aboveInside = above << 2 <= scaledUpper;
-    if (belowInside != aboveInside) return {belowInside ? below : above, exponent};
+    if (belowInside != aboveInside) return {belowInside ? below : above, k};
     // Both inside: the nearer; the midpoint between them is 4 * below + 2.
     const uint64_t midpoint = (below << 2) + 2;
     const bool takeBelow = scaled < midpoint || (scaled == midpoint && (below & 1) == 0);
-    return {takeBelow ? below : above, exponent};
+    return {takeBelow ? below : above, k};
 }
 
 }  // namespace
@@ -101,10 +93,7 @@ ShortestDecimal shortestOf(uint64_t c, int q, int extraExponent) {
 ShortestDecimal ShortestDecimalOf(uint64_t bits) {
     const uint64_t fraction = bits & kFractionMask;
     const int biased = static_cast<int>(bits >> kFractionBits);
-    if (biased == 0) {
-        return fraction < kTinySignificand ? shortestOf(10 * fraction, kSubnormalQ, -1)
-                                           : shortestOf(fraction, kSubnormalQ, 0);
-    }
+    if (biased == 0) return shortestOf(fraction, kSubnormalQ);
     const uint64_t c = fraction | kHiddenBit;
     const int q = biased - kExponentBias;
     // An integer below 2^52 is its own shortest decimal: its interval is at
@@ -114,7 +103,7 @@ ShortestDecimal ShortestDecimalOf(uint64_t bits) {
         const uint64_t integer = c >> drop;
         if (integer << drop == c) return {integer, 0};
     }
-    return shortestOf(c, q, 0);
+    return shortestOf(c, q);
 }
 
 }  // namespace tavhost
