@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shortest_digits.h"
+#include "text_widening.h"
 
 // Emits the small operations of the header as exported functions.
 #define TAVHOST_DEFINE_FORMAT_OPERATIONS
@@ -43,31 +44,6 @@ void leaveRequestedPartial(HostString* string) {
     string->length = length;
 }
 
-// Widens a block of Width characters; a fixed count between local arrays
-// goes through vector registers.
-template <size_t Width>
-void widenBlock(const char* from, SDChar* to) {
-    SDChar wide[Width];
-    for (size_t i = 0; i < Width; ++i) wide[i] = static_cast<unsigned char>(from[i]);
-    std::memcpy(to, wide, sizeof wide);
-}
-
-// Writes count characters of digits and the zero that follows them as
-// exactly count + 1 units, with two overlapping blocks instead of a loop
-// whose exit, mispredicted, would cost more than the widening itself.
-void widenWithTerminator(const char* digits, size_t count, SDChar* to) {
-    const size_t units = count + 1;
-    if (units >= 16) {
-        widenBlock<16>(digits, to);
-        widenBlock<16>(digits + units - 16, to + units - 16);
-    } else if (units >= 8) {
-        widenBlock<8>(digits, to);
-        widenBlock<8>(digits + units - 8, to + units - 8);
-    } else {
-        for (size_t i = 0; i < units; ++i) to[i] = static_cast<unsigned char>(digits[i]);
-    }
-}
-
 }  // namespace
 
 extern "C" {
@@ -80,13 +56,14 @@ HOSTAPI int32_t HostFormatNumber(HostNumberFormatter* formatter, double value, c
     }
     if (formatter->state != HOST_NUMBER_FORMATTER_LIVE || !isGeneralFormat(format)) return 0;
 
-    char digits[tavhost::kGeneralTextRoom];
+    static_assert(tavhost::kGeneralTextRoom >= tavhost::kWidenedSourceRoom, "the widening reads a whole room");
+    // Zeroed: the widening reads the whole room, past the text's end.
+    char digits[tavhost::kGeneralTextRoom] = {};
     const size_t count = tavhost::WriteGeneralText(value, digits);
-    digits[count] = 0;
     const uint32_t start = replace ? 0 : string->length;
     if (count >= string->room - start) return 0;
 
-    widenWithTerminator(digits, count, string->text + start);
+    tavhost::WidenWithTerminator(digits, count, string->text + start);
     string->length = start + static_cast<uint32_t>(count);
     return 1;
 }
