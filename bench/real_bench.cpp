@@ -23,13 +23,19 @@ const corpus::TextCorpus& doubleTexts(const benchmark::State& state) {
     return textsOf<&corpus::Generators::real>(state);
 }
 
-const std::vector<double>& oursValues(const benchmark::State& state) {
+// The corpus's texts as our parser reads them, as Value.
+template <typename Value, SDResult (*kParse)(const SDChar*, Value*)>
+const std::vector<Value>& parsedValues(const benchmark::State& state) {
     return perSize(state, [&] {
         const auto& texts = doubleTexts(state);
-        std::vector<double> read(texts.size());
-        for (std::size_t i = 0; i < texts.size(); ++i) SDDoubleFromString(texts.wide(i), &read[i]);
+        std::vector<Value> read(texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) kParse(texts.wide(i), &read[i]);
         return read;
     });
+}
+
+const std::vector<double>& oursValues(const benchmark::State& state) {
+    return parsedValues<double, SDDoubleFromString>(state);
 }
 
 // Bit for bit.
@@ -108,12 +114,7 @@ void registerParse() {
 // The corpus's texts read as floats: the float text row formats them, widened
 // to the doubles they equal, so their texts are mostly seventeen digits.
 const std::vector<float>& floatValues(const benchmark::State& state) {
-    return perSize(state, [&] {
-        const auto& texts = doubleTexts(state);
-        std::vector<float> read(texts.size());
-        for (std::size_t i = 0; i < texts.size(); ++i) SDFloatFromString(texts.wide(i), &read[i]);
-        return read;
-    });
+    return parsedValues<float, SDFloatFromString>(state);
 }
 
 // "double text" and "float text": ours beside std::to_chars of the same

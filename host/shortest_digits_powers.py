@@ -25,22 +25,14 @@ SMALLEST_Q, LARGEST_Q = -1074, 971  # binary exponents of c * 2^q, c < 2^53
 FIRST, LAST = -292, 324
 
 
-def floor_log2(x):
-    """floor(log2(x)) of a positive Fraction."""
-    b = x.numerator.bit_length() - x.denominator.bit_length()
-    while Fraction(2) ** b > x:
-        b -= 1
-    while Fraction(2) ** (b + 1) <= x:
-        b += 1
-    return b
-
-
-def floor_log10(x):
-    """floor(log10(x)) of a positive Fraction."""
-    k = len(str(x.numerator)) - len(str(x.denominator))
-    while Fraction(10) ** k > x:
+def floor_log(base, x):
+    """floor(log_base(x)) of a positive Fraction, by exact comparisons."""
+    k = x.numerator.bit_length() - x.denominator.bit_length()  # near log2(x), a start
+    if base != 2:
+        k = k * 3 // 10
+    while Fraction(base) ** k > x:
         k -= 1
-    while Fraction(10) ** (k + 1) <= x:
+    while Fraction(base) ** (k + 1) <= x:
         k += 1
     return k
 
@@ -59,7 +51,7 @@ def floor_log2_pow10(e):
 
 
 def scaled_power(e):
-    b = floor_log2(Fraction(10) ** e)
+    b = floor_log(2, Fraction(10) ** e)
     assert floor_log2_pow10(e) == b, e
     g = (Fraction(10) ** e * Fraction(2) ** (125 - b)).__floor__() + 1
     assert 1 << 125 < g < 1 << 126, e
@@ -69,9 +61,9 @@ def scaled_power(e):
 def prove_approximations():
     for q in range(SMALLEST_Q, LARGEST_Q + 1):
         two_q = Fraction(2) ** q
-        k = floor_log10(two_q)
+        k = floor_log(10, two_q)
         assert floor_log10_pow2(q) == k, q
-        assert floor_log10_three_quarters_pow2(q) == floor_log10(two_q * Fraction(3, 4)), q
+        assert floor_log10_three_quarters_pow2(q) == floor_log(10, two_q * Fraction(3, 4)), q
         for k_used in (k, floor_log10_three_quarters_pow2(q)):
             e = -k_used
             assert FIRST <= e <= LAST, q
