@@ -100,10 +100,12 @@ size_t WriteGeneralText(double value, char* text) {
 
     // All seventeen digits, then zeros that the fixed-size copies may take.
     char digits[kWidth + 16];
-    const uint64_t lastSixteen = widened % kPowersOfTen[16];
-    digits[0] = static_cast<char>('0' + widened / kPowersOfTen[16]);
-    writeEightDigits(digits + 1, static_cast<uint32_t>(lastSixteen / kPowersOfTen[8]));
-    writeEightDigits(digits + 9, static_cast<uint32_t>(lastSixteen % kPowersOfTen[8]));
+    // One 64-bit division: the first nine digits fit 32 bits.
+    const auto firstNine = static_cast<uint32_t>(widened / kPowersOfTen[8]);
+    const auto lastEight = static_cast<uint32_t>(widened - firstNine * kPowersOfTen[8]);
+    digits[0] = static_cast<char>('0' + firstNine / 100000000u);
+    writeEightDigits(digits + 1, firstNine % 100000000u);
+    writeEightDigits(digits + 9, lastEight);
     std::memcpy(digits + kWidth, "0000000000000000", 16);
     const int zerosAtEnd = trailingZeroDigits(digits + 9);
     const int significant = kWidth - (zerosAtEnd == 8 ? 8 + trailingZeroDigits(digits + 1) : zerosAtEnd);
