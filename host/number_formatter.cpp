@@ -1,5 +1,8 @@
 // The host's number formatter: the general number format of a double, as
-// UTF-16 text, into a string over the caller's storage.
+// UTF-16 text, into a string over the caller's storage. The digits and their
+// layout come from general_text.cpp (over shortest_digits.cpp), the widening
+// from text_widening.cpp; this file holds the objects' rules and the test
+// seam.
 
 #include <atomic>
 #include <cstring>

@@ -14,7 +14,6 @@
 //     value, floor and ceiling; if only one is inside R it is the answer,
 //     if both are, the nearer, an exact tie going to the even one.
 
-#include <bit>
 #include <cstdint>
 
 #include "shortest_digits.h"
