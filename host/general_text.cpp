@@ -1,7 +1,7 @@
 // The general number format's layout of a shortest decimal. The digits are
-// written at a fixed width of seventeen (the significand scaled up to that
-// many digits), so that every copy below has a fixed size and the only
-// branches left are the layout's own.
+// written at a fixed width of seventeen places, the significand right-aligned
+// in them, so that every copy has a fixed size and reads the digits from
+// where the first significant one stands.
 
 #include <array>
 #include <bit>
@@ -93,22 +93,24 @@ size_t WriteGeneralText(double value, char* text) {
     }
 
     const ShortestDecimal decimal = ShortestDecimalOf(bits);
-    const int count = digitCount(decimal.significand);
-    const uint64_t widened = decimal.significand * kPowersOfTen[static_cast<size_t>(kWidth - count)];
+    const uint64_t significand = decimal.significand;
+    const int count = digitCount(significand);
     // The decimal exponent of the first digit, as in d.ddd x 10^exponent.
     const int exponent = decimal.exponent + count - 1;
 
-    // All seventeen digits, then zeros that the fixed-size copies may take.
-    char digits[kWidth + 16];
-    // One 64-bit division: the first nine digits fit 32 bits.
-    const auto firstNine = static_cast<uint32_t>(widened / kPowersOfTen[8]);
-    const auto lastEight = static_cast<uint32_t>(widened - firstNine * kPowersOfTen[8]);
-    digits[0] = static_cast<char>('0' + firstNine / 100000000u);
-    writeEightDigits(digits + 1, firstNine % 100000000u);
-    writeEightDigits(digits + 9, lastEight);
-    std::memcpy(digits + kWidth, "0000000000000000", 16);
-    const int zerosAtEnd = trailingZeroDigits(digits + 9);
-    const int significant = kWidth - (zerosAtEnd == 8 ? 8 + trailingZeroDigits(digits + 1) : zerosAtEnd);
+    // The significand right-aligned in seventeen places (leading zeros
+    // before it), then zeros that the fixed-size copies may take; one 64-bit
+    // division, as the first nine places fit 32 bits.
+    char row[kWidth + 32];
+    const auto firstNine = static_cast<uint32_t>(significand / kPowersOfTen[8]);
+    const auto lastEight = static_cast<uint32_t>(significand - firstNine * kPowersOfTen[8]);
+    row[0] = static_cast<char>('0' + firstNine / 100000000u);
+    writeEightDigits(row + 1, firstNine % 100000000u);
+    writeEightDigits(row + 9, lastEight);
+    std::memcpy(row + kWidth, "00000000000000000000000000000000", 32);
+    const int zerosAtEnd = trailingZeroDigits(row + 9);
+    const int significant = count - (zerosAtEnd == 8 ? 8 + trailingZeroDigits(row + 1) : zerosAtEnd);
+    const char* const digits = row + (kWidth - count);
 
     if (exponent >= kFixedFrom && exponent < kFixedBelow) {
         if (exponent < 0) {
