@@ -78,12 +78,8 @@ const std::vector<Target>& targets() {
     static const std::vector<Target> all = {
         {"int32 parse", {{"from_chars", 1.0}}},
         {"double parse", {{"fast_float", 1.1}, {"strtod", 1.0 / 3}}},
-        {"double text",
-         {{"to_chars", 1.2}, {"snprintf %.17g", 1.0 / 5}},
-         "the digits are std::to_chars's, called by the host's number formatter, and to_chars alone is slower "
-         "than a fifth of snprintf on short sensor and price values, which snprintf writes fast; profile: "
-         "to_chars most of the time, the host calls and the widening the rest",
-         "to_chars"},
+        {"double text", {{"to_chars", 1.2}, {"snprintf %.17g", 1.0 / 5}}},
+        {"float text", {{"to_chars", 1.2}, {"snprintf %.17g", 1.0 / 5}}},
         {"dateTime parse",
          {{"libxml2", 1.0 / 5}, {"xerces", 1.0 / 5}},
          "the extent scan's exit: the aligned block that holds the terminator changes with each text's length "

@@ -1,7 +1,7 @@
 // double rows: SDDoubleFromString on the UTF-16 texts beside fast_float,
 // std::from_chars, strtod and libxml2 on the 8-bit copy; SDDoubleToString
-// beside std::to_chars (shortest, the same general layout) and
-// snprintf("%.17g"), which write 8-bit text.
+// and SDFloatToString beside std::to_chars (shortest, the same general
+// layout) and snprintf("%.17g"), which write 8-bit text.
 #include <fast_float/fast_float.h>
 
 #include <charconv>
@@ -23,13 +23,19 @@ const corpus::TextCorpus& doubleTexts(const benchmark::State& state) {
     return textsOf<&corpus::Generators::real>(state);
 }
 
-const std::vector<double>& oursValues(const benchmark::State& state) {
+// The corpus's texts as our parser reads them, as Value.
+template <typename Value, SDResult (*kParse)(const SDChar*, Value*)>
+const std::vector<Value>& parsedValues(const benchmark::State& state) {
     return perSize(state, [&] {
         const auto& texts = doubleTexts(state);
-        std::vector<double> read(texts.size());
-        for (std::size_t i = 0; i < texts.size(); ++i) SDDoubleFromString(texts.wide(i), &read[i]);
+        std::vector<Value> read(texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) kParse(texts.wide(i), &read[i]);
         return read;
     });
+}
+
+const std::vector<double>& oursValues(const benchmark::State& state) {
+    return parsedValues<double, SDDoubleFromString>(state);
 }
 
 // Bit for bit.
@@ -105,42 +111,62 @@ void registerParse() {
     });
 }
 
-void registerText() {
-    add("double text", "ours", [](benchmark::State& state) { formatEach<32, SDDoubleToString>(state, oursValues(state)); });
-    add("double text", "to_chars", [](benchmark::State& state) {
-        const auto& values = oursValues(state);
-        // The same text as ours, character for character.
+// The corpus's texts read as floats: the float text row formats them, widened
+// to the doubles they equal, so their texts are mostly seventeen digits.
+const std::vector<float>& floatValues(const benchmark::State& state) {
+    return parsedValues<float, SDFloatFromString>(state);
+}
+
+// "double text" and "float text": ours beside std::to_chars of the same
+// double (the same text, character for character) and snprintf("%.17g")
+// (longer text, the same value).
+template <typename Value, const std::vector<Value>& (*kValues)(const benchmark::State&),
+          SDResult (*kFormat)(const Value*, SDStringRef*)>
+void registerTextRow(const std::string& row) {
+    add(row, "ours", [](benchmark::State& state) { formatEach<32, kFormat>(state, kValues(state)); });
+    add(row, "to_chars", [](benchmark::State& state) {
+        const auto& values = kValues(state);
         for (std::size_t i = 0; i < values.size(); ++i) {
             SDChar buffer[32];
             SDStringRef out{32, buffer};
-            SDDoubleToString(&values[i], &out);
+            kFormat(&values[i], &out);
             char theirs[32];
-            const auto length =
-                static_cast<std::size_t>(std::to_chars(theirs, theirs + 32, values[i], std::chars_format::general).ptr - theirs);
+            const double widened = values[i];
+            // to_chars spells the infinities that floats overflow to "inf".
+            const auto length = std::isinf(widened)
+                                    ? static_cast<std::size_t>(std::snprintf(theirs, sizeof theirs, "%s", widened < 0 ? "-INF" : "INF"))
+                                    : static_cast<std::size_t>(
+                                          std::to_chars(theirs, theirs + 32, widened, std::chars_format::general).ptr - theirs);
             bool same = out.length == length;
             for (std::size_t k = 0; same && k < length; ++k) same = buffer[k] == static_cast<unsigned char>(theirs[k]);
             if (!checked(state, same, "writes " + std::string(theirs, length) + ", tavsd another text")) return;
         }
         passes(state, values.size(), [&](std::size_t i) {
             char buffer[32];
-            benchmark::DoNotOptimize(std::to_chars(buffer, buffer + 32, values[i], std::chars_format::general));
+            benchmark::DoNotOptimize(std::to_chars(buffer, buffer + 32, static_cast<double>(values[i]),
+                                                   std::chars_format::general));
             benchmark::DoNotOptimize(buffer);
         });
     });
-    add("double text", "snprintf %.17g", [](benchmark::State& state) {
-        const auto& values = oursValues(state);
-        // Longer text, the same value.
+    add(row, "snprintf %.17g", [](benchmark::State& state) {
+        const auto& values = kValues(state);
         for (std::size_t i = 0; i < values.size(); ++i) {
             char theirs[32];
-            std::snprintf(theirs, sizeof theirs, "%.17g", values[i]);
-            if (!checked(state, std::strtod(theirs, nullptr) == values[i], std::string("does not read back: ") + theirs)) return;
+            const double widened = values[i];
+            std::snprintf(theirs, sizeof theirs, "%.17g", widened);
+            if (!checked(state, std::strtod(theirs, nullptr) == widened, std::string("does not read back: ") + theirs)) return;
         }
         passes(state, values.size(), [&](std::size_t i) {
             char buffer[32];
-            benchmark::DoNotOptimize(std::snprintf(buffer, sizeof buffer, "%.17g", values[i]));
+            benchmark::DoNotOptimize(std::snprintf(buffer, sizeof buffer, "%.17g", static_cast<double>(values[i])));
             benchmark::DoNotOptimize(buffer);
         });
     });
+}
+
+void registerText() {
+    registerTextRow<double, oursValues, SDDoubleToString>("double text");
+    registerTextRow<float, floatValues, SDFloatToString>("float text");
 }
 
 }  // namespace

@@ -218,7 +218,19 @@ def provider_seeds():
     write("provider_records_fuzzer", seeds)
 
 
+def shortest_digits_seeds():
+    # Bit patterns first (eight bytes, low first), then short decimals as text.
+    values = [0.0, -0.0, 5e-324, 1e-323, 2.2250738585072014e-308, 1.7976931348623157e308, 0.1, 1e-5,
+              0.0001, 123456.0, 1234567.0, 1e21, 9007199254740993.0, 1125899906842624.25]
+    seeds = [struct.pack("<d", v) for v in values]
+    seeds += [struct.pack("<f", v) + b"\0\0\0\0" for v in (0.1, 3.4028234663852886e38, 1.401298464324817e-45)]
+    seeds += [t.encode() for t in ("23.45", "-40.5", "1013.25", "19.99", "99999.99", "6.02214076e23",
+                                   "1e-7", "0.30000000000000004", "4.9406564584124654e-324")]
+    write("shortest_digits_fuzzer", seeds)
+
+
 if __name__ == "__main__":
     text_seeds()
+    shortest_digits_seeds()
     format_seeds()
     provider_seeds()

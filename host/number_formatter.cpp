@@ -1,10 +1,14 @@
 // The host's number formatter: the general number format of a double, as
-// UTF-16 text, into a string over the caller's storage.
+// UTF-16 text, into a string over the caller's storage. The digits and their
+// layout come from general_text.cpp (over shortest_digits.cpp), the widening
+// from text_widening.cpp; this file holds the objects' rules and the test
+// seam.
 
 #include <atomic>
-#include <charconv>
-#include <cmath>
 #include <cstring>
+
+#include "shortest_digits.h"
+#include "text_widening.h"
 
 // Emits the small operations of the header as exported functions.
 #define TAVHOST_DEFINE_FORMAT_OPERATIONS
@@ -12,9 +16,6 @@
 #include "tavsd/tavhost_testing.h"
 
 namespace {
-
-// More than the longest general text (24 characters) and its terminator.
-constexpr size_t kDigitRoom = 32;
 
 // The test seam: failures still to report, and the text each leaves behind.
 constexpr uint32_t kPartialRoom = 64;
@@ -46,51 +47,6 @@ void leaveRequestedPartial(HostString* string) {
     string->length = length;
 }
 
-// Widens a block of Width characters; a fixed count between local arrays
-// goes through vector registers.
-template <size_t Width>
-void widenBlock(const char* from, SDChar* to) {
-    SDChar wide[Width];
-    for (size_t i = 0; i < Width; ++i) wide[i] = static_cast<unsigned char>(from[i]);
-    std::memcpy(to, wide, sizeof wide);
-}
-
-// Writes count characters of digits and the zero that follows them as
-// exactly count + 1 units, with two overlapping blocks instead of a loop
-// whose exit, mispredicted, would cost more than the widening itself.
-void widenWithTerminator(const char* digits, size_t count, SDChar* to) {
-    const size_t units = count + 1;
-    if (units >= 16) {
-        widenBlock<16>(digits, to);
-        widenBlock<16>(digits + units - 16, to + units - 16);
-    } else if (units >= 8) {
-        widenBlock<8>(digits, to);
-        widenBlock<8>(digits + units - 8, to + units - 8);
-    } else {
-        for (size_t i = 0; i < units; ++i) to[i] = static_cast<unsigned char>(digits[i]);
-    }
-}
-
-// The general format as 8-bit text; returns the number of characters.
-size_t formatGeneral(double value, char* digits) {
-    if (std::isnan(value)) {
-        std::memcpy(digits, "NaN", 3);
-        return 3;
-    }
-    if (std::isinf(value)) {
-        if (value < 0) {
-            std::memcpy(digits, "-INF", 4);
-            return 4;
-        }
-        std::memcpy(digits, "INF", 3);
-        return 3;
-    }
-    // Shortest round-trip digits in %g layout; never fails in this room.
-    const std::to_chars_result written =
-        std::to_chars(digits, digits + kDigitRoom, value, std::chars_format::general);
-    return static_cast<size_t>(written.ptr - digits);
-}
-
 }  // namespace
 
 extern "C" {
@@ -103,13 +59,14 @@ HOSTAPI int32_t HostFormatNumber(HostNumberFormatter* formatter, double value, c
     }
     if (formatter->state != HOST_NUMBER_FORMATTER_LIVE || !isGeneralFormat(format)) return 0;
 
-    char digits[kDigitRoom];
-    const size_t count = formatGeneral(value, digits);
-    digits[count] = 0;
+    static_assert(tavhost::kGeneralTextRoom >= tavhost::kWidenedSourceRoom, "the widening reads a whole room");
+    // Zeroed: the widening reads the whole room, past the text's end.
+    char digits[tavhost::kGeneralTextRoom] = {};
+    const size_t count = tavhost::WriteGeneralText(value, digits);
     const uint32_t start = replace ? 0 : string->length;
     if (count >= string->room - start) return 0;
 
-    widenWithTerminator(digits, count, string->text + start);
+    tavhost::WidenWithTerminator(digits, count, string->text + start);
     string->length = start + static_cast<uint32_t>(count);
     return 1;
 }

@@ -7,7 +7,7 @@
 #
 # Short run (CI): every target for a bounded time, several at once:
 #   scripts/fuzz.sh --build build-fuzz --seconds 20
-# Long campaign: 10 million executions for each parser and the formatter
+# Long campaign: 10 million executions for each parser and formatter
 # target and 1 million for the provider-record target, each target spread
 # over --jobs worker processes (default: every core):
 #   scripts/fuzz.sh --build build-fuzz --long [--jobs 15]
@@ -29,7 +29,7 @@ jobs=$(nproc)
 runs=10000000
 record_runs=1000000
 targets="parse_scalars_fuzzer parse_real_fuzzer parse_date_fuzzer parse_time_fuzzer parse_datetime_fuzzer
-         parse_duration_fuzzer format_fuzzer provider_records_fuzzer"
+         parse_duration_fuzzer format_fuzzer shortest_digits_fuzzer provider_records_fuzzer"
 
 while (($#)); do
   case "$1" in
@@ -55,6 +55,7 @@ dictionary_of() {
     parse_real_fuzzer) echo "$root/fuzz/dict/real.dict" ;;
     parse_date_fuzzer | parse_time_fuzzer | parse_datetime_fuzzer | parse_duration_fuzzer)
       echo "$root/fuzz/dict/temporal.dict" ;;
+    shortest_digits_fuzzer) echo "$root/fuzz/dict/digits.dict" ;;
     *) echo "" ;;
   esac
 }

@@ -1,0 +1,53 @@
+// The host's shortest digits writer against std::to_chars, byte for byte, on
+// every input. The writer's output room is a heap block of exactly the size
+// it asks for, so AddressSanitizer sees a write past it.
+//
+// Input: the first eight bytes (zero-padded) are a double's bits, the first
+// four a float's (checked widened), and the whole input read as text by
+// std::from_chars, when it holds a number, is a third value: so the corpus
+// can hold short decimals as a document writes them ("23.45", "1e-7").
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "fuzz_support.h"
+#include "shortest_digits.h"
+
+namespace {
+
+std::string Reference(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+    char text[64];
+    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general).ptr);
+}
+
+void CheckValue(double value) {
+    const std::unique_ptr<char[]> room(new char[tavhost::kGeneralTextRoom]);
+    const size_t length = tavhost::WriteGeneralText(value, room.get());
+    const std::string expected = Reference(value);
+    FUZZ_CHECK(length == expected.size());
+    FUZZ_CHECK(std::memcmp(room.get(), expected.data(), length) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, data, size < sizeof bytes ? size : sizeof bytes);
+    double asDouble;
+    std::memcpy(&asDouble, bytes, sizeof asDouble);
+    CheckValue(asDouble);
+    float asFloat;
+    std::memcpy(&asFloat, bytes, sizeof asFloat);
+    CheckValue(static_cast<double>(asFloat));
+
+    const char* text = reinterpret_cast<const char*>(data);
+    double read = 0;
+    const std::from_chars_result parsed = std::from_chars(text, text + size, read);
+    if (parsed.ec == std::errc{}) CheckValue(read);
+    return 0;
+}

@@ -1,0 +1,43 @@
+// The widening of the number formatter's 8-bit text: both ways write exactly
+// the text and its terminator, whatever lies past the text in its room, and
+// touch no unit beyond.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+#include "text_widening.h"
+
+namespace {
+
+constexpr SDChar kUntouched = 0xBEEF;
+
+using Widening = void (*)(const char*, size_t, SDChar*);
+
+void expectExactWidening(Widening widen, const char* name) {
+    SCOPED_TRACE(name);
+    // Every byte value in the text, and bytes past it that must not show.
+    std::array<char, tavhost::kWidenedSourceRoom> text;
+    for (size_t count = 0; count <= tavhost::kWidenedTextLimit; ++count) {
+        SCOPED_TRACE(testing::Message() << "count " << count);
+        for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i < count ? 0x20 + 3 * i + count : 0x7F);
+        std::array<SDChar, 40> units;
+        units.fill(kUntouched);
+        widen(text.data(), count, units.data() + 2);
+        EXPECT_EQ(units[0], kUntouched);
+        EXPECT_EQ(units[1], kUntouched);
+        for (size_t i = 0; i < count; ++i) ASSERT_EQ(units[2 + i], static_cast<unsigned char>(text[i])) << "unit " << i;
+        EXPECT_EQ(units[2 + count], 0);
+        for (size_t i = 3 + count; i < units.size(); ++i) ASSERT_EQ(units[i], kUntouched) << "unit " << i;
+    }
+}
+
+TEST(TextWidening, WritesExactlyTheTextAndItsTerminator) {
+    expectExactWidening(tavhost::WidenByBlocks, "blocks");
+    expectExactWidening(tavhost::WidenWithTerminator, "chosen");
+    if (!tavhost::MaskedWideningAvailable()) GTEST_SKIP() << "no masked word stores on this processor";
+    expectExactWidening(tavhost::WidenMasked, "masked");
+}
+
+}  // namespace
