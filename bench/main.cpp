@@ -102,7 +102,15 @@ const std::vector<Target>& targets() {
          "timed loop all in the wide reading, its top samples on the seconds' division (15%) and on the "
          "loads after the extent (6%), the rest spread over the chain"},
         {"dateTime text", {{"snprintf", 1.0 / 4}}},
-        {"duration text", {{"snprintf", 1.0 / 4}}},
+        {"duration text",
+         {{"snprintf", 1.0 / 4}},
+         "mispredictions: the writer branches on each present field and each number's digit count, which "
+         "mixed field sets make unpredictable (10-21 ns small, the same code predicted, against 54-93 ns "
+         "large); a writer without those branches (every field written, the cursor moved by its length, the "
+         "six numbers converted in one AVX-512 register, masked stores straight into the caller's buffer) "
+         "measured 0.13-0.18 of snprintf on the large corpus but 47-56 ns on the small one: converting all "
+         "six fields is 200-330 instructions a record where the plain writer does about 2.5 short fields, so "
+         "it was not kept"},
         {"namespace lookup 4095", {{"ours 65", 1.5}}},
     };
     return all;
