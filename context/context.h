@@ -31,10 +31,12 @@ struct UriSlot {
     uint16_t index;
 };
 static_assert(kMaxNamespaceEntries <= UINT16_MAX + 1u, "an entry index fits a slot");
+// URI slots per entry of room: the index is filled to one quarter at most.
+inline constexpr uint32_t kUriSlotsPerEntry = 4;
 
 }  // namespace tavsd
 
-// The table block holds `capacity` entries followed by 2 * `capacity` URI
+// The table block holds `capacity` entries followed by 4 * `capacity` URI
 // slots, so the index grows with the table and a failed growth leaves both
 // as they were.
 struct SDContext {

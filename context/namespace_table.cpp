@@ -1,10 +1,13 @@
 // The namespace table of a context and its index by URI.
 //
 // The URI index is an open-addressing hash (linear probing, load at most one
-// half) of entry indexes. Slots are never removed, so the entries of one URI
-// lie along its probe sequence in the order they were appended: the first
-// live match met is the first in table order. Withdrawn entries stay in the
-// slots until the next growth and are skipped by the search.
+// quarter) of entry indexes. At that load a lookup of a held URI reads 1.17
+// slots on average (1.5 at one half), so the probe loop nearly always leaves
+// at the same point, which a full table of 4095 entries feels most. Slots are
+// never removed, so the entries of one URI lie along its probe sequence in
+// the order they were appended: the first live match met is the first in
+// table order. Withdrawn entries stay in the slots until the next growth and
+// are skipped by the search.
 //
 // A slot keeps the URI's hash and length beside the index, so that a probe
 // rejects a slot without touching the entry or its record; only a slot whose
@@ -96,7 +99,7 @@ void indexEntry(UriSlot* slots, uint32_t mask, const SchemaRecord* record, uint3
 }  // namespace
 
 bool growNamespaceTable(SDContext* context, uint32_t capacity) {
-    const uint32_t slotCount = 2 * capacity;
+    const uint32_t slotCount = kUriSlotsPerEntry * capacity;
     void* block = HostHeapAlloc(capacity * sizeof(const SchemaRecord*) + slotCount * sizeof(UriSlot));
     if (block == nullptr) return false;
 
