@@ -21,6 +21,14 @@
 
 namespace tavsd {
 
+// Lane masks without a shift: the units from kLaneMaskSteps + k (k from 0 to
+// 16) are clear in lanes 0 to 15 - k and all ones from lane 16 - k on, so a
+// load of eight or sixteen of them keeps a block's first or last lanes.
+alignas(16) inline constexpr SDChar kLaneMaskSteps[32] = {
+    0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,
+    0,      0,      0,      0,      0,      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+    0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+
 // Units before the terminator, or `limit` when the first `limit` units hold
 // none, one unit at a time.
 inline uint32_t boundedLengthByUnit(const SDChar* text, uint32_t limit) {

@@ -70,14 +70,9 @@ constexpr uint32_t kClockEnd = 19;  // after "ss"
 // A fraction's digits and the seconds' two must make an exact double.
 constexpr uint32_t kMostFractionDigits = 13;
 
-// Lane masks for the last `count` lanes of sixteen: kLastLanes + count.
-alignas(16) constexpr SDChar kLastLanes[32] = {0,      0,      0,      0,      0,      0,      0,      0,
-                                                 0,      0,      0,      0,      0,      0,      0,      0,
-                                                 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
-                                                 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
-
 // The value of the digits in the last `count` (0 to 16) of the sixteen
-// units that end at `end`, and whether they all are digits.
+// units that end at `end` (the lanes kept by the masks from
+// kLaneMaskSteps + count), and whether they all are digits.
 struct Digits16 {
     uint64_t value;
     bool allDigits;
@@ -85,8 +80,8 @@ struct Digits16 {
 [[gnu::always_inline]] inline Digits16 lastDigits(const SDChar* end, uint32_t count) {
     const __m128i zeroUnit = _mm_set1_epi16('0');
     const __m128i nine = _mm_set1_epi16(9);
-    const __m128i high = _mm_and_si128(_mm_sub_epi16(load8(end - 16), zeroUnit), load8(kLastLanes + count));
-    const __m128i low = _mm_and_si128(_mm_sub_epi16(load8(end - 8), zeroUnit), load8(kLastLanes + count + 8));
+    const __m128i high = _mm_and_si128(_mm_sub_epi16(load8(end - 16), zeroUnit), load8(kLaneMaskSteps + count));
+    const __m128i low = _mm_and_si128(_mm_sub_epi16(load8(end - 8), zeroUnit), load8(kLaneMaskSteps + count + 8));
     const bool allDigits = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(_mm_subs_epu16(high, nine),
                                                                           _mm_subs_epu16(low, nine)),
                                                              _mm_setzero_si128())) == 0xFFFF;

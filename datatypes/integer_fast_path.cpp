@@ -40,13 +40,6 @@ __extension__ using Product = unsigned __int128;
 
 constexpr uint32_t kLanes = 16;  // units in the two blocks
 
-// kLanesFrom + 16 - lane: eight lane masks with the lanes from `lane` on set
-// (the first block's); kLanesFrom + 24 - lane: the same for the second block.
-alignas(16) constexpr SDChar kLanesFrom[32] = {0,      0,      0,      0,      0,      0,      0,      0,
-                                               0,      0,      0,      0,      0,      0,      0,      0,
-                                               0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
-                                               0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
-
 // What takes `places` (1 to 16) decimal places off the sixteen-digit number
 // high * 10^8 + low (each part below 10^8): high * highScale + part / 10^k,
 // where part is low and k = places for up to 8 places, part is high and
@@ -146,10 +139,12 @@ struct Window {
     const uint32_t digitsWanted = ((1u << digits) - 1) << digitLane;
     const bool usual = (digits != 0) & ((strangers & digitsWanted) == 0);
 
-    // The units after the terminator count as at most 9 each: together less
-    // than one in the last digit's place, which the division drops.
-    const EightDigitNumbers number = eightDigitNumbers(valuesFrom(digits0, kLanesFrom + 16 - digitLane),
-                                                       valuesFrom(digits1, kLanesFrom + 24 - digitLane));
+    // Only the lanes from the first digit on count (the first block's lanes
+    // from digitLane, the second's from digitLane - 8). The units after the
+    // terminator count as at most 9 each: together less than one in the last
+    // digit's place, which the division drops.
+    const EightDigitNumbers number = eightDigitNumbers(valuesFrom(digits0, kLaneMaskSteps + 16 - digitLane),
+                                                       valuesFrom(digits1, kLaneMaskSteps + 24 - digitLane));
     const PlacesOff& scale = kPlacesOff[kLanes - endLane];
     const uint64_t part = number.low ^ ((number.low ^ number.high) & scale.partIsHigh);
     const uint64_t magnitude =
