@@ -20,7 +20,6 @@
 #include "datatypes/converters.h"
 #include "datatypes/cpu_features.h"
 #include "datatypes/decimal_fields.h"
-#include "datatypes/duration_parsers.h"
 #include "datatypes/temporal.h"
 
 namespace tavsd {

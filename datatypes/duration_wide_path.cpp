@@ -24,8 +24,8 @@
 
 #include "datatypes/aligned_blocks.h"
 #include "datatypes/cpu_features.h"
-#include "datatypes/duration_parsers.h"
 #include "datatypes/powers_of_ten.h"
+#include "datatypes/temporal.h"
 
 #if TAVSD_HAS_WIDE_TEXT_TARGET
 #include <immintrin.h>

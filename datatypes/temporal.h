@@ -61,6 +61,15 @@ bool parseDateTimeUsualWide(const SDChar* text, SDDateTime* value);
 SDResult parseDateTimeWide(const SDChar* text, SDDateTime* value);
 SDResult parseDateTimePlain(const SDChar* text, SDDateTime* value);
 
+// parseDuration's two readings: the wide one (duration_wide_path.cpp) takes
+// the texts that documents hold (plain digits before each designator, the
+// seconds perhaps with a fraction) with a fixed amount of work and no branch
+// on their shape, and declines (returns false, the record unspecified) every
+// other text; only where hasWideTextInstructions(), false everywhere else.
+// The plain one gives the parser's record and result for every text.
+bool parseDurationWide(const SDChar* text, SDDuration* duration);
+SDResult parseDurationPlain(const SDChar* text, SDDuration* duration);
+
 // ---- Formatting pieces --------------------------------------------------------
 // Each writes its text and a zero byte into dest when the text is shorter
 // than room and returns SD_OK; otherwise it writes nothing and returns

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "datatypes/cpu_features.h"
-#include "datatypes/duration_parsers.h"
+#include "datatypes/temporal.h"
 #include "fuzz_support.h"
 #include "tavsd/tavsd.h"
 #include "temporal_support.h"

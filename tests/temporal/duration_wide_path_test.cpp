@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "datatypes/cpu_features.h"
-#include "datatypes/duration_parsers.h"
+#include "datatypes/temporal.h"
 #include "page_edge.h"
 #include "temporal_checks.h"
 #include "text_edits.h"
