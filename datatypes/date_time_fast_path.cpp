@@ -152,21 +152,11 @@ struct Digits16 {
 
 bool parseDateTimeUsual(const SDChar* text, SDDateTime* value) { return parseUsualDateTime(text, value); }
 
-// Asked once, when the library loads; a call made before that (from another
-// library's constructor) takes the baseline path, which reads alike. The
-// processor model is filled in first, in case this runs before the
-// runtime's own constructor has done it.
-#if TAVSD_HAS_WIDE_TEXT_TARGET
-const bool kWideDateTimeChosen = (__builtin_cpu_init(), hasWideTextInstructions());
-#else
-constexpr bool kWideDateTimeChosen = false;
-#endif
-
 // Here rather than beside the plain reading, so that the fast path is
 // inlined into it.
 SDResult parseDateTime(const SDChar* text, void* value) {
     auto* dateTime = static_cast<SDDateTime*>(value);
-    if (kWideDateTimeChosen) return parseDateTimeWide(text, dateTime);
+    if (hasWideTextInstructions()) return parseDateTimeWide(text, dateTime);
     if (parseUsualDateTime(text, dateTime)) [[likely]] return SD_OK;
     return parseDateTimePlain(text, dateTime);
 }
