@@ -71,8 +71,3 @@ function(tavsd_no_undefined_links out)
   set(${out} ${TAVSD_NO_UNDEFINED_LINKS_${key}} PARENT_SCOPE)
 endfunction()
 
-# The sources of one folder: every .cpp beside its CMakeLists.txt.
-function(tavsd_folder_sources out)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  set(${out} ${sources} PARENT_SCOPE)
-endfunction()
