@@ -49,12 +49,15 @@ if(EXISTS ${tree}/.git OR EXISTS ${tree}/build)
   message(FATAL_ERROR "the source archive holds .git or a build folder")
 endif()
 
-# The quick start, in that tree, as one shell session: the reader's own
-# build folder choice does not apply to the README's commands.
-set(shell_environment --unset=TAVSD_BUILD_DIR --unset=LD_LIBRARY_PATH)
+# The quick start, in that tree, as one shell session, with a home folder
+# of its own for the prefix; the reader's own build folder choice does not
+# apply to the README's commands.
+file(MAKE_DIRECTORY ${WORK_DIR}/home)
+set(shell_environment HOME=${WORK_DIR}/home --unset=TAVSD_BUILD_DIR --unset=LD_LIBRARY_PATH)
 file(WRITE ${WORK_DIR}/session.sh
   "set -euo pipefail\n"
   "source '${WORK_DIR}/blocks/quick-start.sh'\n"
+  "mkdir -p '${WORK_DIR}/hello' && cd '${WORK_DIR}/hello'\n"
   "cp '${WORK_DIR}/blocks/hello.c' hello.c\n"
   "source '${WORK_DIR}/blocks/hello.sh'\n")
 run("the quick start" ENV ${shell_environment} WORKING_DIRECTORY ${tree}
