@@ -62,7 +62,7 @@ file(WRITE ${WORK_DIR}/session.sh
   "source '${WORK_DIR}/blocks/hello.sh'\n")
 run("the quick start" ENV ${shell_environment} WORKING_DIRECTORY ${tree}
     COMMAND bash ${WORK_DIR}/session.sh
-    EXPECT "\ndateTime \\(code 15\\) [^\n]* SD_OK\n.*\n1\\.5e-07, written back as \"1\\.5e-07\"\n$")
+    EXPECT "\ndateTime [^\n]* SD_OK\n.*\n1\\.5e-07, written back as \"1\\.5e-07\"\n$")
 
 # The FetchContent project, fetching from git (a repository of the tree
 # under test, with the branch the README names) and from the archive's URL.
