@@ -3,6 +3,8 @@
 // target each row must meet on the large one.
 // Google Benchmark's flags work as usual (--benchmark_filter,
 // --benchmark_repetitions ...); with repetitions the table uses the medians.
+// --table_csv=FILE also writes the table's numbers to FILE (scripts/bench.sh
+// draws its chart from them).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "corpus.h"
@@ -154,6 +157,7 @@ public:
     }
 
     void setRepetitions(int repetitions) { repetitions_ = repetitions; }
+    void setCsvPath(std::string path) { csvPath_ = std::move(path); }
 
 private:
     using Measures = std::map<std::string, Measure>;
@@ -261,18 +265,41 @@ private:
         return notes;
     }
 
+    // One line a row: the row, ours and its fastest peer, ns per conversion
+    // on both corpora ("" where it did not run).
+    void writeCsv(const std::vector<std::pair<const Row*, const Contender*>>& lines) const {
+        if (csvPath_.empty()) return;
+        std::FILE* csv = std::fopen(csvPath_.c_str(), "w");
+        if (csv == nullptr) {
+            std::fprintf(stderr, "cannot write %s\n", csvPath_.c_str());
+            return;
+        }
+        const auto ns = [](const Measure* measure) { return usable(measure) ? nsText(measure) : std::string(); };
+        std::fprintf(csv, "row,ours small,ours large,fastest peer,peer small,peer large\n");
+        for (const auto& [row, fastest] : lines) {
+            std::fprintf(csv, "%s,%s,%s,%s,%s,%s\n", row->name.c_str(), ns(row->ours.small).c_str(),
+                         ns(row->ours.large).c_str(), fastest != nullptr ? fastest->name.c_str() : "",
+                         fastest != nullptr ? ns(fastest->small).c_str() : "",
+                         fastest != nullptr ? ns(fastest->large).c_str() : "");
+        }
+        std::fclose(csv);
+    }
+
     void printTable() const {
         std::printf("\nns per conversion on the small corpus (4,096 texts, repeated) and the large one (1,000,000 "
                     "distinct texts, shuffled); ratio = ours / peer; targets are judged on the large corpus.\n");
         std::printf("%-24s %8s %8s  %-18s %8s %8s %7s %7s  %s\n", "row", "small", "large", "fastest peer", "small",
                     "large", "ratio S", "ratio L", "targets (ours/peer, large) and other peers (large ns, ratio)");
-        for (const Row& row : rows()) {
+        const std::vector<Row> all = rows();
+        std::vector<std::pair<const Row*, const Contender*>> csvLines;
+        for (const Row& row : all) {
             if (row.ours.large == nullptr && row.ours.small == nullptr) continue;
             const Contender* fastest = nullptr;
             for (const Contender& peer : row.peers) {
                 if (!usable(peer.large)) continue;
                 if (fastest == nullptr || peer.large->ns < fastest->large->ns) fastest = &peer;
             }
+            csvLines.emplace_back(&row, fastest);
             std::string notes = targetNotes(row);
             for (const Contender& peer : row.peers) {
                 char text[200];
@@ -301,6 +328,7 @@ private:
                         notes.c_str());
         }
         printLinearity();
+        writeCsv(csvLines);
     }
 
     // Context creation: the cost per registered schema from 100 to 4000
@@ -322,9 +350,28 @@ private:
     }
 
     int repetitions_ = 1;
+    std::string csvPath_;
     Measures small_;
     Measures large_;
 };
+
+// Takes --table_csv=FILE out of the arguments (Google Benchmark refuses
+// flags it does not know) and returns FILE, or "".
+std::string takeCsvPath(int& argc, char** argv) {
+    const std::string flag = "--table_csv=";
+    std::string path;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind(flag, 0) == 0) {
+            path = argument.substr(flag.size());
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    return path;
+}
 
 int repetitionsOf(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -343,10 +390,12 @@ int main(int argc, char** argv) {
     bench::registerRealBenchmarks();
     bench::registerTemporalBenchmarks();
     bench::registerContextBenchmarks();
+    const std::string csvPath = bench::takeCsvPath(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::TableReporter reporter;
     reporter.setRepetitions(bench::repetitionsOf(argc, argv));
+    reporter.setCsvPath(csvPath);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -12,6 +12,10 @@
 # Then scripts/bench_tool.sh adds the sdtool rows (parse --batch and check
 # against xmllint --schema on the same 500,000 values).
 #
+# Each whole run (no extra arguments) also draws the table as a chart,
+# docs/bench-chart.svg, shown in the README (with gnuplot); a filtered run
+# draws it into the build folder instead.
+#
 # Installs the bench-only dependencies with apt-get when they are missing.
 # TAVSD_BENCH_DIR picks the build folder (build-bench), TAVSD_BENCH_JOBS the
 # build's parallel jobs (every core). The numbers are steadiest on an idle
@@ -20,7 +24,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/install_packages.sh
-packages=(cmake ninja-build g++ pkgconf libbenchmark-dev libexpat1-dev libxml2-dev libxerces-c-dev libfast-float-dev)
+packages=(cmake ninja-build g++ pkgconf libbenchmark-dev libexpat1-dev libxml2-dev libxerces-c-dev libfast-float-dev gnuplot-nox)
 install_packages "${packages[@]}"
 
 build=${TAVSD_BENCH_DIR:-build-bench}
@@ -31,8 +35,18 @@ pin=()
 if [[ -n ${TAVSD_BENCH_CPU:-} ]]; then
   pin=(taskset -c "$TAVSD_BENCH_CPU")
 fi
+chart=docs/bench-chart.svg
+(($#)) && chart=$build/bench-chart.svg
 "${pin[@]}" "$build/bin/tavsd_bench" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
-  --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 --benchmark_color=false "$@"
+  --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 --benchmark_color=false \
+  --table_csv="$build/bench-table.csv" "$@"
+
+# The chart: the rows measured against a peer (not against our own
+# baselines), labelled with the peer's name.
+awk -F, 'NR > 1 && $3 != "" && $6 != "" && $4 !~ /^ours/ { printf "%s (vs %s)\t%s\t%s\n", $1, $4, $3, $6 }' \
+  "$build/bench-table.csv" >"$build/bench-chart.tsv"
+gnuplot -e "data='$build/bench-chart.tsv'; output='$chart'" scripts/bench_chart.gp
+echo "chart: $chart"
 
 # The sdtool bulk rows beside xmllint, in a table of their own
 # (TAVSD_BENCH_TOOL=0 skips them).

@@ -1,26 +1,21 @@
 #!/usr/bin/env bash
-# Builds everything, then shows tavsd at work through sdtool and the example
-# provider module: the providers found, the namespaces of a fresh context, an
-# id lookup and a few conversions. TAVSD_BUILD_DIR picks the build folder
-# (default: build, the one scripts/test.sh uses).
+# Builds what the tour needs (the library, sdtool and the example provider;
+# no tests), then shows tavsd at work through sdtool: the providers found,
+# the namespaces of a fresh context, an id lookup and a few conversions.
+#
+# First installs the Debian packages of scripts/packages/demo.txt that are
+# missing, as scripts/test.sh does (TAVSD_SKIP_PACKAGES=1 skips that step).
+# TAVSD_BUILD_DIR picks the build folder (default: build-demo, apart from the
+# build/ of scripts/test.sh, which has the tests on).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${TAVSD_BUILD_DIR:-build}
+build=${TAVSD_BUILD_DIR:-build-demo}
 
-missing=()
-for command in cmake ninja c++ cc; do
-  command -v "$command" >/dev/null 2>&1 || missing+=("$command")
-done
-if [[ ! -e /usr/include/gtest/gtest.h ]]; then missing+=(googletest); fi
-if [[ ! -e /usr/include/expat.h ]]; then missing+=(expat); fi
-if ((${#missing[@]})); then
-  echo "demo: missing ${missing[*]}; on Debian or Ubuntu:" >&2
-  echo "  sudo apt-get install cmake ninja-build g++ libgtest-dev libbenchmark-dev libexpat1-dev pkgconf" >&2
-  exit 2
-fi
+source scripts/install_packages.sh
+install_package_list demo
 
-cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake -S . -B "$build" -G Ninja -DTAVSD_BUILD_TESTS=OFF
+cmake --build "$build" --target tavsd sdtool palette -j"$(nproc)"
 
 sdtool=$build/bin/sdtool
 palette=http://example.org/ns/palette
@@ -46,4 +41,8 @@ show parse "{$palette}swatch@colour" '#B7410E'
 show parse int 12x
 show format date year=2004 month=4 day=12 tz=Z
 show check examples/palette-sample.xml
-printf '\nsdtool --help lists every command; scripts/test.sh runs every test.\n'
+
+bin=$(cd "$build/bin" && pwd)
+printf '\nTo run sdtool yourself, put its folder on PATH (or call %s/sdtool):\n' "$bin"
+printf '  export PATH="%s:$PATH"\n' "$bin"
+printf 'sdtool --help lists every command; scripts/test.sh runs every test.\n'

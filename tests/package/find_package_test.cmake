@@ -55,9 +55,9 @@ run("the pkg-config client runs" COMMAND ${WORK_DIR}/pc_client http://example.or
 # The README's client snippet is a whole program: compile it as written, the
 # way the README says for pkg-config (with the run path), and run it.
 file(READ ${README} readme)
-string(REGEX MATCH "## Using the library from a client\n+```c\n([^`]*)```" snippet "${readme}")
+string(REGEX MATCH "<!-- tested: client.c -->\n```c\n([^`]*)```" snippet "${readme}")
 if(NOT CMAKE_MATCH_1)
-  message(FATAL_ERROR "the README has no C snippet under \"Using the library from a client\"")
+  message(FATAL_ERROR "the README has no C block marked <!-- tested: client.c -->")
 endif()
 file(WRITE ${WORK_DIR}/readme_client.c "${CMAKE_MATCH_1}")
 run("pkg-config libdir" ENV PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig

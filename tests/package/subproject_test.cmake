@@ -43,10 +43,11 @@ run("the C++ example" COMMAND ${WORK_DIR}/build/tavsd_example EXPECT "XML namesp
 # scans by default: no TAVSD_INSTALL_DIR needed.
 set(prefix ${WORK_DIR}/prefix)
 run("install the consumer" COMMAND ${CMAKE_COMMAND} --install ${WORK_DIR}/build --prefix ${prefix})
-run("the installed client finds the installed provider" ENV --unset=TAVSD_INSTALL_DIR
+run("the installed client finds the installed provider" ENV --unset=TAVSD_INSTALL_DIR --unset=LD_LIBRARY_PATH
   COMMAND ${prefix}/bin/client urn:example:greetings hello
   EXPECT "namespace 65, element hello 0x00104001")
 if(NOT EXISTS ${prefix}/share/doc/tavsd/LICENSE OR EXISTS ${prefix}/share/doc/tavsd_subproject_consumer)
   message(FATAL_ERROR "tavsd's licence is not in share/doc/tavsd, or it wrote into the consumer's folder")
 endif()
-run("the installed C++ example" COMMAND ${prefix}/bin/tavsd_example EXPECT "palette schema: not installed")
+run("the installed C++ example" ENV --unset=LD_LIBRARY_PATH
+  COMMAND ${prefix}/bin/tavsd_example EXPECT "palette schema: not installed")
