@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "commands.h"
+#include "input_limits.h"
 #include "output.h"
+#include "suggestions.h"
 #include "tavsd/version.h"
 #include "text.h"
 
@@ -231,8 +233,17 @@ int run(int argc, char** argv) {
                     return kExitUsage;
                 }
                 invocation.capacity = static_cast<uint32_t>(*capacity);
+            } else if (LimitOption limit = readLimitOption(arg, argc, argv, i, invocation.limits);
+                       limit != LimitOption::NotALimit) {
+                if (limit == LimitOption::Bad) {
+                    printError(invocation, {kExitUsage, limitOptionProblem(arg)});
+                    return kExitUsage;
+                }
+            } else if (arg == "--source" || arg == "--no-source") {
+                invocation.sourceLines = arg == "--source" ? SourceLines::Always : SourceLines::Never;
             } else {
-                printError(invocation, {kExitUsage, "unknown option " + arg});
+                std::string guess = nearestOption(arg, commandWord(argc, argv));
+                printError(invocation, {kExitUsage, "unknown option " + arg + didYouMean(guess)});
                 return kExitUsage;
             }
             continue;
@@ -248,7 +259,9 @@ int run(int argc, char** argv) {
                 printHelp(command->help);
                 return finish(invocation, kExitOk);
             }
-            printError(invocation, {kExitUsage, "no command \"" + invocation.arguments[0] + "\""});
+            std::string guess = nearestCommand(invocation.arguments[0]);
+            printError(invocation, {kExitUsage, "no command \"" + invocation.arguments[0] + "\"" +
+                                                    didYouMean(guess.empty() ? guess : "\"" + guess + "\"")});
             return kExitUsage;
         }
         if (invocation.command.empty() && !help) {
@@ -262,7 +275,9 @@ int run(int argc, char** argv) {
     if (command == nullptr) {
         std::string unknown = invocation.command;
         invocation.command.clear();  // the overview lists the commands
-        printError(invocation, {kExitUsage, "no command \"" + unknown + "\""});
+        std::string guess = nearestCommand(unknown);
+        printError(invocation,
+                   {kExitUsage, "no command \"" + unknown + "\"" + didYouMean(guess.empty() ? guess : "\"" + guess + "\"")});
         return kExitUsage;
     }
     if (help) {
@@ -275,6 +290,14 @@ int run(int argc, char** argv) {
     }
     if (invocation.values && command->run != runCheck) {
         printError(invocation, {kExitUsage, "--values belongs to check"});
+        return kExitUsage;
+    }
+    if (const char* misplaced = misplacedLimitOption(invocation.limits, command->run == runCheck, invocation.batch)) {
+        printError(invocation, {kExitUsage, misplaced});
+        return kExitUsage;
+    }
+    if (invocation.sourceLines != SourceLines::Auto && command->run != runCheck) {
+        printError(invocation, {kExitUsage, "--source and --no-source belong to check"});
         return kExitUsage;
     }
     try {
