@@ -40,6 +40,9 @@ constexpr int kCameThrough = 73;
 
 // Loads and unloads the file; faults, exits and the alarm end the process.
 [[noreturn]] void probeHere(const SDChar* fullName, double seconds) {
+    // A fault must end the process with its signal: not jump back into a
+    // guard (a forked probe), nor go to a sanitizer's handler.
+    for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGALRM}) std::signal(signal, SIG_DFL);
     alarm(static_cast<unsigned>(std::ceil(seconds)));
     if (void* library = UTLoadLibraryNP(fullName, 0)) UTFreeLibraryNP(library);
     _exit(kCameThrough);
@@ -108,9 +111,6 @@ pid_t forkProbe(const SDChar* fullName, double seconds) {
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child != 0) return child;
-    // The child is inside SDInit's guard: a fault must end it, not jump back
-    // into the scan.
-    for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGALRM}) std::signal(signal, SIG_DFL);
     const int nowhere = open("/dev/null", O_WRONLY);
     if (nowhere >= 0) {
         dup2(nowhere, STDOUT_FILENO);
