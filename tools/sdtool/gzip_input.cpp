@@ -65,7 +65,21 @@ long DocumentInput::read(char* out, size_t room) {
 }
 
 long DocumentInput::readRaw(char* out, size_t room) {
-    if (rawBegin_ == rawEnd_ && !refill()) return error_.empty() ? 0 : -1;
+    // Once the bytes read for the magic are handed on, plain text goes
+    // straight into the caller's buffer.
+    while (rawBegin_ == rawEnd_ && !ended_) {
+        ssize_t got = ::read(fd_, out, room);
+        if (got >= 0) {
+            bytesRead_ += static_cast<uint64_t>(got);
+            ended_ = got == 0;
+            return static_cast<long>(got);
+        }
+        if (errno == EINTR) continue;
+        error_ = std::string("cannot be read: ") + std::strerror(errno);
+        ended_ = true;
+        return -1;
+    }
+    if (rawBegin_ == rawEnd_) return 0;
     size_t n = std::min(room, rawEnd_ - rawBegin_);
     std::memcpy(out, raw_.data() + rawBegin_, n);
     rawBegin_ += n;
