@@ -101,7 +101,9 @@ def namespace_prefix(tavsd, context, index):
 
 
 def main():
-    arguments = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    # The docstring's first paragraph, whole: its first line alone stops mid-sentence.
+    summary = " ".join(__doc__.split("\n\n")[0].split())
+    arguments = argparse.ArgumentParser(description=summary)
     arguments.add_argument("--library", help="the path of libtavsd.so")
     tavsd = load(arguments.parse_args().library)
 

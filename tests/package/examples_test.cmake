@@ -11,6 +11,9 @@ if(EXAMPLE STREQUAL "cpp")
   set(command ${WORK_DIR}/build/tavsd_example)
 else()
   set(command ${PYTHON} ${SOURCE_DIR}/examples/python/tavsd_example.py --library ${PREFIX}/${LIBDIR}/libtavsd.so.1)
+  # The description is the docstring's whole first sentence, not its first line.
+  run("the python example's --help" COMMAND ${PYTHON} ${SOURCE_DIR}/examples/python/tavsd_example.py --help
+    EXPECT "look up namespaces and[ \n]+convert values with the C interface of tavsd/tavsd.h.")
 endif()
 
 run("the ${EXAMPLE} example runs" COMMAND ${command})

@@ -29,13 +29,16 @@ sdtool help c: check
 sdtool help he: help
 sdtool check --va: --values
 sdtool parse --va: 
-sdtool check : docs palette.xml -
+sdtool check : docs palette.xml archive.xml.gz -
 sdtool --json check palette.xml d: docs
-sdtool check -: --json --help -h --version -- --values -
+sdtool check -: --json --help -h --version -- --values --source --no-source --max-tag-bytes --max-depth -
 sdtool parse --batch l: lines.txt
-sdtool parse --batch -: --json --help -h --version -- --batch --capacity -
+sdtool parse --batch -: --json --help -h --version -- --batch --capacity --max-line-bytes -
 sdtool parse --batch lines.txt : 
 sdtool parse --batch - : 
+sdtool check --no: --no-source
+sdtool check --max-depth 5 p: palette.xml
+sdtool check --max-tag-bytes : 1048576 16777216
 ")
 if(NOT last_output STREQUAL expected)
   message(FATAL_ERROR "the completion offers:\n${last_output}\ninstead of:\n${expected}")

@@ -52,3 +52,18 @@ EXPORT SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {
     return SD_OK;
 }
 #endif
+#if defined(BROKEN_ALARM)
+/* Ignores SIGALRM in its constructor and then waits for ever: only a time
+ * limit that the loading process does not control can end it. */
+#include <signal.h>
+#include <unistd.h>
+__attribute__((constructor)) static void waitForEver(void) {
+    signal(SIGALRM, SIG_IGN);
+    for (;;) pause();
+}
+EXPORT SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {
+    (void)index;
+    (void)info;
+    return SD_OK;
+}
+#endif

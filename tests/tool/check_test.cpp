@@ -193,7 +193,7 @@ TEST(SdtoolCheck, DeepNestingIsNoProblem) {
     for (size_t i = 0; i < kDepth; ++i) document += "</pal:gradient>";
     document += "</pal:palette>";
     TempFolder folder;
-    Outcome run = runSdtool({"check", folder.write("deep.xml", document)});
+    Outcome run = runSdtool({"check", "--max-depth", "20001", folder.write("deep.xml", document)});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("1 document, 20001 elements, 20000 attributes converted, 0 failures"), std::string::npos)
         << run.out;

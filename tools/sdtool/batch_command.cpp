@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "input_limits.h"
 #include "line_reader.h"
 #include "notes.h"
 #include "output.h"
@@ -252,7 +253,9 @@ int runBatch(const Invocation& invocation) {
     BatchInput input(invocation.arguments.empty() ? std::string() : invocation.arguments[0]);
     Output out(stdout);
     Batch batch(invocation, out);
-    LineReader reader(input.fd(), [](void* output) { static_cast<Output*>(output)->flush(); }, &out);
+    LineReader reader(
+        input.fd(), [](void* output) { static_cast<Output*>(output)->flush(); }, &out,
+        static_cast<size_t>(std::min<uint64_t>(invocation.limits.lineBytes, SIZE_MAX - 2)));
     int exitCode = kExitOk;
     uint64_t number = 0;
     std::string_view line;
@@ -260,6 +263,14 @@ int runBatch(const Invocation& invocation) {
         if (!batch.line(++number, line)) exitCode = kExitFailed;
     }
     out.flush();
+    if (reader.overlong()) {
+        // The answers so far stand; the rest of the input is not read.
+        std::string where = invocation.arguments.empty() || invocation.arguments[0] == "-" ? "<stdin>"
+                                                                                           : invocation.arguments[0];
+        throw CommandError{kExitUsage, where + ":" + std::to_string(number + 1) + ": a line longer than " +
+                                           std::to_string(invocation.limits.lineBytes) + " bytes (" +
+                                           raiseHint("--max-line-bytes") + ")"};
+    }
     if (reader.error() != 0)
         throw CommandError{kExitUsage, std::string("the batch input cannot be read: ") + std::strerror(reader.error())};
     return exitCode;

@@ -2,8 +2,11 @@
 // parser (expat) reads each document in blocks of fixed size; every element
 // and attribute of a namespace that a context knows is resolved through the
 // context and the schema's callbacks, and every attribute value is converted
-// by its datatype code. Memory stays bounded whatever the document's size:
-// the parser keeps one block, and the caches of names below are capped.
+// by its datatype code. Memory does not grow with the number of elements:
+// the parser keeps one block, and the caches of names below are capped. It
+// grows with what the parser must hold whole (the largest start tag, and the
+// names of the elements open at once), and input past the limits of
+// InputLimits is refused before it is held.
 #include <expat.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,10 +25,13 @@
 
 #include "commands.h"
 #include "datatypes.h"
+#include "gzip_input.h"
+#include "input_limits.h"
 #include "name_cache.h"
 #include "notes.h"
 #include "output.h"
 #include "progress.h"
+#include "source_excerpt.h"
 #include "tavsd/tavsd.h"
 #include "text.h"
 #include "values.h"
@@ -101,7 +107,9 @@ public:
     Checker(const Invocation& invocation, Session& session, Output& out, Totals& totals)
         : json_(invocation.json), values_(invocation.values), capacity_(invocation.capacity), session_(session),
           out_(out), totals_(totals), buffer_(capacity_ == 0 ? 1 : capacity_),
-          stdoutIsTerminal_(isatty(STDOUT_FILENO) == 1) {}
+          stdoutIsTerminal_(isatty(STDOUT_FILENO) == 1), limits_(invocation.limits),
+          sourceOnOut_(showSource(invocation.sourceLines, invocation.json, STDOUT_FILENO)),
+          sourceOnErr_(showSource(invocation.sourceLines, invocation.json, STDERR_FILENO)) {}
 
     // One document; false when it could not be read or is not well-formed
     // (reported).
@@ -109,8 +117,33 @@ public:
 
 private:
     static void XMLCALL onStart(void* self, const XML_Char* name, const XML_Char** attributes) {
-        static_cast<Checker*>(self)->element(name, attributes);
+        auto& checker = *static_cast<Checker*>(self);
+        if (checker.withinLimits()) checker.element(name, attributes);
     }
+    static void XMLCALL onEnd(void* self, const XML_Char*) { --static_cast<Checker*>(self)->depth_; }
+    // Comments and processing instructions are held whole as well.
+    static void XMLCALL onComment(void* self, const XML_Char*) {
+        static_cast<Checker*>(self)->markupWithinLimit("comment");
+    }
+    static void XMLCALL onInstruction(void* self, const XML_Char*, const XML_Char*) {
+        static_cast<Checker*>(self)->markupWithinLimit("processing instruction");
+    }
+    void markupWithinLimit(const char* kind) {
+        if (static_cast<uint64_t>(XML_GetCurrentByteCount(parser_)) > limits_.tagBytes)
+            refuse(std::string(kind) + " longer than " + std::to_string(limits_.tagBytes) + " bytes (" +
+                   raiseHint("--max-tag-bytes") + ")");
+    }
+
+    // In the start handler: false, with the parser stopped and the refusal
+    // kept, when the tag or the nesting goes past its limit.
+    bool withinLimits();
+    // After a block: false when the parser holds more of one unfinished
+    // piece of markup than a tag may have.
+    bool pendingWithinLimit(uint64_t fed);
+    void refuse(std::string message);
+    // The input line at the parser's position (the error's, or the current
+    // event's), as a caret excerpt; `at` moves it within the event.
+    std::string excerptAt(const char* at = nullptr) const;
 
     void element(const char* name, const char** attributes);
     void attribute(const QName& element, int32_t elementNs, SDId elementId, bool elementKnown, const char* name,
@@ -137,7 +170,8 @@ private:
     }
 
     // Where the current start tag, or one attribute in it, begins (1-based).
-    void position(const QName* attribute, uint64_t& line, uint64_t& column) const;
+    // `at` is where it is in the parser's buffer, when known.
+    void position(const QName* attribute, uint64_t& line, uint64_t& column, const char** at = nullptr) const;
     void readTag(uint64_t line, uint64_t column) const;
 
     void finding(FindingKind kind, const QName& element, const QName* attribute, std::string_view text,
@@ -145,7 +179,7 @@ private:
                  SDResult formatResult = SD_OK);
     void putSubject(const QName& element, const QName* attribute);
     bool reportIoError(const std::string& file, const std::string& message, uint64_t line, uint64_t column,
-                       bool located);
+                       bool located, const std::string& excerpt = {});
 
     bool json_;
     bool values_;
@@ -157,11 +191,22 @@ private:
     std::string file_;
     std::vector<SDChar> buffer_;
     bool stdoutIsTerminal_;
+    InputLimits limits_;
+    bool sourceOnOut_;
+    bool sourceOnErr_;
+    uint64_t depth_ = 0;
+    // The refusal of input past a limit, from a handler.
+    struct Refusal {
+        bool refused = false;
+        std::string message, excerpt;
+        uint64_t line = 0, column = 0;
+    } refusal_;
     // The attributes of the current start tag as written, read when a
     // finding first needs a position in it.
     struct WrittenAttribute {
         std::string_view name;
         uint64_t line, column;
+        const char* at;
     };
     mutable std::vector<WrittenAttribute> written_;
     mutable bool tagRead_ = false;
@@ -313,7 +358,7 @@ void Checker::readTag(uint64_t line, uint64_t column) const {
         while (i < tag.size() && isSpace(tag[i])) step();
         if (i >= tag.size() || tag[i] == '>' || tag[i] == '/') return;
         size_t start = i;
-        WrittenAttribute attribute{{}, l, c};
+        WrittenAttribute attribute{{}, l, c, tag.data() + i};
         while (i < tag.size() && !isSpace(tag[i]) && tag[i] != '=') step();
         attribute.name = tag.substr(start, i - start);
         // Namespace declarations are no attributes to the parser's caller.
@@ -327,9 +372,10 @@ void Checker::readTag(uint64_t line, uint64_t column) const {
     }
 }
 
-void Checker::position(const QName* attribute, uint64_t& line, uint64_t& column) const {
+void Checker::position(const QName* attribute, uint64_t& line, uint64_t& column, const char** at) const {
     line = XML_GetCurrentLineNumber(parser_);
     column = XML_GetCurrentColumnNumber(parser_) + 1;
+    if (at != nullptr) *at = nullptr;
     if (attribute == nullptr) return;
     if (!tagRead_) readTag(line, column);
     // The attribute as written: its local name alone, or after some prefix.
@@ -353,6 +399,66 @@ void Checker::position(const QName* attribute, uint64_t& line, uint64_t& column)
     if (found == nullptr) return;  // a default from the DTD, or another encoding
     line = found->line;
     column = found->column;
+    if (at != nullptr) *at = found->at;
+}
+
+bool Checker::withinLimits() {
+    ++depth_;
+    if (depth_ > limits_.depth) {
+        refuse("elements nested deeper than " + std::to_string(limits_.depth) + " levels (" +
+               raiseHint("--max-depth") + ")");
+        return false;
+    }
+    if (static_cast<uint64_t>(XML_GetCurrentByteCount(parser_)) > limits_.tagBytes) {
+        refuse("start tag longer than " + std::to_string(limits_.tagBytes) + " bytes (" +
+               raiseHint("--max-tag-bytes") + ")");
+        return false;
+    }
+    return true;
+}
+
+bool Checker::pendingWithinLimit(uint64_t fed) {
+    XML_Index parsed = XML_GetCurrentByteIndex(parser_);
+    if (parsed < 0 || fed - static_cast<uint64_t>(parsed) <= limits_.tagBytes) return true;
+    // What the unfinished piece is, by its first bytes.
+    static constexpr std::pair<std::string_view, const char*> kKinds[] = {
+        {"<!--", "comment"}, {"<?", "processing instruction"}, {"<!", "declaration"},
+        {"</", "end tag"},   {"<", "start tag"},              {"", "piece of markup"},
+    };
+    int offset = 0, size = 0;
+    const char* context = XML_GetInputContext(parser_, &offset, &size);
+    std::string_view head;
+    if (context != nullptr && offset >= 0 && offset < size)
+        head = std::string_view(context + offset, static_cast<size_t>(std::min(size - offset, 4)));
+    const char* kind = "piece of markup";
+    for (const auto& [start, name] : kKinds) {
+        if (head.substr(0, start.size()) == start) {
+            kind = name;
+            break;
+        }
+    }
+    refuse(std::string(kind) + " longer than " + std::to_string(limits_.tagBytes) + " bytes (" +
+           raiseHint("--max-tag-bytes") + ")");
+    return false;
+}
+
+void Checker::refuse(std::string message) {
+    refusal_.refused = true;
+    refusal_.message = std::move(message);
+    refusal_.line = XML_GetCurrentLineNumber(parser_);
+    refusal_.column = XML_GetCurrentColumnNumber(parser_) + 1;
+    if (sourceOnErr_) refusal_.excerpt = excerptAt();
+    XML_StopParser(parser_, XML_FALSE);
+}
+
+std::string Checker::excerptAt(const char* at) const {
+    int offset = 0, size = 0;
+    const char* context = XML_GetInputContext(parser_, &offset, &size);
+    if (context == nullptr || offset < 0 || offset > size) return {};
+    if (at == nullptr) at = context + offset;
+    XML_Index index = XML_GetCurrentByteIndex(parser_);
+    bool startsInput = index >= 0 && index == offset;
+    return sourceExcerpt(context, context + size, at, startsInput);
 }
 
 void Checker::putSubject(const QName& element, const QName* attribute) {
@@ -378,7 +484,8 @@ void Checker::finding(FindingKind kind, const QName& element, const QName* attri
     if (kind == FindingKind::Warning) ++totals_.warnings;
     if (kind == FindingKind::Note) ++totals_.notes;
     uint64_t line = 0, column = 0;
-    position(attribute, line, column);
+    const char* at = nullptr;
+    position(attribute, line, column, &at);
     if (json_) {
         out_.put("{\"file\":");
         out_.putJsonString(file_);
@@ -469,10 +576,11 @@ void Checker::finding(FindingKind kind, const QName& element, const QName* attri
             out_.put(')');
     }
     out_.endLine();
+    if (kind == FindingKind::Failure && sourceOnOut_) out_.put(excerptAt(at));
 }
 
 bool Checker::reportIoError(const std::string& file, const std::string& message, uint64_t line, uint64_t column,
-                            bool located) {
+                            bool located, const std::string& excerpt) {
     ++totals_.unreadable;
     if (json_) {
         out_.put("{\"error\":{\"message\":");
@@ -495,6 +603,7 @@ bool Checker::reportIoError(const std::string& file, const std::string& message,
                      static_cast<unsigned long long>(column), message.c_str());
     else
         std::fprintf(stderr, "sdtool: %s: %s\n", file.c_str(), message.c_str());
+    std::fputs(excerpt.c_str(), stderr);
     return false;
 }
 
@@ -529,27 +638,36 @@ bool Checker::document(const std::string& file) {
     if (!parser) return reportIoError(file_, "no parser could be created (out of memory)", 0, 0, false);
     parser_ = parser.get();
     XML_SetUserData(parser_, this);
-    XML_SetStartElementHandler(parser_, onStart);
+    XML_SetElementHandler(parser_, onStart, onEnd);
+    XML_SetCommentHandler(parser_, onComment);
+    XML_SetProcessingInstructionHandler(parser_, onInstruction);
+    depth_ = 0;
+    refusal_ = Refusal{};
 
+    // Plain or gzip text alike; the limits hold for the text the parser sees.
+    DocumentInput input(source.fd);
     Progress progress(file_, total);
-    uint64_t read = 0;
+    uint64_t fed = 0;
     for (;;) {
         void* block = XML_GetBuffer(parser_, kBlock);
         if (block == nullptr) return reportIoError(file_, "out of memory", 0, 0, false);
-        ssize_t got;
-        do {
-            got = ::read(source.fd, block, kBlock);
-        } while (got < 0 && errno == EINTR);
+        long got = input.read(static_cast<char*>(block), kBlock);
         if (got < 0) {
             progress.erase();
-            return reportIoError(file_, std::string("cannot be read: ") + std::strerror(errno), 0, 0, false);
+            return reportIoError(file_, input.error(), 0, 0, false);
         }
-        read += static_cast<uint64_t>(got);
+        fed += static_cast<uint64_t>(got);
         bool last = got == 0;
-        if (XML_ParseBuffer(parser_, static_cast<int>(got), last) == XML_STATUS_ERROR) {
+        bool parsed = XML_ParseBuffer(parser_, static_cast<int>(got), last) != XML_STATUS_ERROR;
+        if (parsed && !last) parsed = pendingWithinLimit(fed);
+        if (refusal_.refused) {
+            progress.erase();
+            return reportIoError(file_, refusal_.message, refusal_.line, refusal_.column, true, refusal_.excerpt);
+        }
+        if (!parsed) {
             progress.erase();
             return reportIoError(file_, XML_ErrorString(XML_GetErrorCode(parser_)), XML_GetCurrentLineNumber(parser_),
-                                 XML_GetCurrentColumnNumber(parser_) + 1, true);
+                                 XML_GetCurrentColumnNumber(parser_) + 1, true, sourceOnErr_ ? excerptAt() : "");
         }
         if (last || out_.failed()) break;
         // Findings for the same terminal go out below the line, not into it.
@@ -557,7 +675,7 @@ bool Checker::document(const std::string& file) {
             progress.erase();
             out_.flush();
         }
-        progress.update(read);
+        progress.update(input.bytesRead());
     }
     parser_ = nullptr;
     return true;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,7 +17,12 @@ bool LineReader::fill() {
         end_ -= begin_;
         begin_ = 0;
     }
-    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+    if (end_ == buffer_.size()) {
+        // Doubling, but never far past what the longest line needs.
+        size_t grown = buffer_.size() * 2;
+        if (maxLine_ < grown - 2) grown = std::max(buffer_.size() + 1, maxLine_ + 2);
+        buffer_.resize(grown);
+    }
     if (beforeRead_ != nullptr) beforeRead_(context_);
     for (;;) {
         ssize_t got = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
@@ -31,7 +37,14 @@ bool LineReader::fill() {
     }
 }
 
+bool LineReader::refuseLine() {
+    overlong_ = true;
+    ended_ = true;
+    return false;
+}
+
 bool LineReader::next(std::string_view& line) {
+    if (overlong_) return false;
     size_t searched = begin_;
     for (;;) {
         const void* found = std::memchr(buffer_.data() + searched, '\n', end_ - searched);
@@ -39,15 +52,19 @@ bool LineReader::next(std::string_view& line) {
             size_t at = static_cast<size_t>(static_cast<const char*>(found) - buffer_.data());
             size_t length = at - begin_;
             if (length > 0 && buffer_[at - 1] == '\r') --length;
+            if (length > maxLine_) return refuseLine();
             line = std::string_view(buffer_.data() + begin_, length);
             begin_ = at + 1;
             return true;
         }
         size_t pending = end_ - begin_;
+        // Room for the longest line, its '\r' and its '\n', and no more.
+        if (pending > maxLine_ + 1) return refuseLine();
         if (!fill()) {
             if (end_ == begin_) return false;
             size_t length = end_ - begin_;
             if (buffer_[begin_ + length - 1] == '\r') --length;
+            if (length > maxLine_) return refuseLine();
             line = std::string_view(buffer_.data() + begin_, length);
             begin_ = end_;
             return true;

@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "commands.h"
+#include "input_limits.h"
 #include "output.h"
+#include "suggestions.h"
 #include "tavsd/version.h"
 #include "text.h"
 
@@ -30,7 +32,8 @@ Commands:
   parse TYPE TEXT...        text to value, and the formatter's text back
   parse --batch [FILE]      TYPE<TAB>TEXT lines from FILE or standard input
   format TYPE FIELDS...     value to text
-  check FILE.xml...         every attribute of documents through the registry
+  check FILE.xml...         every attribute of documents (.xml.gz too) through
+                            the registry
   help [COMMAND]            this text, or one command's
 
 Options:
@@ -38,6 +41,14 @@ Options:
   --values                  check: print each converted value back
   --capacity N              the formatters' buffer capacity in UTF-16 units
                             (default 512)
+  --source, --no-source     check: the input line with a caret under each
+                            message (default: when the output is a terminal)
+  --max-tag-bytes N         check: refuse a start tag, comment or processing
+                            instruction longer than N bytes (default 1048576)
+  --max-depth N             check: refuse elements nested deeper than N
+                            (default 10000)
+  --max-line-bytes N        parse --batch: refuse a line longer than N bytes
+                            (default 1048576)
   -h, --help                help; --version  the version
   --                        everything after it is an argument
 
@@ -48,6 +59,8 @@ Configuration (read by the host layer):
   TAVSD_INSTALL_DIR         the folder scanned for provider modules (default:
                             tavsd/providers/ beside libtavhost.so)
   TAVSD_PROVIDER_PATTERN    their file-name pattern (default libsd*.so)
+  SDTOOL_PROBE_TIMEOUT      providers: seconds a file's trial load may take
+                            (default 10)
 )";
 
 struct CommandInfo {
@@ -65,6 +78,10 @@ not a library (with the loader's message), lacking an entry point (named), and
 for each schema record it gave, accepted or passed over with the rule it broke.
 A provider claiming more than SD_MAX_MODULE_SCHEMAS (4094) schemas is passed
 over; a pattern that is empty or holds '/' or ".." is refused and loads nothing.
+
+Each file is first loaded in a process of its own: one whose constructors or
+destructors fault, exit, or do not finish within SDTOOL_PROBE_TIMEOUT seconds
+(default 10; the process is then ended with SIGKILL) is named and passed over.
 
 Exit status 0 when every file that matched loaded and every record it gave
 was accepted; an empty install directory, or one that does not exist, also
@@ -113,7 +130,9 @@ one JSON object with --json. A line that cannot be converted (no tab, an
 unknown TYPE, text that is not UTF-8) answers "error<TAB>line N: message", or
 {"error": {"message": ..., "line": N, ...}} with --json.
 Text that is not valid UTF-8 is refused, with the offset of the first bad
-byte. Exit status 1 when any text failed to convert.
+byte. Exit status 1 when any text failed to convert. A line longer than
+--max-line-bytes (default 1048576) is not read: the lines before it are
+answered, and the tool stops with FILE:LINE and exit 2.
 )"},
     {"format", runFormat, R"(Usage: sdtool format TYPE VALUE
        sdtool format TYPE NAME=VALUE...
@@ -136,8 +155,8 @@ A missing value is a usage error.
 )"},
     {"check", runCheck, R"(Usage: sdtool check [--values] [--json] FILE.xml...
 
-Reads each document (FILE, or '-' for standard input) with a streaming XML
-parser, in constant memory whatever its size, and sends every element and
+Reads each document (FILE, or '-' for standard input; gzip data such as
+.xml.gz is inflated) with a streaming XML parser, and sends every element and
 attribute of a namespace that the registry knows through a context: the
 namespace (SDGetNamespaceId), the element and attribute ids (the schema's
 callbacks), and each attribute value through SDAttributeFromString by its
@@ -152,6 +171,18 @@ warnings, notes, and the namespaces passed over because no schema has them.
 client would store it. --json writes one object per finding and one summary
 object. While a large input is read and standard error is a terminal, a
 progress line there shows the bytes read (of the total, where known).
+
+On a terminal each failed conversion and a document that is not well-formed
+also show the input line with a caret under the column (a long line is cut
+around it); --source shows it anywhere, --no-source never, --json never.
+
+Memory does not grow with the number of elements, but with the largest
+start tag (some 15 times its size for a tag of many short attributes, up to
+6 times for one long value that is converted) and with the names of the
+elements open at once. A start tag, comment or
+processing instruction longer than --max-tag-bytes (default 1048576; of the
+inflated text for gzip data), or elements nested deeper than --max-depth
+(default 10000), are refused when reached, with FILE:LINE:COLUMN and exit 2.
 
 Exit status 0 when every conversion succeeded, 1 when one failed, 2 on bad
 usage or a document that cannot be read or is not well-formed (the parser's
@@ -231,8 +262,17 @@ int run(int argc, char** argv) {
                     return kExitUsage;
                 }
                 invocation.capacity = static_cast<uint32_t>(*capacity);
+            } else if (LimitOption limit = readLimitOption(arg, argc, argv, i, invocation.limits);
+                       limit != LimitOption::NotALimit) {
+                if (limit == LimitOption::Bad) {
+                    printError(invocation, {kExitUsage, limitOptionProblem(arg)});
+                    return kExitUsage;
+                }
+            } else if (arg == "--source" || arg == "--no-source") {
+                invocation.sourceLines = arg == "--source" ? SourceLines::Always : SourceLines::Never;
             } else {
-                printError(invocation, {kExitUsage, "unknown option " + arg});
+                std::string guess = nearestOption(arg, commandWord(argc, argv));
+                printError(invocation, {kExitUsage, "unknown option " + arg + didYouMean(guess)});
                 return kExitUsage;
             }
             continue;
@@ -248,7 +288,9 @@ int run(int argc, char** argv) {
                 printHelp(command->help);
                 return finish(invocation, kExitOk);
             }
-            printError(invocation, {kExitUsage, "no command \"" + invocation.arguments[0] + "\""});
+            std::string guess = nearestCommand(invocation.arguments[0]);
+            printError(invocation, {kExitUsage, "no command \"" + invocation.arguments[0] + "\"" +
+                                                    didYouMean(guess.empty() ? guess : "\"" + guess + "\"")});
             return kExitUsage;
         }
         if (invocation.command.empty() && !help) {
@@ -262,7 +304,9 @@ int run(int argc, char** argv) {
     if (command == nullptr) {
         std::string unknown = invocation.command;
         invocation.command.clear();  // the overview lists the commands
-        printError(invocation, {kExitUsage, "no command \"" + unknown + "\""});
+        std::string guess = nearestCommand(unknown);
+        printError(invocation,
+                   {kExitUsage, "no command \"" + unknown + "\"" + didYouMean(guess.empty() ? guess : "\"" + guess + "\"")});
         return kExitUsage;
     }
     if (help) {
@@ -275,6 +319,14 @@ int run(int argc, char** argv) {
     }
     if (invocation.values && command->run != runCheck) {
         printError(invocation, {kExitUsage, "--values belongs to check"});
+        return kExitUsage;
+    }
+    if (const char* misplaced = misplacedLimitOption(invocation.limits, command->run == runCheck, invocation.batch)) {
+        printError(invocation, {kExitUsage, misplaced});
+        return kExitUsage;
+    }
+    if (invocation.sourceLines != SourceLines::Auto && command->run != runCheck) {
+        printError(invocation, {kExitUsage, "--source and --no-source belong to check"});
         return kExitUsage;
     }
     try {

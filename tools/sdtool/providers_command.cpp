@@ -1,20 +1,14 @@
 // sdtool providers: what the first SDInit's scan made of each file in the
 // install directory. This is the one command that needs the registry's
 // internal scan observer, so sdtool links the library's objects statically.
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "provider_probe.h"
 #include "registry/provider_scan.h"
 #include "tavsd/tavhost.h"
 #include "tavsd/tavsd.h"
@@ -80,46 +74,17 @@ std::string boundedText(const SDChar (&text)[N]) {
 struct Listener {
     std::vector<FileReport> files;
     std::string refusal;  // detail of the latest file kept out
+    double probeSeconds = 10;
 };
 
-// A provider whose constructors or destructors fault, throw or exit ends the
-// process that loads it (nothing can recover inside the dynamic loader), so
-// each file is first loaded and unloaded in a child process; only one that
-// comes through is loaded here.
-constexpr int kChildCameThrough = 73;
-
+// A provider whose constructors or destructors fault, throw, exit or never
+// return ends or stops the process that loads it (nothing can recover inside
+// the dynamic loader), so each file is first loaded and unloaded in a
+// process of its own; only one that comes through is loaded here.
 bool admitInChild(void* listener, const SDChar* fullName, const char** detail) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        // The child is inside SDInit's guard: a fault must end it, not jump
-        // back into the scan. What the provider prints stays out of the report.
-        for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) std::signal(signal, SIG_DFL);
-        const int nowhere = open("/dev/null", O_WRONLY);
-        if (nowhere >= 0) {
-            dup2(nowhere, STDOUT_FILENO);
-            dup2(nowhere, STDERR_FILENO);
-        }
-        alarm(10);
-        if (void* library = UTLoadLibraryNP(fullName, 0)) UTFreeLibraryNP(library);
-        _exit(kChildCameThrough);
-    }
-    if (child < 0) return true;  // cannot tell: load it as SDInit would
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kChildCameThrough) return true;
-    std::string& refusal = static_cast<Listener*>(listener)->refusal;
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
-        refusal = "its constructors or destructors did not finish within 10 s";
-    } else if (WIFSIGNALED(status)) {
-        refusal = std::string("its constructors or destructors end the process with signal ") +
-                  std::to_string(WTERMSIG(status)) + " (" + sigabbrev_np(WTERMSIG(status)) + ")";
-    } else {
-        refusal = "its constructors or destructors exit the process (status " +
-                  std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : status) + ")";
-    }
-    *detail = refusal.c_str();
+    auto& self = *static_cast<Listener*>(listener);
+    if (probeInOwnProcess(fullName, self.probeSeconds, self.refusal)) return true;
+    *detail = self.refusal.c_str();
     return false;
 }
 
@@ -175,6 +140,7 @@ int runProviders(const Invocation& invocation) {
     bool directoryExists = stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 
     Listener listener;
+    listener.probeSeconds = probeTimeLimit();
     tavsd::ScanObserver observer{&listener, onFileProbed, onSchemaJudged, onProviderFinished, admitInChild};
     tavsd::providerScanObserver = &observer;
     SDResult result = SDInit();

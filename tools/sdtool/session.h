@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "errors.h"
+#include "input_limits.h"
+#include "source_excerpt.h"
 #include "json.h"
 #include "tavsd/sdtypes.h"
 
@@ -20,6 +22,10 @@ struct Invocation {
     bool batch = false;
     bool values = false;  // check: print each converted value back
     uint32_t capacity = 512;
+    // check: the input's source line under a message, and what input is
+    // refused rather than held.
+    SourceLines sourceLines = SourceLines::Auto;
+    InputLimits limits;
 };
 
 class Output;
