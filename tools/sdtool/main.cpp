@@ -218,6 +218,8 @@ int run(int argc, char** argv) {
                 invocation.batch = true;
             } else if (arg == "--values") {
                 invocation.values = true;
+            } else if (arg == "--strict") {
+                invocation.strict = true;
             } else if (arg == "--help" || arg == "-h") {
                 help = true;
             } else if (arg == "--version") {
@@ -275,6 +277,10 @@ int run(int argc, char** argv) {
     }
     if (invocation.values && command->run != runCheck) {
         printError(invocation, {kExitUsage, "--values belongs to check"});
+        return kExitUsage;
+    }
+    if (invocation.strict && command->run != runCheck) {
+        printError(invocation, {kExitUsage, "--strict belongs to check"});
         return kExitUsage;
     }
     try {

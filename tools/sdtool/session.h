@@ -20,6 +20,7 @@ struct Invocation {
     bool batch = false;
     bool values = false;  // check: print each converted value back
     uint32_t capacity = 512;
+    bool strict = false;  // check: notes count as failures
 };
 
 class Output;
