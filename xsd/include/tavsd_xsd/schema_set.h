@@ -63,14 +63,14 @@ std::string formatDiagnostic(const Diagnostic& diagnostic);
 // import or include (not named by the caller) is listed too, with named =
 // false.
 struct FileSummary {
-    std::string path;             // as opened (absolute or as given)
-    std::string targetNamespace;  // empty when the file has none (it is then passed over)
-    uint16_t namespaceNumber = 0; // 0 when passed over
-    bool named = false;           // named in the call (or found in a named folder)
-    bool loaded = false;          // parsed and taken into its namespace
-    uint32_t elements = 0;        // element declarations of the file that were taken
-    uint32_t attributes = 0;      // attribute uses of the file that were taken
-    uint32_t typedAttributes = 0; // of those, the ones whose type is not a plain string
+    std::string path;              // as opened (absolute or as given)
+    std::string targetNamespace;   // empty when the file has none (it is then passed over)
+    uint16_t namespaceNumber = 0;  // 0 when passed over
+    bool named = false;            // named in the call (or found in a named folder)
+    bool loaded = false;           // parsed and taken into its namespace
+    uint32_t elements = 0;         // element declarations of the file that were taken
+    uint32_t attributes = 0;       // attribute uses of the file that were taken
+    uint32_t typedAttributes = 0;  // of those, the ones whose type is not a plain string
 };
 
 // One namespace of the set: one SDSchemaInfo.
@@ -113,9 +113,9 @@ public:
 
     // The number of schemas this set serves (namespaces().size()), and the
     // record of one of them, filled as a provider's SDGetSchemaInfo fills it.
-    // The record's callbacks answer from this set for as long as it is the
-    // served set (serveSchemaSet below); fill() of a set that is not served
-    // gives callbacks that answer SDERR_NOTFOUND.
+    // The record's callbacks are those of schema slot index and answer from
+    // the served set (serveSchemaSet below), so fill the records of the set
+    // that is served; with none served they answer SDERR_NOTFOUND.
     uint32_t schemaCount() const;
     SDResult fill(uint32_t index, SDSchemaInfo* info) const;
 

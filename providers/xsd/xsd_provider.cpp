@@ -1,0 +1,50 @@
+// The XSD provider module: at the registry's first question (the first
+// SDInit's scan calls SDGetSchemaCount) it reads every .xsd file of its
+// schema folder and serves each target namespace as a schema. The folder is
+// $TAVSD_SCHEMA_DIR, or schemas/ in the folder that holds this module.
+#include <dlfcn.h>
+
+#include <mutex>
+#include <string>
+
+#include "tavsd_xsd/schema_set.h"
+
+#define XSD_PROVIDER_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+std::once_flag loaded;
+
+std::string moduleFolder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&moduleFolder), &info) == 0 || info.dli_fname == nullptr) return "./";
+    std::string path = info.dli_fname;
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+// The entry points run with the registry's lock held and must not throw
+// into it: a set that cannot be read serves nothing.
+void loadOnce() {
+    std::call_once(loaded, [] {
+        try {
+            std::string folder = tavsd::xsd::schemaFolder(moduleFolder());
+            std::shared_ptr<const tavsd::xsd::SchemaSet> set = tavsd::xsd::SchemaSet::load({folder});
+            tavsd::xsd::serveSchemaSet(set);
+        } catch (...) {
+            tavsd::xsd::serveSchemaSet(nullptr);
+        }
+    });
+}
+
+}  // namespace
+
+XSD_PROVIDER_EXPORT uint32_t SDGetSchemaCount(void) {
+    loadOnce();
+    return tavsd::xsd::servedSchemaCount();
+}
+
+XSD_PROVIDER_EXPORT SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {
+    loadOnce();
+    return tavsd::xsd::servedSchemaInfo(index, info);
+}
