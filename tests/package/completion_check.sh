@@ -7,7 +7,7 @@ folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cd "$folder" || exit 1
 mkdir docs
-touch docs/inside.xml palette.xml lines.txt
+touch docs/inside.xml palette.xml lines.txt schema.xsd
 complete_line() {
   COMP_WORDS=("$@")
   COMP_CWORD=$(($# - 1))
@@ -32,3 +32,7 @@ complete_line sdtool parse --batch l
 complete_line sdtool parse --batch -
 complete_line sdtool parse --batch lines.txt ''
 complete_line sdtool parse --batch - ''
+complete_line sdtool sc
+complete_line sdtool check --schema ''
+complete_line sdtool check --schema schema.xsd --st
+complete_line sdtool check --schema schema.xsd ''

@@ -31,11 +31,15 @@ sdtool check --va: --values
 sdtool parse --va: 
 sdtool check : docs palette.xml -
 sdtool --json check palette.xml d: docs
-sdtool check -: --json --help -h --version -- --values -
+sdtool check -: --json --help -h --version -- --values --strict --schema -
 sdtool parse --batch l: lines.txt
-sdtool parse --batch -: --json --help -h --version -- --batch --capacity -
+sdtool parse --batch -: --json --help -h --version -- --batch --capacity --schema -
 sdtool parse --batch lines.txt : 
 sdtool parse --batch - : 
+sdtool sc: schemas
+sdtool check --schema : docs schema.xsd
+sdtool check --schema schema.xsd --st: --strict
+sdtool check --schema schema.xsd : docs palette.xml -
 ")
 if(NOT last_output STREQUAL expected)
   message(FATAL_ERROR "the completion offers:\n${last_output}\ninstead of:\n${expected}")

@@ -23,9 +23,11 @@
 #include "commands.h"
 #include "datatypes.h"
 #include "name_cache.h"
+#include "name_forms.h"
 #include "notes.h"
 #include "output.h"
 #include "progress.h"
+#include "schema_option.h"
 #include "schema_instance.h"
 #include "tavsd/tavsd.h"
 #include "text.h"
@@ -272,9 +274,27 @@ void Checker::attribute(const QName& element, int32_t elementNs, SDId elementId,
     Value& converted = valueOf(kind);
     SDResult result = converted.parse(context, id.id, units_.data(), units_.size());
     ++totals_.converted;
-    if (result != SD_OK)
-        return finding(FindingKind::Failure, element, &attribute, value, result, resultMeaning(result).c_str());
-    if (const char* note = lenientNote(kind, value, result))
+    // ID and IDREF values are references that the host supplies: the library
+    // converts no text of them, and their form is checked here.
+    if (result == SDERR_NOTIMPLEMENTED && isNameReferenceCode(SD_ID_DATATYPE(id.id))) {
+        if (const char* complaint = nameReferenceComplaint(SD_ID_DATATYPE(id.id), value))
+            finding(FindingKind::Failure, element, &attribute, value, SDERR_BADCHAR, complaint);
+        return;
+    }
+    if (result != SD_OK) {
+        // A schema of --schema says which of its checks the text failed.
+        std::string why = explainRunSchemaRejection(attribute.hasNamespace ? attribute.uri : element.uri, id.id,
+                                                    units_.data(), units_.size());
+        return finding(FindingKind::Failure, element, &attribute, value, result,
+                       why.empty() ? resultMeaning(result).c_str() : why.c_str());
+    }
+    // Beside the converters' own notes: a name type's form, and for a type
+    // of --schema that restricts a built-in, the notes of that built-in.
+    const char* note = lenientNote(kind, value, result);
+    if (note == nullptr) note = nameFormNote(SD_ID_DATATYPE(id.id), value);
+    if (note == nullptr && kind == ValueKind::Schema)
+        note = runSchemaBaseNote(attribute.hasNamespace ? attribute.uri : element.uri, id.id, value);
+    if (note != nullptr)
         finding(FindingKind::Note, element, &attribute, value, result, note);
     else if (kind == ValueKind::None)
         finding(FindingKind::Note, element, &attribute, value, result,
@@ -283,10 +303,11 @@ void Checker::attribute(const QName& element, int32_t elementNs, SDId elementId,
         SDStringRef formatted{};
         SDResult formatResult = converted.formatInto(context, id.id, buffer_.data(), capacity_, formatted);
         if (formatted.text == buffer_.data() && formatted.length > capacity_) formatted.length = capacity_;
-        const char* note = formatResult == SD_OK ? formattedNote(datatypeOfCode(SD_ID_DATATYPE(id.id)).formatKind,
-                                                                 formatted.text, formatted.length)
-                                                 : nullptr;
-        finding(FindingKind::Value, element, &attribute, value, result, note, &formatted, formatResult);
+        const char* formatNote = formatResult == SD_OK
+                                     ? formattedNote(datatypeOfCode(SD_ID_DATATYPE(id.id)).formatKind, formatted.text,
+                                                     formatted.length)
+                                     : nullptr;
+        finding(FindingKind::Value, element, &attribute, value, result, formatNote, &formatted, formatResult);
     }
 }
 

@@ -21,6 +21,8 @@ struct Invocation {
     bool values = false;  // check: print each converted value back
     uint32_t capacity = 512;
     bool strict = false;  // check: notes count as failures
+    // XML Schema files and folders read for this run (--schema).
+    std::vector<std::string> schemaFiles;
 };
 
 class Output;
