@@ -192,6 +192,25 @@ TEST(SdtoolXsd, SchemasListsEachFileAndWhatWasPassedOver) {
     EXPECT_EQ(countOf(json.out, "\n"), 5u) << json.out;  // file, namespace, two messages, summary
 }
 
+#ifdef XSD_PROVIDER_BUILT
+TEST(SdtoolXsd, ProvidersListsTheXsdProvidersSchemaFolder) {
+    RunOptions options;
+    options.env["TAVSD_SCHEMA_DIR"] = std::string(EXAMPLE_SCHEMA_DIR) + "/";
+    Outcome run = runSdtool({"providers"}, options);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("libsdxsd.so: loaded\n  schema 0: accepted  number 60350  " + kInventory +
+                           "  prefix inv\n  schema folder: " + EXAMPLE_SCHEMA_DIR + "/\n    " + EXAMPLE_SCHEMA_DIR +
+                           "/inventory.xsd: " + kInventory + ", number 60350: 2 elements, 8 attributes (8 typed)\n"),
+              std::string::npos)
+        << run.out;
+    // Through the provider, as through --schema.
+    Outcome check = runSdtool({"check", INVENTORY_DOCUMENT}, options);
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_NE(check.out.find("21 attributes converted, 4 failures, 0 warnings, 2 notes\n"), std::string::npos)
+        << check.out;
+}
+#endif
+
 // The string value of "key" in one line of --json output (the values read
 // here hold no escapes).
 std::string member(const std::string& line, const std::string& key) {

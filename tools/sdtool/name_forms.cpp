@@ -76,19 +76,16 @@ bool isNameForm(std::string_view text, bool colon, bool anyStart) {
 
 }  // namespace
 
-bool isNCName(std::string_view text) {
-    return isNameForm(collapsed(text), false, false);
-}
+bool isNCName(std::string_view text) { return isNameForm(collapsed(text), false, false); }
 
 const char* nameFormNote(uint32_t code, std::string_view text) {
     std::string_view name = collapsed(text);
     switch (code) {
         case 29: {
             size_t colon = name.find(':');
-            bool valid = colon == std::string_view::npos
-                             ? isNameForm(name, false, false)
-                             : isNameForm(name.substr(0, colon), false, false) &&
-                                   isNameForm(name.substr(colon + 1), false, false);
+            bool valid = colon == std::string_view::npos ? isNameForm(name, false, false)
+                                                         : isNameForm(name.substr(0, colon), false, false) &&
+                                                               isNameForm(name.substr(colon + 1), false, false);
             return valid ? nullptr : "not a valid xs:QName form";
         }
         case 35: return isNameForm(name, true, false) ? nullptr : "not a valid xs:Name form";

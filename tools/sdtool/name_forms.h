@@ -18,9 +18,7 @@ bool isNCName(std::string_view text);
 const char* nameFormNote(uint32_t code, std::string_view text);
 
 // The datatype codes of ID (55), IDREF (56) and IDREFS (57).
-inline bool isNameReferenceCode(uint32_t code) {
-    return code >= 55 && code <= 57;
-}
+inline bool isNameReferenceCode(uint32_t code) { return code >= 55 && code <= 57; }
 
 // Why `text` is no valid form of ID or IDREF (an NCName) or IDREFS (one or
 // more, parted by spaces); null when it is one.

@@ -9,8 +9,8 @@
 #include "datatypes.h"
 #include "notes.h"
 #include "output.h"
-#include "text.h"
 #include "tavsd_xsd/schema_set.h"
+#include "text.h"
 
 namespace sdtool {
 
