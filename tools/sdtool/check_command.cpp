@@ -27,8 +27,8 @@
 #include "notes.h"
 #include "output.h"
 #include "progress.h"
-#include "schema_option.h"
 #include "schema_instance.h"
+#include "schema_option.h"
 #include "tavsd/tavsd.h"
 #include "text.h"
 #include "values.h"
@@ -103,9 +103,14 @@ const char* findingName(FindingKind kind) {
 class Checker {
 public:
     Checker(const Invocation& invocation, Session& session, Output& out, Totals& totals)
-        : json_(invocation.json), values_(invocation.values), strict_(invocation.strict), capacity_(invocation.capacity),
+        : json_(invocation.json),
+          values_(invocation.values),
+          strict_(invocation.strict),
+          capacity_(invocation.capacity),
           session_(session),
-          out_(out), totals_(totals), buffer_(capacity_ == 0 ? 1 : capacity_),
+          out_(out),
+          totals_(totals),
+          buffer_(capacity_ == 0 ? 1 : capacity_),
           stdoutIsTerminal_(isatty(STDOUT_FILENO) == 1) {}
 
     // One document; false when it could not be read or is not well-formed
@@ -303,10 +308,9 @@ void Checker::attribute(const QName& element, int32_t elementNs, SDId elementId,
         SDStringRef formatted{};
         SDResult formatResult = converted.formatInto(context, id.id, buffer_.data(), capacity_, formatted);
         if (formatted.text == buffer_.data() && formatted.length > capacity_) formatted.length = capacity_;
-        const char* formatNote = formatResult == SD_OK
-                                     ? formattedNote(datatypeOfCode(SD_ID_DATATYPE(id.id)).formatKind, formatted.text,
-                                                     formatted.length)
-                                     : nullptr;
+        const char* formatNote = formatResult == SD_OK ? formattedNote(datatypeOfCode(SD_ID_DATATYPE(id.id)).formatKind,
+                                                                       formatted.text, formatted.length)
+                                                       : nullptr;
         finding(FindingKind::Value, element, &attribute, value, result, formatNote, &formatted, formatResult);
     }
 }
@@ -440,8 +444,10 @@ void Checker::finding(FindingKind kind, const QName& element, const QName* attri
         out_.putUnsigned(column);
         out_.put(",\"kind\":\"");
         out_.put(findingName(strictFailure ? FindingKind::Failure : kind));
-        if (strictFailure) out_.put("\",\"strict\":true,\"namespace\":");
-        else out_.put("\",\"namespace\":");
+        if (strictFailure)
+            out_.put("\",\"strict\":true,\"namespace\":");
+        else
+            out_.put("\",\"namespace\":");
         out_.putJsonString(element.uri);
         out_.put(",\"element\":");
         out_.putJsonString(element.local);

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "commands.h"
-#include "schema_listing.h"
 #include "registry/provider_scan.h"
+#include "schema_listing.h"
 #include "tavsd/tavhost.h"
 #include "tavsd/tavsd.h"
 #include "tavsd_xsd/schema_set.h"
@@ -175,7 +175,8 @@ bool listXsdProviderSchemas(const Invocation& invocation, const std::vector<File
     std::string folder = xsdProviderSchemaFolder();
     struct stat info {};
     bool exists = stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    if (!invocation.json) std::printf("%sschema folder: %s%s\n", indent, folder.c_str(), exists ? "" : "  (does not exist)");
+    if (!invocation.json)
+        std::printf("%sschema folder: %s%s\n", indent, folder.c_str(), exists ? "" : "  (does not exist)");
     std::fflush(stdout);
     if (!exists) return true;
     std::shared_ptr<const tavsd::xsd::SchemaSet> set = tavsd::xsd::SchemaSet::load({folder});
