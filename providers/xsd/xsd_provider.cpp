@@ -1,8 +1,10 @@
 // The XSD provider module: at the registry's first question (the first
 // SDInit's scan calls SDGetSchemaCount) it reads every .xsd file of its
 // schema folder and serves each target namespace as a schema. The folder is
-// $TAVSD_SCHEMA_DIR, or schemas/ in the folder that holds this module.
+// $TAVSD_SCHEMA_DIR, or schemas/ in the folder that holds this module; a
+// catalog.xml there is used as an OASIS catalog for the files' imports.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <string>
@@ -29,7 +31,10 @@ void loadOnce() {
     std::call_once(loaded, [] {
         try {
             std::string folder = tavsd::xsd::schemaFolder(moduleFolder());
-            std::shared_ptr<const tavsd::xsd::SchemaSet> set = tavsd::xsd::SchemaSet::load({folder});
+            // A catalog beside the schemas resolves their imports.
+            tavsd::xsd::LoadOptions options;
+            if (access((folder + "catalog.xml").c_str(), R_OK) == 0) options.catalogs.push_back(folder + "catalog.xml");
+            std::shared_ptr<const tavsd::xsd::SchemaSet> set = tavsd::xsd::SchemaSet::load({folder}, options);
             tavsd::xsd::serveSchemaSet(set);
         } catch (...) {
             tavsd::xsd::serveSchemaSet(nullptr);
