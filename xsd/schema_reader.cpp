@@ -661,6 +661,21 @@ private:
     void readFacets(Document& document, const XmlElement& restriction, SimpleType& type) {
         FacetStep step;
         bool any = false;
+        // whiteSpace first: the enumeration values are kept normalised by it.
+        for (const auto& facet : restriction.children) {
+            const std::string* value = facet->attribute("value");
+            if (!facet->is(kXs, "whiteSpace") || value == nullptr) continue;
+            if (*value == "preserve") {
+                type.whiteSpace = WhiteSpace::Preserve;
+            } else if (*value == "replace") {
+                type.whiteSpace = WhiteSpace::Replace;
+            } else if (*value == "collapse") {
+                type.whiteSpace = WhiteSpace::Collapse;
+            } else {
+                report(Severity::Error, &document, facet.get(), "whiteSpace value '" + *value + "'",
+                       "facet whiteSpace");
+            }
+        }
         std::vector<std::string> patterns;
         const XmlElement* firstPattern = nullptr;
         for (const auto& facet : restriction.children) {
@@ -729,15 +744,7 @@ private:
             } else if (kind == "maxInclusive" || kind == "maxExclusive") {
                 readBound(document, *facet, type, step.maximum, kind == "maxInclusive");
             } else if (kind == "whiteSpace") {
-                if (*value == "preserve")
-                    type.whiteSpace = WhiteSpace::Preserve;
-                else if (*value == "replace")
-                    type.whiteSpace = WhiteSpace::Replace;
-                else if (*value == "collapse")
-                    type.whiteSpace = WhiteSpace::Collapse;
-                else
-                    report(Severity::Error, &document, facet.get(), "whiteSpace value '" + *value + "'",
-                           "facet whiteSpace");
+                // Read first, above.
             } else if (kind == "pattern") {
                 if (firstPattern == nullptr) firstPattern = facet.get();
                 patterns.push_back(*value);

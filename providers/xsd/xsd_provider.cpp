@@ -4,7 +4,6 @@
 // $TAVSD_SCHEMA_DIR, or schemas/ in the folder that holds this module; a
 // catalog.xml there is used as an OASIS catalog for the files' imports.
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <mutex>
 #include <string>
@@ -31,10 +30,7 @@ void loadOnce() {
     std::call_once(loaded, [] {
         try {
             std::string folder = tavsd::xsd::schemaFolder(moduleFolder());
-            // A catalog beside the schemas resolves their imports.
-            tavsd::xsd::LoadOptions options;
-            if (access((folder + "catalog.xml").c_str(), R_OK) == 0) options.catalogs.push_back(folder + "catalog.xml");
-            std::shared_ptr<const tavsd::xsd::SchemaSet> set = tavsd::xsd::SchemaSet::load({folder}, options);
+            std::shared_ptr<const tavsd::xsd::SchemaSet> set = tavsd::xsd::loadSchemaFolder(folder);
             tavsd::xsd::serveSchemaSet(set);
         } catch (...) {
             tavsd::xsd::serveSchemaSet(nullptr);
