@@ -42,17 +42,17 @@ bool digitsExactly(std::u16string_view text, size_t count) {
 uint32_t twoDigits(std::u16string_view text) { return uint32_t(text[0] - u'0') * 10 + uint32_t(text[1] - u'0'); }
 
 // An optional timezone at the end: Z, or (+|-)hh:mm with hh <= 14 and
-// mm <= 59 (14:00 at most). Removes it from text; false when malformed.
+// mm <= 59 (14:00 at most). Removes it from text; false when one is there
+// but malformed (what is not one is left for the caller's check).
 bool stripTimeZone(std::u16string_view& text) {
     if (!text.empty() && text.back() == u'Z') {
         text.remove_suffix(1);
         return true;
     }
-    if (text.size() >= 6 && (text[text.size() - 6] == u'+' || text[text.size() - 6] == u'-')) {
+    if (text.size() >= 6 && (text[text.size() - 6] == u'+' || text[text.size() - 6] == u'-') &&
+        text[text.size() - 3] == u':') {
         std::u16string_view zone = text.substr(text.size() - 5);
-        if (!digitsExactly(zone.substr(0, 2), 2) || zone[2] != u':' || !digitsExactly(zone.substr(3), 2)) {
-            return false;
-        }
+        if (!digitsExactly(zone.substr(0, 2), 2) || !digitsExactly(zone.substr(3), 2)) return false;
         uint32_t hours = twoDigits(zone);
         uint32_t minutes = twoDigits(zone.substr(3));
         if (hours > 14 || minutes > 59 || (hours == 14 && minutes != 0)) return false;

@@ -218,8 +218,13 @@ private:
 
     Document* readFile(const std::string& path, bool named, const Document* includer, const std::string& chameleonNs) {
         std::string resolved = canonical(path);
+        // A file without a target namespace is read once per namespace that
+        // includes it (a chameleon include takes the includer's).
+        std::string readKey = resolved + '\x01' + chameleonNs;
         if (!resolved.empty()) {
-            auto found = byCanonical_.find(resolved);
+            auto found = byCanonical_.find(resolved + '\x01');
+            if (found != byCanonical_.end() && !found->second->targetNamespace.empty()) return found->second;
+            found = byCanonical_.find(readKey);
             if (found != byCanonical_.end()) return found->second;
         }
         if (documents_.size() >= kMaxFiles) {
@@ -262,9 +267,9 @@ private:
         document->root = std::move(root);
         summary.targetNamespace = document->targetNamespace;
         if (document->targetNamespace.empty()) {
-            report(Severity::Error, document.get(), document->root.get(),
-                   "the file has no targetNamespace, and a schema needs a namespace name "
-                   "(include it from a file that has one to give it that file's)",
+            report(Severity::Note, document.get(), document->root.get(),
+                   "the file has no targetNamespace: it is not served on its own (a schema needs a namespace "
+                   "name), only as part of each file that includes it",
                    "file");
         } else if (document->targetNamespace == kXmlNamespace || document->targetNamespace == kXsiNamespace) {
             report(Severity::Note, document.get(), document->root.get(),
@@ -275,7 +280,7 @@ private:
         }
         Document* raw = document.get();
         documents_.push_back(std::move(document));
-        if (!resolved.empty()) byCanonical_[resolved] = raw;
+        if (!resolved.empty()) byCanonical_[raw->chameleon ? readKey : resolved + '\x01'] = raw;
         set_.files[fileIndex].loaded = !raw->targetNamespace.empty();
         return raw;
     }
@@ -656,6 +661,21 @@ private:
     void readFacets(Document& document, const XmlElement& restriction, SimpleType& type) {
         FacetStep step;
         bool any = false;
+        // whiteSpace first: the enumeration values are kept normalised by it.
+        for (const auto& facet : restriction.children) {
+            const std::string* value = facet->attribute("value");
+            if (!facet->is(kXs, "whiteSpace") || value == nullptr) continue;
+            if (*value == "preserve") {
+                type.whiteSpace = WhiteSpace::Preserve;
+            } else if (*value == "replace") {
+                type.whiteSpace = WhiteSpace::Replace;
+            } else if (*value == "collapse") {
+                type.whiteSpace = WhiteSpace::Collapse;
+            } else {
+                report(Severity::Error, &document, facet.get(), "whiteSpace value '" + *value + "'",
+                       "facet whiteSpace");
+            }
+        }
         std::vector<std::string> patterns;
         const XmlElement* firstPattern = nullptr;
         for (const auto& facet : restriction.children) {
@@ -724,15 +744,7 @@ private:
             } else if (kind == "maxInclusive" || kind == "maxExclusive") {
                 readBound(document, *facet, type, step.maximum, kind == "maxInclusive");
             } else if (kind == "whiteSpace") {
-                if (*value == "preserve")
-                    type.whiteSpace = WhiteSpace::Preserve;
-                else if (*value == "replace")
-                    type.whiteSpace = WhiteSpace::Replace;
-                else if (*value == "collapse")
-                    type.whiteSpace = WhiteSpace::Collapse;
-                else
-                    report(Severity::Error, &document, facet.get(), "whiteSpace value '" + *value + "'",
-                           "facet whiteSpace");
+                // Read first, above.
             } else if (kind == "pattern") {
                 if (firstPattern == nullptr) firstPattern = facet.get();
                 patterns.push_back(*value);

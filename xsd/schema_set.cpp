@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include <unistd.h>
+
 #include "served_slots.h"
 #include "set_model.h"
 
@@ -85,6 +87,13 @@ std::string SchemaSet::explainRejection(std::u16string_view uri, SDId attribute,
     std::string why;
     if (checkValue(*type, copy, &why)) return std::string();
     return why;
+}
+
+std::unique_ptr<SchemaSet> loadSchemaFolder(const std::string& folder) {
+    LoadOptions options;
+    std::string catalog = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + "catalog.xml";
+    if (access(catalog.c_str(), R_OK) == 0) options.catalogs.push_back(catalog);
+    return SchemaSet::load({folder}, options);
 }
 
 std::string formatDiagnostic(const Diagnostic& diagnostic) {

@@ -1,7 +1,8 @@
 // The XSD provider module: at the registry's first question (the first
 // SDInit's scan calls SDGetSchemaCount) it reads every .xsd file of its
 // schema folder and serves each target namespace as a schema. The folder is
-// $TAVSD_SCHEMA_DIR, or schemas/ in the folder that holds this module.
+// $TAVSD_SCHEMA_DIR, or schemas/ in the folder that holds this module; a
+// catalog.xml there is used as an OASIS catalog for the files' imports.
 #include <dlfcn.h>
 
 #include <mutex>
@@ -29,7 +30,7 @@ void loadOnce() {
     std::call_once(loaded, [] {
         try {
             std::string folder = tavsd::xsd::schemaFolder(moduleFolder());
-            std::shared_ptr<const tavsd::xsd::SchemaSet> set = tavsd::xsd::SchemaSet::load({folder});
+            std::shared_ptr<const tavsd::xsd::SchemaSet> set = tavsd::xsd::loadSchemaFolder(folder);
             tavsd::xsd::serveSchemaSet(set);
         } catch (...) {
             tavsd::xsd::serveSchemaSet(nullptr);

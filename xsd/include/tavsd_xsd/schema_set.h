@@ -142,6 +142,11 @@ private:
 inline constexpr const char* kSchemaDirVariable = "TAVSD_SCHEMA_DIR";
 std::string schemaFolder(const std::string& installDirectory);
 
+// What the XSD provider reads: every *.xsd file of folder, with
+// folder + "catalog.xml" as a catalog when it exists. sdtool reads the same
+// to list what the provider serves.
+std::unique_ptr<SchemaSet> loadSchemaFolder(const std::string& folder);
+
 // ---- The process-wide served set ----------------------------------------
 //
 // The registration interface takes bare function pointers, so the schema
