@@ -3,6 +3,7 @@
 // read whole.
 #include <sys/stat.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -223,8 +224,7 @@ std::string member(const std::string& line, const std::string& key) {
 std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // Every file of Debian's SAML and XML Security schema packages is read, and
-// what is passed over is exactly this: the authentication context types,
-// which have no target namespace and are included by the context classes.
+// what is passed over is exactly what is listed here, each for its reason.
 TEST(SdtoolXsdRealSchemas, EveryFileLoadsOrPassesOverWhatIsListed) {
     const std::string saml = "/usr/share/xml/opensaml", tooling = "/usr/share/xml/xmltooling";
     struct stat info {};
@@ -233,73 +233,61 @@ TEST(SdtoolXsdRealSchemas, EveryFileLoadsOrPassesOverWhatIsListed) {
         GTEST_SKIP() << "the Debian packages opensaml-schemas and xmltooling-schemas are not installed "
                         "(.ci/run installs them)";
     Outcome run = runIsolated({"--json", "schemas", "--schema", saml, "--schema", tooling});
-    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
 
-    const std::set<std::string> classes = {
-        "auth-telephony",
-        "ip",
-        "ippword",
-        "kerberos",
-        "mobileonefactor-reg",
-        "mobileonefactor-unreg",
-        "mobiletwofactor-reg",
-        "mobiletwofactor-unreg",
-        "nomad-telephony",
-        "personal-telephony",
-        "pgp",
-        "ppt",
-        "pword",
-        "session",
-        "smartcard",
-        "smartcardpki",
-        "softwarepki",
-        "spki",
-        "srp",
-        "sslcert",
-        "telephony",
-        "timesync",
-        "x509",
-        "xmldsig",
-    };
-    std::multiset<std::string> expectedErrors = {"saml-schema-authn-context-types-2.0.xsd: file",
-                                                 "saml-schema-authn-context-2.0.xsd: include"};
-    for (const std::string& name : classes)
-        expectedErrors.insert("saml-schema-authn-context-" + name + "-2.0.xsd: include");
-
-    std::multiset<std::string> errors;
-    size_t files = 0, loaded = 0, duplicates = 0, redefines = 0, unqualified = 0, otherNotes = 0;
+    // The authentication context classes each include the context types
+    // (a file without a target namespace, read as part of each) and
+    // redefine some of them.
+    const size_t contextClasses = 24;
+    std::map<std::string, size_t> passedOver;
+    std::vector<std::string> loadedFiles;
     size_t start = 0;
     for (size_t end = run.out.find('\n'); end != std::string::npos; start = end + 1, end = run.out.find('\n', start)) {
         std::string line = run.out.substr(start, end - start);
         if (line.rfind("{\"file\":", 0) == 0) {
-            ++files;
-            if (line.find("\"loaded\":true") != std::string::npos) ++loaded;
+            if (line.find("\"loaded\":true") != std::string::npos) loadedFiles.push_back(member(line, "path"));
             continue;
         }
         if (line.rfind("{\"schemaDiagnostic\":", 0) != 0) continue;
+        EXPECT_EQ(member(line, "severity"), "note") << line;
         std::string file = baseName(member(line, "file")), message = member(line, "message");
-        std::string passedOver = member(line, "passedOver");
-        if (member(line, "severity") == "error") {
-            errors.insert(file + ": " + passedOver);
-        } else if (file.rfind("cs-sstc-schema-", 0) == 0 && message.rfind("second global", 0) == 0) {
-            ++duplicates;  // SAML 1.1 declares again what SAML 1.0 declares in the same namespace
-        } else if (file.rfind("saml-schema-authn-context-", 0) == 0 && passedOver == "redefine content") {
-            ++redefines;
+        std::string what = member(line, "passedOver");
+        if (file.rfind("cs-sstc-schema-", 0) == 0 && file.find("-1.1.xsd") != std::string::npos &&
+            message.rfind("second global", 0) == 0) {
+            ++passedOver["SAML 1.1 declares again what SAML 1.0 declares in the same namespace"];
+        } else if (file.rfind("saml-schema-authn-context-", 0) == 0 && what == "redefine content") {
+            ++passedOver["a context class's redefinitions (read as an include)"];
+        } else if (file == "saml-schema-authn-context-types-2.0.xsd" && what == "file") {
+            ++passedOver["the context types on their own: no target namespace"];
+        } else if (file == "saml-schema-authn-context-types-2.0.xsd" && what == "attribute 'min' of element 'Length'") {
+            ++passedOver["Length@min of RestrictedLengthType, a second type for the local element Length"];
         } else if (file == "soap-envelope.xsd" && message.find("is unqualified") != std::string::npos) {
-            ++unqualified;
-        } else if (!passedOver.empty()) {
-            ADD_FAILURE() << "passed over, and not listed: " << line;
+            ++passedOver["SOAP's unqualified local elements faultcode, faultstring, faultactor, detail"];
         } else {
-            ++otherNotes;
+            EXPECT_EQ(what, "") << "passed over, and not listed: " << line;
         }
     }
-    EXPECT_EQ(errors, expectedErrors) << run.out;
-    EXPECT_EQ(files, 56u);
-    EXPECT_EQ(loaded, 55u);  // all but the types without a namespace
-    EXPECT_EQ(duplicates, 69u);
-    EXPECT_EQ(redefines, classes.size());
-    EXPECT_EQ(unqualified, 4u);  // faultcode, faultstring, faultactor, detail
-    EXPECT_LE(otherNotes, 1u);   // xml.xsd: its namespace is built in
+    const std::map<std::string, size_t> listed = {
+        {"SAML 1.1 declares again what SAML 1.0 declares in the same namespace", 69},
+        {"a context class's redefinitions (read as an include)", contextClasses},
+        {"the context types on their own: no target namespace", 1},
+        {"Length@min of RestrictedLengthType, a second type for the local element Length", contextClasses + 1},
+        {"SOAP's unqualified local elements faultcode, faultstring, faultactor, detail", 4},
+    };
+    EXPECT_EQ(passedOver, listed) << run.out;
+    // Every file named loads, the context types as part of each includer.
+    std::set<std::string> loaded(loadedFiles.begin(), loadedFiles.end());
+    for (const std::string& folder : {saml, tooling}) {
+        for (const char* name :
+             {"saml-schema-metadata-2.0.xsd", "saml-schema-assertion-2.0.xsd", "saml-schema-protocol-2.0.xsd",
+              "xmldsig-core-schema.xsd", "xenc-schema.xsd", "xmldsig11-schema.xsd", "xenc11-schema.xsd",
+              "soap-envelope.xsd", "saml-schema-authn-context-pword-2.0.xsd"}) {
+            std::string path = folder + "/" + name;
+            if (stat(path.c_str(), &info) != 0) continue;  // of the other package
+            EXPECT_EQ(loaded.count(path), 1u) << path << " in\n" << run.out;
+        }
+    }
+    EXPECT_NE(run.out.find("\"errors\":0,"), std::string::npos) << run.out;
 
     // What SAML metadata needs reads without a message.
     Outcome core =

@@ -179,7 +179,7 @@ bool listXsdProviderSchemas(const Invocation& invocation, const std::vector<File
         std::printf("%sschema folder: %s%s\n", indent, folder.c_str(), exists ? "" : "  (does not exist)");
     std::fflush(stdout);
     if (!exists) return true;
-    std::shared_ptr<const tavsd::xsd::SchemaSet> set = tavsd::xsd::SchemaSet::load({folder});
+    std::shared_ptr<const tavsd::xsd::SchemaSet> set = tavsd::xsd::loadSchemaFolder(folder);
     if (!set) failInput("out of memory while the schemas were read");
     ListingTotals totals;
     printSchemaListing(invocation, *set, "folder", invocation.json ? "" : (std::string(indent) + "  ").c_str(), totals);

@@ -50,13 +50,24 @@ void printSchemaDiagnostic(const Invocation& invocation, const tavsd::xsd::Diagn
     out.endLine();
 }
 
+std::shared_ptr<const tavsd::xsd::SchemaSet> loadSchemaPaths(const std::vector<std::string>& paths) {
+    tavsd::xsd::LoadOptions options;
+    for (const std::string& path : paths) {
+        struct stat info {};
+        if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+        std::string catalog = path + (path.back() == '/' ? "" : "/") + "catalog.xml";
+        if (stat(catalog.c_str(), &info) == 0 && S_ISREG(info.st_mode)) options.catalogs.push_back(catalog);
+    }
+    return tavsd::xsd::SchemaSet::load(paths, options);
+}
+
 void loadRunSchemas(const Invocation& invocation) {
     if (invocation.schemaFiles.empty() || runSet()) return;
     for (const std::string& path : invocation.schemaFiles) {
         struct stat info {};
         if (path.empty() || stat(path.c_str(), &info) != 0) failUsage("--schema " + path + ": no such file or folder");
     }
-    std::shared_ptr<const tavsd::xsd::SchemaSet> set = tavsd::xsd::SchemaSet::load(invocation.schemaFiles);
+    std::shared_ptr<const tavsd::xsd::SchemaSet> set = loadSchemaPaths(invocation.schemaFiles);
     if (!set) failInput("--schema: out of memory while the schemas were read");
     for (const tavsd::xsd::Diagnostic& diagnostic : set->diagnostics()) printSchemaDiagnostic(invocation, diagnostic);
     runSet() = std::move(set);

@@ -43,6 +43,10 @@ std::string explainRunSchemaRejection(std::string_view uri, SDId id, const SDCha
 // list or a union, or when the namespace is not one of the run's schemas.
 const char* runSchemaBaseNote(std::string_view uri, SDId id, std::string_view text);
 
+// Reads `paths` as --schema names them: a folder's catalog.xml, when there
+// is one, is a catalog of the set, as the XSD provider reads its folder's.
+std::shared_ptr<const tavsd::xsd::SchemaSet> loadSchemaPaths(const std::vector<std::string>& paths);
+
 // One message of a set, as loadRunSchemas prints it.
 void printSchemaDiagnostic(const Invocation& invocation, const tavsd::xsd::Diagnostic& diagnostic);
 

@@ -146,8 +146,7 @@ void printSchemaListing(const Invocation& invocation, const tavsd::xsd::SchemaSe
 int runSchemas(const Invocation& invocation) {
     if (!invocation.arguments.empty()) failUsage("schemas takes no arguments (name schema files with --schema)");
     ListingTotals totals;
-    auto list = [&](const std::vector<std::string>& paths, const std::string& source) {
-        std::shared_ptr<const tavsd::xsd::SchemaSet> set = tavsd::xsd::SchemaSet::load(paths);
+    auto list = [&](std::shared_ptr<const tavsd::xsd::SchemaSet> set, const std::string& source) {
         if (!set) failInput("out of memory while the schemas were read");
         printSchemaListing(invocation, *set, source, "  ", totals);
     };
@@ -159,7 +158,7 @@ int runSchemas(const Invocation& invocation) {
         std::printf("schema folder: %s%s\n", folder.c_str(), folderExists ? "" : "  (does not exist)");
         std::fflush(stdout);
     }
-    if (folderExists) list({folder}, "folder");
+    if (folderExists) list(tavsd::xsd::loadSchemaFolder(folder), "folder");
     if (!invocation.schemaFiles.empty()) {
         for (const std::string& path : invocation.schemaFiles) {
             if (path.empty() || stat(path.c_str(), &info) != 0)
@@ -169,7 +168,7 @@ int runSchemas(const Invocation& invocation) {
             std::printf("--schema:\n");
             std::fflush(stdout);
         }
-        list(invocation.schemaFiles, "--schema");
+        list(loadSchemaPaths(invocation.schemaFiles), "--schema");
     }
 
     Output out(stdout);
