@@ -978,7 +978,18 @@ private:
         if (added) build.elements.push_back({name, {}});
         ElementBuild& element = build.elements[it->second];
         for (const AttributeUse& use : uses) {
-            if (use.prohibited || !use.ns.empty()) continue;  // qualified ones live in their namespace's globals
+            if (use.prohibited) continue;
+            if (!use.ns.empty()) {
+                // A qualified attribute is looked up in its own namespace,
+                // on any element: a local one declared form="qualified"
+                // joins that namespace's globals (a ref= names one already).
+                auto target = namespaces_.find(use.ns);
+                if (target != namespaces_.end() &&
+                    target->second.globalIndex.emplace(use.name, target->second.globalAttributes.size()).second) {
+                    target->second.globalAttributes.push_back(use);
+                }
+                continue;
+            }
             bool merged = false;
             for (const AttributeUse& existing : element.attributes) {
                 if (existing.name != use.name) continue;

@@ -1,11 +1,10 @@
-// The XSD provider module: at the registry's first question (the first
-// SDInit's scan calls SDGetSchemaCount) it reads every .xsd file of its
+// The XSD provider module: at the registry's first question (the scan of
+// the first SDInit calls SDGetSchemaCount) it reads every .xsd file of its
 // schema folder and serves each target namespace as a schema. The folder is
 // $TAVSD_SCHEMA_DIR, or schemas/ in the folder that holds this module; a
 // catalog.xml there is used as an OASIS catalog for the files' imports.
 #include <dlfcn.h>
 
-#include <mutex>
 #include <string>
 
 #include "tavsd_xsd/schema_set.h"
@@ -13,8 +12,6 @@
 #define XSD_PROVIDER_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
-
-std::once_flag loaded;
 
 std::string moduleFolder() {
     Dl_info info{};
@@ -26,26 +23,28 @@ std::string moduleFolder() {
 
 // The entry points run with the registry's lock held and must not throw
 // into it: a set that cannot be read serves nothing.
-void loadOnce() {
-    std::call_once(loaded, [] {
-        try {
-            std::string folder = tavsd::xsd::schemaFolder(moduleFolder());
-            std::shared_ptr<const tavsd::xsd::SchemaSet> set = tavsd::xsd::loadSchemaFolder(folder);
-            tavsd::xsd::serveSchemaSet(set);
-        } catch (...) {
-            tavsd::xsd::serveSchemaSet(nullptr);
-        }
-    });
+void load() {
+    try {
+        std::shared_ptr<const tavsd::xsd::SchemaSet> set =
+            tavsd::xsd::loadSchemaFolder(tavsd::xsd::schemaFolder(moduleFolder()));
+        tavsd::xsd::serveSchemaSet(set);
+    } catch (...) {
+        tavsd::xsd::serveSchemaSet(nullptr);
+    }
 }
 
 }  // namespace
 
+// The registry asks once per load (the first SDInit, and each first SDInit
+// after the last SDDeInit), when none of the records of an earlier load is
+// left: the folder is read anew each time, so a changed folder or
+// TAVSD_SCHEMA_DIR counts from the next load, also when the module stayed
+// mapped in between.
 XSD_PROVIDER_EXPORT uint32_t SDGetSchemaCount(void) {
-    loadOnce();
+    load();
     return tavsd::xsd::servedSchemaCount();
 }
 
 XSD_PROVIDER_EXPORT SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {
-    loadOnce();
     return tavsd::xsd::servedSchemaInfo(index, info);
 }

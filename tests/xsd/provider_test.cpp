@@ -78,6 +78,32 @@ TEST_F(Provider, ServesTheSchemaFolderAtTheFirstInit) {
     EXPECT_EQ(SDAttributeFromString(context, price, u"9,99", text), SDERR_BADCHAR);
 }
 
+// A pattern check leaves a per-thread block whose destructor keeps the module
+// mapped past SDDeInit; the next load must still read the folder anew.
+TEST_F(Provider, EachLoadReadsTheFolderAnew) {
+    std::filesystem::copy_file(XSD_FIXTURES "/facets.xsd", folder.path() + "/facets.xsd");
+    setenv(tavsd::xsd::kSchemaDirVariable, folder.path().c_str(), 1);
+    start();
+    uint16_t facets = index(u"urn:tavsd:test:facets");
+    SDId item = 0;
+    SDId sku = 0;
+    ASSERT_EQ(SDGetElementIdFromName(context, facets, u"item", &item), SD_OK);
+    ASSERT_EQ(SDGetAttributeIdFromName(context, facets, item, u"sku", &sku), SD_OK);
+    SDChar value[16];
+    EXPECT_EQ(SDAttributeFromString(context, sku, u"ABC-1234", value), SD_OK);
+    SDDestroy(context);
+    context = nullptr;
+    SDDeInit();
+
+    xsdtest::SchemaFolder second;
+    std::filesystem::copy_file(XSD_FIXTURES "/constructs.xsd", second.path() + "/constructs.xsd");
+    setenv(tavsd::xsd::kSchemaDirVariable, second.path().c_str(), 1);
+    start();
+    uint16_t found = 0;
+    EXPECT_EQ(SDGetNamespaceId(context, u"urn:tavsd:test:facets", &found), SDERR_NOTFOUND);
+    EXPECT_EQ(SDGetNamespaceId(context, u"urn:tavsd:test:constructs", &found), SD_OK);
+}
+
 TEST_F(Provider, AnEmptyOrMissingFolderServesNothing) {
     setenv(tavsd::xsd::kSchemaDirVariable, (folder.path() + "/missing").c_str(), 1);
     start();

@@ -47,6 +47,7 @@ TEST_F(Reader, TakesEveryDeclarationForm) {
         {u"anon", u"flag", 23},                              // anonymous complex type
         {u"anon", u"size", 58},                              // anonymous simple type with facets
         {u"anon", u"lang2", 59},   // global attribute by ref (language is checked by the schema)
+        {u"anon", u"stamp", 17},   // local but qualified: in the namespace's globals
         {u"sub", u"version", 52},  // the substitution head's type
         {u"note", u"level", 47},   // local element inside a named group
         {u"top", u"nonsense", 0},

@@ -4,6 +4,22 @@
 // 58 and 59 run). Used by the XSD provider module and by sdtool; never by
 // libtavsd itself.
 //
+// Datatype codes of the attribute ids a set hands out:
+// - a built-in type the library converts, without facets: the library's own
+//   code (xs:int 45, xs:anyURI 28, ...), converted by the library;
+// - an atomic type with facets over such a built-in: code 58. From text, the
+//   value is what the built-in's library parser writes (int32_t for xs:int,
+//   a copy of the text for the string types), after the facets pass; to
+//   text, the built-in's library formatter;
+// - lists, unions, and the built-ins the library does not convert (decimal,
+//   base64Binary, the g* types, QName, NOTATION, language, NMTOKENS, ...):
+//   code 59. From text, the value is a copy of the text with its terminator
+//   (room for it as for SDStringFromString); to text, that text is copied
+//   back when the capacity takes it and its terminator, else
+//   SDERR_BUFFERTOOSMALL with the length.
+// A value that fails its type answers SDERR_BADCHAR (or the library
+// parser's own result), and nothing is written for 59.
+//
 // A SchemaSet is immutable once loaded and safe to read from any thread.
 // Everything it reads comes from the files and folders named in the call,
 // the catalog files named in the options, and the files those catalogs name
