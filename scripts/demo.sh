@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds what the tour needs (the library, sdtool and the example provider;
-# no tests), then shows tavsd at work through sdtool: the providers found,
+# Builds what the tour needs (the library, sdtool, the example provider and
+# the XSD provider; no tests), then shows tavsd at work through sdtool: the providers found,
 # the namespaces of a fresh context, an id lookup and a few conversions.
 #
 # First installs the Debian packages of scripts/packages/demo.txt that are
@@ -15,7 +15,7 @@ source scripts/install_packages.sh
 install_package_list demo
 
 cmake -S . -B "$build" -G Ninja -DTAVSD_BUILD_TESTS=OFF
-cmake --build "$build" --target tavsd sdtool palette -j"$(nproc)"
+cmake --build "$build" --target tavsd sdtool palette xsd -j"$(nproc)"
 
 sdtool=$build/bin/sdtool
 palette=http://example.org/ns/palette
@@ -41,6 +41,7 @@ show parse "{$palette}swatch@colour" '#B7410E'
 show parse int 12x
 show format date year=2004 month=4 day=12 tz=Z
 show check examples/palette-sample.xml
+show check --schema examples/schemas examples/inventory-sample.xml
 
 bin=$(cd "$build/bin" && pwd)
 printf '\nTo run sdtool yourself, put its folder on PATH (or call %s/sdtool):\n' "$bin"

@@ -7,7 +7,7 @@ folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cd "$folder" || exit 1
 mkdir docs
-touch docs/inside.xml palette.xml archive.xml.gz lines.txt
+touch docs/inside.xml palette.xml archive.xml.gz lines.txt schema.xsd
 complete_line() {
   COMP_WORDS=("$@")
   COMP_CWORD=$(($# - 1))
@@ -35,3 +35,7 @@ complete_line sdtool parse --batch - ''
 complete_line sdtool check --no
 complete_line sdtool check --max-depth 5 p
 complete_line sdtool check --max-tag-bytes ''
+complete_line sdtool sc
+complete_line sdtool check --schema ''
+complete_line sdtool check --schema schema.xsd --st
+complete_line sdtool check --schema schema.xsd ''

@@ -31,14 +31,18 @@ sdtool check --va: --values
 sdtool parse --va: 
 sdtool check : docs palette.xml archive.xml.gz -
 sdtool --json check palette.xml d: docs
-sdtool check -: --json --help -h --version -- --values --source --no-source --max-tag-bytes --max-depth -
+sdtool check -: --json --help -h --version -- --values --strict --schema --source --no-source --max-tag-bytes --max-depth -
 sdtool parse --batch l: lines.txt
-sdtool parse --batch -: --json --help -h --version -- --batch --capacity --max-line-bytes -
+sdtool parse --batch -: --json --help -h --version -- --batch --capacity --max-line-bytes --schema -
 sdtool parse --batch lines.txt : 
 sdtool parse --batch - : 
 sdtool check --no: --no-source
 sdtool check --max-depth 5 p: palette.xml
 sdtool check --max-tag-bytes : 1048576 16777216
+sdtool sc: schemas
+sdtool check --schema : docs schema.xsd
+sdtool check --schema schema.xsd --st: --strict
+sdtool check --schema schema.xsd : docs palette.xml archive.xml.gz -
 ")
 if(NOT last_output STREQUAL expected)
   message(FATAL_ERROR "the completion offers:\n${last_output}\ninstead of:\n${expected}")

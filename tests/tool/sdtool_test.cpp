@@ -462,7 +462,7 @@ TEST(SdtoolOutput, AFailedWriteIsAnError) {
 TEST(SdtoolUsage, EveryCommandHasHelpAndUsageErrorsPointAtIt) {
     const Case cases[] = {
         {{"help", "help"}, 0, "Usage: sdtool help [COMMAND]"},
-        {{"help", "check"}, 0, "Usage: sdtool check [--values] [--json] FILE.xml..."},
+        {{"help", "check"}, 0, "Usage: sdtool check [--values] [--json] [--strict] [--schema PATH]... FILE.xml..."},
         {{"help", "providers"}, 0, "one that does not exist, also\ngives 0"},
         {{"check", "--help"}, 0, "--values prints each converted value back"},
         {{"help", "nosuch"}, 2, "Try 'sdtool help'."},

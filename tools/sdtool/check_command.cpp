@@ -28,10 +28,13 @@
 #include "gzip_input.h"
 #include "input_limits.h"
 #include "name_cache.h"
+#include "name_forms.h"
 #include "notes.h"
 #include "output.h"
 #include "progress.h"
 #include "source_excerpt.h"
+#include "schema_instance.h"
+#include "schema_option.h"
 #include "tavsd/tavsd.h"
 #include "text.h"
 #include "values.h"
@@ -86,6 +89,7 @@ struct Totals {
     uint64_t failures = 0;
     uint64_t warnings = 0;
     uint64_t notes = 0;
+    uint64_t strictFailures = 0;  // notes counted as failures by --strict
     uint64_t passedOverCount = 0;
     std::set<std::string, std::less<>> passedOver;  // the first few, by name
 };
@@ -105,7 +109,7 @@ const char* findingName(FindingKind kind) {
 class Checker {
 public:
     Checker(const Invocation& invocation, Session& session, Output& out, Totals& totals)
-        : json_(invocation.json), values_(invocation.values), capacity_(invocation.capacity), session_(session),
+        : json_(invocation.json), values_(invocation.values), strict_(invocation.strict), capacity_(invocation.capacity), session_(session),
           out_(out), totals_(totals), buffer_(capacity_ == 0 ? 1 : capacity_),
           stdoutIsTerminal_(isatty(STDOUT_FILENO) == 1), limits_(invocation.limits),
           sourceOnOut_(showSource(invocation.sourceLines, invocation.json, STDOUT_FILENO)),
@@ -148,6 +152,7 @@ private:
     void element(const char* name, const char** attributes);
     void attribute(const QName& element, int32_t elementNs, SDId elementId, bool elementKnown, const char* name,
                    const char* text);
+    void schemaInstanceAttribute(const QName& element, const QName& attribute, std::string_view text);
 
     int32_t namespaceIndex(std::string_view uri);
     Lookup elementId(uint16_t ns, std::string_view local);
@@ -183,6 +188,7 @@ private:
 
     bool json_;
     bool values_;
+    bool strict_;
     uint32_t capacity_;
     Session& session_;
     Output& out_;
@@ -288,6 +294,7 @@ void Checker::attribute(const QName& element, int32_t elementNs, SDId elementId,
     QName attribute = splitName(name);
     int32_t ns = elementNs;
     if (attribute.hasNamespace) {
+        if (attribute.uri == kSchemaInstanceUri) return schemaInstanceAttribute(element, attribute, text);
         ns = namespaceIndex(attribute.uri);
         if (ns < 0) return passOver(attribute.uri);
     } else if (!elementKnown) {
@@ -311,9 +318,27 @@ void Checker::attribute(const QName& element, int32_t elementNs, SDId elementId,
     Value& converted = valueOf(kind);
     SDResult result = converted.parse(context, id.id, units_.data(), units_.size());
     ++totals_.converted;
-    if (result != SD_OK)
-        return finding(FindingKind::Failure, element, &attribute, value, result, resultMeaning(result).c_str());
-    if (const char* note = lenientNote(kind, value, result))
+    // ID and IDREF values are references that the host supplies: the library
+    // converts no text of them, and their form is checked here.
+    if (result == SDERR_NOTIMPLEMENTED && isNameReferenceCode(SD_ID_DATATYPE(id.id))) {
+        if (const char* complaint = nameReferenceComplaint(SD_ID_DATATYPE(id.id), value))
+            finding(FindingKind::Failure, element, &attribute, value, SDERR_BADCHAR, complaint);
+        return;
+    }
+    if (result != SD_OK) {
+        // A schema of --schema says which of its checks the text failed.
+        std::string why = explainRunSchemaRejection(attribute.hasNamespace ? attribute.uri : element.uri, id.id,
+                                                    units_.data(), units_.size());
+        return finding(FindingKind::Failure, element, &attribute, value, result,
+                       why.empty() ? resultMeaning(result).c_str() : why.c_str());
+    }
+    // Beside the converters' own notes: a name type's form, and for a type
+    // of --schema that restricts a built-in, the notes of that built-in.
+    const char* note = lenientNote(kind, value, result);
+    if (note == nullptr) note = nameFormNote(SD_ID_DATATYPE(id.id), value);
+    if (note == nullptr && kind == ValueKind::Schema)
+        note = runSchemaBaseNote(attribute.hasNamespace ? attribute.uri : element.uri, id.id, value);
+    if (note != nullptr)
         finding(FindingKind::Note, element, &attribute, value, result, note);
     else if (kind == ValueKind::None)
         finding(FindingKind::Note, element, &attribute, value, result,
@@ -322,10 +347,27 @@ void Checker::attribute(const QName& element, int32_t elementNs, SDId elementId,
         SDStringRef formatted{};
         SDResult formatResult = converted.formatInto(context, id.id, buffer_.data(), capacity_, formatted);
         if (formatted.text == buffer_.data() && formatted.length > capacity_) formatted.length = capacity_;
-        const char* note = formatResult == SD_OK ? formattedNote(datatypeOfCode(SD_ID_DATATYPE(id.id)).formatKind,
-                                                                 formatted.text, formatted.length)
-                                                 : nullptr;
-        finding(FindingKind::Value, element, &attribute, value, result, note, &formatted, formatResult);
+        const char* formatNote = formatResult == SD_OK ? formattedNote(datatypeOfCode(SD_ID_DATATYPE(id.id)).formatKind,
+                                                                       formatted.text, formatted.length)
+                                                       : nullptr;
+        finding(FindingKind::Value, element, &attribute, value, result, formatNote, &formatted, formatResult);
+    }
+}
+
+// xsi:schemaLocation and its kin are the tool's to know: the registry's
+// built-in entry for their namespace declares no attributes.
+void Checker::schemaInstanceAttribute(const QName& element, const QName& attribute, std::string_view text) {
+    switch (sdtool::schemaInstanceAttribute(attribute.local)) {
+        case InstanceAttribute::Known: return;
+        case InstanceAttribute::Nil:
+            ++totals_.converted;
+            if (!isBooleanForm(text))
+                finding(FindingKind::Failure, element, &attribute, text, SDERR_BADCHAR, "not a valid xs:boolean form");
+            return;
+        case InstanceAttribute::Unknown:
+            finding(FindingKind::Warning, element, &attribute, text, SDERR_NOTFOUND,
+                    "no such attribute in the XMLSchema-instance namespace");
+            return;
     }
 }
 
@@ -482,7 +524,15 @@ void Checker::finding(FindingKind kind, const QName& element, const QName* attri
                       SDResult result, const char* message, const SDStringRef* formatted, SDResult formatResult) {
     if (kind == FindingKind::Failure) ++totals_.failures;
     if (kind == FindingKind::Warning) ++totals_.warnings;
-    if (kind == FindingKind::Note) ++totals_.notes;
+    // --strict: a note is a failure; it keeps its words and says why it
+    // counts.
+    bool strictFailure = kind == FindingKind::Note && strict_;
+    if (strictFailure) {
+        ++totals_.failures;
+        ++totals_.strictFailures;
+    } else if (kind == FindingKind::Note) {
+        ++totals_.notes;
+    }
     uint64_t line = 0, column = 0;
     const char* at = nullptr;
     position(attribute, line, column, &at);
@@ -494,8 +544,11 @@ void Checker::finding(FindingKind kind, const QName& element, const QName* attri
         out_.put(",\"column\":");
         out_.putUnsigned(column);
         out_.put(",\"kind\":\"");
-        out_.put(findingName(kind));
-        out_.put("\",\"namespace\":");
+        out_.put(findingName(strictFailure ? FindingKind::Failure : kind));
+        if (strictFailure)
+            out_.put("\",\"strict\":true,\"namespace\":");
+        else
+            out_.put("\",\"namespace\":");
         out_.putJsonString(element.uri);
         out_.put(",\"element\":");
         out_.putJsonString(element.local);
@@ -563,7 +616,7 @@ void Checker::finding(FindingKind kind, const QName& element, const QName* attri
             }
             break;
         case FindingKind::Note:
-            out_.put(": note: ");
+            out_.put(strictFailure ? ": failure by --strict: " : ": note: ");
             out_.put(message);
             break;
         default:
@@ -699,6 +752,10 @@ void printSummary(const Invocation& invocation, Output& out, const Totals& total
             out.put(':');
             out.putUnsigned(totals.*member);
         }
+        if (invocation.strict) {
+            out.put(",\"strictFailures\":");
+            out.putUnsigned(totals.strictFailures);
+        }
         out.put(",\"passedOverNamespaces\":[");
         bool first = true;
         for (const std::string& uri : totals.passedOver) {
@@ -727,6 +784,11 @@ void printSummary(const Invocation& invocation, Output& out, const Totals& total
     count(totals.converted, "attribute converted", "attributes converted");
     out.put(", ");
     count(totals.failures, "failure", "failures");
+    if (totals.strictFailures > 0) {
+        out.put(" (");
+        out.putUnsigned(totals.strictFailures);
+        out.put(" of them notes, by --strict)");
+    }
     out.put(", ");
     count(totals.warnings, "warning", "warnings");
     out.put(", ");

@@ -16,6 +16,7 @@ int runParse(const Invocation& invocation);
 int runBatch(const Invocation& invocation);
 int runCheck(const Invocation& invocation);
 int runFormat(const Invocation& invocation);
+int runSchemas(const Invocation& invocation);
 
 // The datatype of an id in words: "string (code 31)", "code 58, converted
 // by the schema".

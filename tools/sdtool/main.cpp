@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "input_limits.h"
 #include "output.h"
+#include "schema_option.h"
 #include "suggestions.h"
 #include "tavsd/version.h"
 #include "text.h"
@@ -34,11 +35,16 @@ Commands:
   format TYPE FIELDS...     value to text
   check FILE.xml...         every attribute of documents (.xml.gz too) through
                             the registry
+  schemas                   the XML Schema files read, what each gave and what
+                            was passed over
   help [COMMAND]            this text, or one command's
 
 Options:
   --json                    JSON output (one object a line), for scripts
   --values                  check: print each converted value back
+  --strict                  check: notes count as failures (XML Schema's reading)
+  --schema PATH             XML Schema files (a file, or a folder of *.xsd)
+                            registered for this run; may be repeated
   --capacity N              the formatters' buffer capacity in UTF-16 units
                             (default 512)
   --source, --no-source     check: the input line with a caret under each
@@ -61,6 +67,8 @@ Configuration (read by the host layer):
   TAVSD_PROVIDER_PATTERN    their file-name pattern (default libsd*.so)
   SDTOOL_PROBE_TIMEOUT      providers: seconds a file's trial load may take
                             (default 10)
+  TAVSD_SCHEMA_DIR          the folder of *.xsd files that the XSD provider
+                            reads (default: schemas/ in the install directory)
 )";
 
 struct CommandInfo {
@@ -153,7 +161,7 @@ The whole object that `parse --json` prints reads back as well.
 --capacity N sets the buffer's capacity, to see SDERR_BUFFERTOOSMALL.
 A missing value is a usage error.
 )"},
-    {"check", runCheck, R"(Usage: sdtool check [--values] [--json] FILE.xml...
+    {"check", runCheck, R"(Usage: sdtool check [--values] [--json] [--strict] [--schema PATH]... FILE.xml...
 
 Reads each document (FILE, or '-' for standard input; gzip data such as
 .xml.gz is inflated) with a streaming XML parser, and sends every element and
@@ -184,9 +192,34 @@ processing instruction longer than --max-tag-bytes (default 1048576; of the
 inflated text for gzip data), or elements nested deeper than --max-depth
 (default 10000), are refused when reached, with FILE:LINE:COLUMN and exit 2.
 
+--strict counts every note as a failure: with it, check answers what a
+validating XML Schema reader answers about each attribute value (a text the
+library refuses, such as "+5" for an int, stays a failure either way).
+--schema PATH reads XML Schema files (PATH is a .xsd file or a folder of
+them; repeat it for more) and registers their namespaces for this run,
+beside what the providers give; their messages come first, as
+FILE:LINE:COLUMN, and what they do not pass over still loads.
+
+check reads each attribute value by its datatype and checks the names of
+elements and attributes against the schema; it is not a content-model
+validator: the order, number and nesting of elements are not checked.
+
 Exit status 0 when every conversion succeeded, 1 when one failed, 2 on bad
 usage or a document that cannot be read or is not well-formed (the parser's
 message, with line and column).
+)"},
+    {"schemas", runSchemas, R"(Usage: sdtool schemas [--schema PATH]...
+
+Reads the XML Schema files that the XSD provider reads (the schema folder,
+TAVSD_SCHEMA_DIR or schemas/ in the install directory), and those of each
+--schema PATH, as check would, and lists for each file its target namespace,
+the namespace number it gets, and its counts of elements, attributes and
+typed attributes (those whose type is not a plain string); then every file
+or declaration that was passed over, with FILE:LINE:COLUMN and why. --json
+writes one object a line: files, namespaces, messages and a summary.
+
+Exit status 0 when every file and declaration was taken (an empty or
+missing schema folder also gives 0), 1 when something was passed over.
 )"},
     {"help", nullptr, R"(Usage: sdtool help [COMMAND]
 
@@ -249,6 +282,14 @@ int run(int argc, char** argv) {
                 invocation.batch = true;
             } else if (arg == "--values") {
                 invocation.values = true;
+            } else if (arg == "--strict") {
+                invocation.strict = true;
+            } else if (arg == "--schema" || arg.rfind("--schema=", 0) == 0) {
+                if (arg == "--schema" && i + 1 >= argc) {
+                    printError(invocation, {kExitUsage, "--schema needs a file or folder of XML Schema files"});
+                    return kExitUsage;
+                }
+                invocation.schemaFiles.push_back(arg == "--schema" ? argv[++i] : arg.substr(9));
             } else if (arg == "--help" || arg == "-h") {
                 help = true;
             } else if (arg == "--version") {
@@ -329,7 +370,16 @@ int run(int argc, char** argv) {
         printError(invocation, {kExitUsage, "--source and --no-source belong to check"});
         return kExitUsage;
     }
+    if (invocation.strict && command->run != runCheck) {
+        printError(invocation, {kExitUsage, "--strict belongs to check"});
+        return kExitUsage;
+    }
+    if (!invocation.schemaFiles.empty() && command->run == runProviders) {
+        printError(invocation, {kExitUsage, "--schema belongs to the commands that use schemas, not to providers"});
+        return kExitUsage;
+    }
     try {
+        if (command->run != runSchemas) loadRunSchemas(invocation);
         return finish(invocation, command->run(invocation));
     } catch (const CommandError& error) {
         std::fflush(stdout);

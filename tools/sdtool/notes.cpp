@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "strict_notes.h"
+
 namespace sdtool {
 
 namespace {
@@ -222,7 +224,8 @@ const char* lenientNote(ValueKind kind, std::string_view text, SDResult result) 
         default:
             if (const LexicalForm* form = lexicalForm(kind)) {
                 if (text.empty()) return "empty text";
-                return form->valid(text) ? nullptr : form->note;
+                if (!form->valid(text)) return form->note;
+                return valueSpaceNote(kind, text);
             }
             return nullptr;
     }

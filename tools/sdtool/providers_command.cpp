@@ -10,8 +10,10 @@
 #include "commands.h"
 #include "provider_probe.h"
 #include "registry/provider_scan.h"
+#include "schema_listing.h"
 #include "tavsd/tavhost.h"
 #include "tavsd/tavsd.h"
+#include "tavsd_xsd/schema_set.h"
 #include "text.h"
 
 namespace sdtool {
@@ -129,6 +131,26 @@ std::string providerPattern() {
     return buffer;
 }
 
+// The XSD provider's schema folder, read again as the provider read it: the
+// same files give the same set. False when something was passed over.
+bool listXsdProviderSchemas(const Invocation& invocation, const std::vector<FileReport>& files, const char* indent) {
+    bool any = false;
+    for (const FileReport& file : files) any = any || (file.kept && isXsdProviderFile(file.file));
+    if (!any) return true;
+    std::string folder = xsdProviderSchemaFolder();
+    struct stat info {};
+    bool exists = stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (!invocation.json)
+        std::printf("%sschema folder: %s%s\n", indent, folder.c_str(), exists ? "" : "  (does not exist)");
+    std::fflush(stdout);
+    if (!exists) return true;
+    std::shared_ptr<const tavsd::xsd::SchemaSet> set = tavsd::xsd::loadSchemaFolder(folder);
+    if (!set) failInput("out of memory while the schemas were read");
+    ListingTotals totals;
+    printSchemaListing(invocation, *set, "folder", invocation.json ? "" : (std::string(indent) + "  ").c_str(), totals);
+    return totals.errors == 0;
+}
+
 }  // namespace
 
 int runProviders(const Invocation& invocation) {
@@ -187,6 +209,8 @@ int runProviders(const Invocation& invocation) {
                         .set("files", files)
                         .set("result", Json::string(resultName(result)));
         printLine(invocation, json, "");
+        std::fflush(stdout);
+        allGood = listXsdProviderSchemas(invocation, listener.files, "") && allGood;
     } else {
         std::printf("install directory: %s%s\n", directory.c_str(), directoryExists ? "" : "  (does not exist)");
         std::printf("provider pattern:  %s\n", pattern.c_str());
@@ -208,6 +232,10 @@ int runProviders(const Invocation& invocation) {
                 std::printf("%s\n", schema.c_str());
             }
             if (file.kept && file.schemas.empty()) std::printf("  (describes no schema)\n");
+            if (file.kept && isXsdProviderFile(file.file)) {
+                std::fflush(stdout);
+                allGood = listXsdProviderSchemas(invocation, {file}, "  ") && allGood;
+            }
         }
         std::printf("%zu of %zu files loaded; %zu schemas accepted, %zu passed over\n", loaded, listener.files.size(),
                     accepted, passedOver);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "output.h"
+#include "schema_option.h"
 #include "tavsd/tavsd.h"
 #include "text.h"
 
@@ -77,7 +78,10 @@ void printError(const Invocation& invocation, const CommandError& error) {
 
 Session::~Session() {
     if (context_ != nullptr) SDDestroy(context_);
-    if (initialised_) SDDeInit();
+    if (initialised_) {
+        deregisterRunSchemas();
+        SDDeInit();
+    }
 }
 
 SDContext* Session::context() {
@@ -86,6 +90,10 @@ SDContext* Session::context() {
         SDResult result = SDInit();
         if (result != SD_OK) failLookup("the library could not be initialised", result);
         initialised_ = true;
+        // --schema: the run's own schemas join the registry before the
+        // context is made.
+        result = registerRunSchemas();
+        if (result != SD_OK) failLookup("the schemas of --schema could not be registered", result);
     }
     SDResult result = SDCreate(&context_);
     if (result != SD_OK) {

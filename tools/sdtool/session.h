@@ -26,6 +26,9 @@ struct Invocation {
     // refused rather than held.
     SourceLines sourceLines = SourceLines::Auto;
     InputLimits limits;
+    bool strict = false;  // check: notes count as failures
+    // XML Schema files and folders read for this run (--schema).
+    std::vector<std::string> schemaFiles;
 };
 
 class Output;

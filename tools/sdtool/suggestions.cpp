@@ -37,11 +37,12 @@ constexpr std::string_view kGlobalOptions[] = {"--json", "--help", "--version"};
 const CommandOptions kCommandOptions[] = {
     {"providers", ""},
     {"namespaces", ""},
-    {"id", ""},
-    {"name", ""},
-    {"parse", "--batch --capacity --max-line-bytes"},
-    {"format", "--capacity"},
-    {"check", "--values --source --no-source --max-tag-bytes --max-depth"},
+    {"id", "--schema"},
+    {"name", "--schema"},
+    {"parse", "--batch --capacity --max-line-bytes --schema"},
+    {"format", "--capacity --schema"},
+    {"check", "--values --strict --schema --source --no-source --max-tag-bytes --max-depth"},
+    {"schemas", "--schema"},
     {"help", ""},
 };
 
@@ -113,7 +114,8 @@ std::string_view commandWord(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg == "--") return i + 1 < argc ? argv[i + 1] : "";
-        if (arg == "--capacity" || arg == "--max-tag-bytes" || arg == "--max-depth" || arg == "--max-line-bytes") {
+        if (arg == "--capacity" || arg == "--max-tag-bytes" || arg == "--max-depth" || arg == "--max-line-bytes" ||
+            arg == "--schema") {
             ++i;
             continue;
         }
