@@ -22,16 +22,16 @@
 #include <cstdint>
 
 #include "datatypes/aligned_blocks.h"
-#include "datatypes/cpu_features.h"
+#include "datatypes/readings.h"
 #include "datatypes/temporal.h"
 
-#if TAVSD_HAS_WIDE_TEXT_TARGET
+#if TAVSD_BUILDS_AVX512_READINGS
 #include <immintrin.h>
 #endif
 
 namespace tavsd {
 
-#if TAVSD_HAS_WIDE_TEXT_TARGET
+#if TAVSD_BUILDS_AVX512_READINGS
 
 namespace {
 
@@ -249,21 +249,21 @@ struct alignas(64) Constants {
 };
 constexpr Constants kConstants;
 
-TAVSD_WIDE_TEXT_TARGET inline const Constants& opaqueConstants() {
+TAVSD_LEVEL_AVX512_TARGET inline const Constants& opaqueConstants() {
     const Constants* constants = &kConstants;
     asm("" : "+r"(constants));
     return *constants;
 }
 template <typename Unit>
-TAVSD_WIDE_TEXT_TARGET inline __m512i load(const Unit& vector) {
+TAVSD_LEVEL_AVX512_TARGET inline __m512i load(const Unit& vector) {
     return _mm512_load_si512(&vector);
 }
-TAVSD_WIDE_TEXT_TARGET inline __mmask64 loadMask(const __mmask64& mask) { return _load_mask64(const_cast<__mmask64*>(&mask)); }
-TAVSD_WIDE_TEXT_TARGET inline __mmask16 loadMask(const __mmask16& mask) { return _load_mask16(const_cast<__mmask16*>(&mask)); }
+TAVSD_LEVEL_AVX512_TARGET inline __mmask64 loadMask(const __mmask64& mask) { return _load_mask64(const_cast<__mmask64*>(&mask)); }
+TAVSD_LEVEL_AVX512_TARGET inline __mmask16 loadMask(const __mmask16& mask) { return _load_mask16(const_cast<__mmask16*>(&mask)); }
 
 // ---- The text's extent -------------------------------------------------------------
 // Two mask bits for each zero unit of the aligned block at `block`.
-[[gnu::always_inline]] TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS inline uint32_t zerosIn(uintptr_t block) {
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS inline uint32_t zerosIn(uintptr_t block) {
     const __m128i units = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
     return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128())));
 }
@@ -273,7 +273,7 @@ TAVSD_WIDE_TEXT_TARGET inline __mmask16 loadMask(const __mmask16& mask) { return
 // first unit, each read only while the text goes on into it. A text that
 // goes on past the seventh block (at least kLongest units) gives
 // kLongest, which no accepted shape has.
-[[gnu::always_inline]] TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS inline uint32_t extentOf(const SDChar* text) {
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS inline uint32_t extentOf(const SDChar* text) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(text);
     // Not aligned as SDChar text must be: the blocks would split its units.
     if ((address & 1) != 0) [[unlikely]] return boundedLengthByUnit(text, kLongest);
@@ -290,10 +290,12 @@ TAVSD_WIDE_TEXT_TARGET inline __mmask16 loadMask(const __mmask16& mask) { return
     return static_cast<uint32_t>(block - address + _tzcnt_u32(zeros)) / 2;
 }
 
-[[gnu::always_inline]] TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS inline bool
-readUsualDateTime(const SDChar* text, SDDateTime* value) {
+}  // namespace
+
+TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDateTime_avx512(const SDChar* text, void* dateTime) {
+    auto* value = static_cast<SDDateTime*>(dateTime);
     const uint32_t length = extentOf(text);
-    if (length < kShortest) return false;
+    if (length < kShortest) return kDeclined;
     const Constants& constants = opaqueConstants();
 
     // The text's units, and nothing past them; its last eight units again
@@ -329,7 +331,7 @@ readUsualDateTime(const SDChar* text, SDDateTime* value) {
     const __mmask64 wrong =
         _kor_mask64(_mm512_cmpgt_epu8_mask(digits, load(constants.nine)),
                     _mm512_mask_cmpneq_epi8_mask(separatorLanes, gathered, load(constants.separatorUnits)));
-    if (!_kortestz_mask64_u8(wrong, beyondAscii)) return false;
+    if (!_kortestz_mask64_u8(wrong, beyondAscii)) return kDeclined;
 
     // The fields.
     const __m512i pairs = _mm512_maddubs_epi16(digits, load(constants.tensAndOnes));
@@ -347,24 +349,8 @@ readUsualDateTime(const SDChar* text, SDDateTime* value) {
     record = _mm512_mask_mov_epi32(record, static_cast<__mmask16>(zone.flags | negative), load(constants.ones));
     _mm512_mask_storeu_epi32(value, loadMask(constants.recordWordsButSeconds), record);
     _mm_store_sd(&value->time.seconds, seconds);
-    return true;
+    return SD_OK;
 }
-
-}  // namespace
-
-TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS bool parseDateTimeUsualWide(const SDChar* text, SDDateTime* value) {
-    return readUsualDateTime(text, value);
-}
-
-TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDateTimeWide(const SDChar* text, SDDateTime* value) {
-    if (readUsualDateTime(text, value)) [[likely]] return SD_OK;
-    return parseDateTimePlain(text, value);
-}
-
-#else
-
-bool parseDateTimeUsualWide(const SDChar*, SDDateTime*) { return false; }
-SDResult parseDateTimeWide(const SDChar* text, SDDateTime* value) { return parseDateTimePlain(text, value); }
 
 #endif
 
