@@ -1,3 +1,15 @@
+// parseDateTime_sse2: the dateTime parser's SSE2 reading.
+//   Accepts: [-]YYYY-MM-DDThh:mm:ss, then nothing or "." and 1 to 13 digits,
+//     then nothing, "Z" or "+hh:mm" / "-hh:mm"; a year of exactly 4 digits.
+//   Declines (kDeclined): every other text, among them longer years, 14 or
+//     more fraction digits and texts of 48 units or more.
+//   Reads: aligned blocks up to the one that holds the terminator to find
+//     the extent (boundedLength), then units inside the text only.
+//   Agrees with: parseDateTime_plain: SD_OK and the same record, byte for
+//     byte, padding included.
+//   Example: u"2004-04-12T10:00:00.5-05:00" gives 2004-04-12, 10:00:00.5,
+//     offset -05:00 and SD_OK; u"2004-04-12T10:00" is declined.
+//
 // The fast path of the dateTime parser, for texts laid out as documents
 // write them: [-]YYYY-MM-DDThh:mm:ss, then perhaps "." and 1 to 13 digits,
 // then "Z", an offset "+hh:mm" / "-hh:mm" or nothing. It finds the text's

@@ -1,3 +1,14 @@
+// parseDateTime_avx512: the dateTime parser's AVX-512 reading.
+//   Accepts: the layouts of parseDateTime_sse2 with a year of 1 to 8 digits.
+//   Declines (kDeclined): every other text, among them texts of 48 units or
+//     more.
+//   Reads: aligned blocks up to the one that holds the terminator to find
+//     the extent, then exactly the text's units (masked loads).
+//   Agrees with: parseDateTime_plain: SD_OK and the same record, byte for
+//     byte, padding included.
+//   Example: u"12004-04-12T10:00:00Z" gives year 12004, UTC, and SD_OK (the
+//     SSE2 reading declines it); u"2004-04-12 10:00:00" is declined.
+//
 // The dateTime parser's wide path, for processors with AVX-512 byte and word
 // operations: the same texts as the SSE2 fast path (and years of 1 to 8
 // digits), read, once the extent is known, in a fixed number of steps and

@@ -1,3 +1,17 @@
+// parseDuration_avx512: the duration parser's AVX-512 reading.
+//   Accepts: [-]P, then up to 8 plain digits before each of Y M D H M (in
+//     that order, "T" before the time's fields), the seconds with at most 16
+//     digits and perhaps one ".", nothing after the last designator; a text
+//     of at most 63 units.
+//   Declines (kDeclined): every other text, and those whose seconds'
+//     digits make 2^53 or more.
+//   Reads: aligned blocks up to the one that holds the terminator (at most
+//     eight), never a block past it.
+//   Agrees with: parseDuration_plain: SD_OK and the same record, byte for
+//     byte.
+//   Example: u"P1Y2M3DT4H5M6.5S" gives each field and SD_OK;
+//     u"P123456789D" (nine digits) is declined.
+//
 // The wide reading of a duration text: a fixed amount of work per text and
 // no branch on its shape, for the texts that documents hold, whose field
 // sets and digit counts vary from one text to the next and would mislead a

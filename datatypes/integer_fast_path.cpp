@@ -1,3 +1,19 @@
+// parseInt32_sse2 and its kin of every width: the decimal integer parsers'
+// SSE2 reading.
+//   Accepts: an optional "-" (signed kinds), 1 or more digits and the
+//     terminator, within the window described below (every text of up to
+//     12 units, at any alignment).
+//   Declines (kDeclined): every other text: no digit, a unit that is no
+//     digit, "+", a text longer than the window, a text not at an even
+//     address.
+//   Reads: whole aligned 16-byte blocks, from the one that holds the first
+//     unit to the one that holds the terminator (at most three), never a
+//     block past it.
+//   Agrees with: parseInt32_plain and its kin: SD_OK and the same value,
+//     wrapped to the width.
+//   Example: u"-42" gives -42 and SD_OK; u"+42" is declined, and the plain
+//     reading gives SDERR_BADCHAR.
+//
 // The fast path of the decimal integer parsers, for the text that documents
 // hold: an optional "-" (signed kinds), digits, the terminator, all within a
 // window of sixteen units: the two aligned blocks from the one that holds

@@ -16,13 +16,20 @@
 //       return readAtLevel<Family::dateTime>(text, value);
 //   }
 //
-// The choice is made from the constant table at compile time, so the
-// chosen reading is called directly (inlined where its level's target
-// allows), and the level is one byte read per call.
+// The choice is made from the constant table at compile time: a reading
+// of the baseline (sse2 on x86-64) is inlined into its converter, and one
+// above it runs with the plain reading behind it in one function of its
+// own target (readOrPlain_avx512), which the converter tail-calls. The
+// level costs one byte read per call.
 //
-// A new reading: define it in its family's folder with its level's target
-// attribute, declare it beside the family's others, and add its row here,
-// above the family's rows of lower levels.
+// A new reading: define it in its family's file with its level's target
+// attribute (TAVSD_LEVEL_..._TARGET) and an opening comment that says what
+// it accepts, declines, reads and agrees with; declare it beside the
+// family's others; add its row here above the family's rows of lower
+// levels. The twin tests (tests/support/reading_twins.h), the fuzzers and
+// the converter's callers then take it up through this table. A new level
+// also needs its bit in host/processor_level.h, its probe, and a
+// readOrPlain_ function of its target if it is above the baseline.
 #pragma once
 
 #include <cstddef>
@@ -110,20 +117,6 @@ constexpr bool rowsInOrder() {
 }
 static_assert(rowsInOrder(), "each family's readings from the highest level down, exactly one plain reading last");
 
-// The family's first row whose level the level in force reaches, from row
-// kRow on; kDeclined when only the plain one is left.
-template <Family kFamily, std::size_t kRow = 0>
-[[gnu::always_inline]] inline SDResult readFast(ProcessorLevel level, const SDChar* text, void* value) {
-    if constexpr (kReadings[kRow].family != kFamily) {
-        return readFast<kFamily, kRow + 1>(level, text, value);
-    } else if constexpr (kReadings[kRow].level == ProcessorLevel::plain) {
-        return kDeclined;
-    } else {
-        if (level >= kReadings[kRow].level) return kReadings[kRow].read(text, value);
-        return readFast<kFamily, kRow + 1>(level, text, value);
-    }
-}
-
 template <Family kFamily, std::size_t kRow = 0>
 constexpr Reading plainReading() {
     if constexpr (kReadings[kRow].family == kFamily && kReadings[kRow].level == ProcessorLevel::plain) {
@@ -133,17 +126,53 @@ constexpr Reading plainReading() {
     }
 }
 
+// A reading above the baseline cannot be inlined into its converter, which
+// is built for the baseline: it runs with the plain reading behind it in
+// one function of its own level's target, which the converter tail-calls.
+template <Reading kRead, Reading kPlain>
+[[gnu::noinline]] TAVSD_LEVEL_AVX512_TARGET SDResult readOrPlain_avx512(const SDChar* text, void* value) {
+    const SDResult result = kRead(text, value);
+    if (result != kDeclined) [[likely]]
+        return result;
+    return kPlain(text, value);
+}
+
+// The family's first row, from row kRow on, whose level is in force (a bit
+// of `levels`), with the plain reading behind it; the plain reading alone
+// when none is.
+template <Family kFamily, std::size_t kRow = 0>
+[[gnu::always_inline]] inline SDResult readFrom(uint8_t levels, const SDChar* text, void* value) {
+    constexpr ReadingRow row = kReadings[kRow];
+    constexpr Reading plain = plainReading<kFamily>();
+    if constexpr (row.family != kFamily) {
+        return readFrom<kFamily, kRow + 1>(levels, text, value);
+    } else if constexpr (row.level == ProcessorLevel::plain) {
+        // Until the first question settles the level, the plain reading.
+        if (levels == 0) [[unlikely]]
+            tavhost::detail::settleProcessorLevel();
+        return plain(text, value);
+    } else if constexpr (row.level == ProcessorLevel::avx512) {
+        if ((levels & tavhost::detail::levelBit(row.level)) != 0)
+            return readOrPlain_avx512<row.read, plain>(text, value);
+        return readFrom<kFamily, kRow + 1>(levels, text, value);
+    } else {
+        if ((levels & tavhost::detail::levelBit(row.level)) != 0) {
+            const SDResult result = row.read(text, value);
+            if (result != kDeclined) [[likely]]
+                return result;
+            return plain(text, value);
+        }
+        return readFrom<kFamily, kRow + 1>(levels, text, value);
+    }
+}
+
 }  // namespace detail
 
 // The converter of a family: its reading at the level in force, and the
 // plain one for a text that it declines.
 template <Family kFamily>
 [[gnu::always_inline]] inline SDResult readAtLevel(const SDChar* text, void* value) {
-    const SDResult fast = detail::readFast<kFamily>(tavhost::processorLevel(), text, value);
-    if (fast != kDeclined) [[likely]]
-        return fast;
-    constexpr Reading plain = detail::plainReading<kFamily>();
-    return plain(text, value);
+    return detail::readFrom<kFamily>(tavhost::detail::levelsInForce.load(std::memory_order_relaxed), text, value);
 }
 
 }  // namespace tavsd

@@ -14,7 +14,7 @@
 
 namespace tavhost {
 namespace detail {
-std::atomic<uint8_t> levelInForce{kLevelUnsettled};
+std::atomic<uint8_t> levelsInForce{0};
 }  // namespace detail
 
 namespace {
@@ -61,22 +61,14 @@ ProcessorLevel detect() { return ProcessorLevel::plain; }
 
 constexpr const char* kLevelNames[] = {"plain", "sse2", "avx512"};
 
-// The user's cap: the highest level when unset or empty, plain for a value
-// that names no level.
-ProcessorLevel userCap() {
-    const char* setting = secure_getenv("TAVSD_MAX_LEVEL");
-    if (setting == nullptr || *setting == '\0') return ProcessorLevel::avx512;
-    for (unsigned level = 0; level < std::size(kLevelNames); ++level) {
-        if (std::strcmp(setting, kLevelNames[level]) == 0) return static_cast<ProcessorLevel>(level);
-    }
-    return ProcessorLevel::plain;
-}
+// The user's cap, read once.
+ProcessorLevel userCap() { return levelCapOf(secure_getenv("TAVSD_MAX_LEVEL")); }
 
 ProcessorLevel lower(ProcessorLevel a, ProcessorLevel b) { return a < b ? a : b; }
 
 ProcessorLevel cappedAt(ProcessorLevel cap) {
     const ProcessorLevel level = lower(detectedProcessorLevel(), cap);
-    detail::levelInForce.store(static_cast<uint8_t>(level), std::memory_order_relaxed);
+    detail::levelsInForce.store(detail::levelsUpTo(level), std::memory_order_relaxed);
     return level;
 }
 
@@ -93,6 +85,14 @@ ProcessorLevel detail::settleProcessorLevel() {
     return cappedAt(cap);
 }
 
+ProcessorLevel levelCapOf(const char* setting) {
+    if (setting == nullptr || *setting == '\0') return ProcessorLevel::avx512;
+    for (unsigned level = 0; level < std::size(kLevelNames); ++level) {
+        if (std::strcmp(setting, kLevelNames[level]) == 0) return static_cast<ProcessorLevel>(level);
+    }
+    return ProcessorLevel::plain;
+}
+
 const char* processorLevelName(ProcessorLevel level) { return kLevelNames[static_cast<unsigned>(level)]; }
 
 }  // namespace tavhost
@@ -100,7 +100,7 @@ const char* processorLevelName(ProcessorLevel level) { return kLevelNames[static
 uint32_t HostCapProcessorLevel(uint32_t level) {
     using tavhost::ProcessorLevel;
     if (level > static_cast<uint32_t>(ProcessorLevel::avx512)) {
-        tavhost::detail::levelInForce.store(tavhost::detail::kLevelUnsettled, std::memory_order_relaxed);
+        tavhost::detail::levelsInForce.store(0, std::memory_order_relaxed);
         return static_cast<uint32_t>(tavhost::processorLevel());
     }
     return static_cast<uint32_t>(tavhost::cappedAt(static_cast<ProcessorLevel>(level)));

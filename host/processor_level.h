@@ -41,12 +41,14 @@ enum class ProcessorLevel : uint8_t { plain = 0, sse2 = 1, avx512 = 2 };
 #endif
 
 namespace detail {
-// The level in force, kLevelUnsettled until the first question. One byte
-// read per conversion: the converters ask on every call, so that a test's
-// pin takes effect at once.
-inline constexpr uint8_t kLevelUnsettled = 0xFF;
-__attribute__((visibility("default"))) extern std::atomic<uint8_t> levelInForce;
+// The levels in force as bits (1 << level, every level up to the one in
+// force), 0 until the first question. One byte read per conversion: the
+// converters ask on every call, so that a test's pin takes effect at once,
+// and an unsettled byte reads as "only plain" until settled.
+__attribute__((visibility("default"))) extern std::atomic<uint8_t> levelsInForce;
 __attribute__((visibility("default"))) ProcessorLevel settleProcessorLevel();
+constexpr uint8_t levelBit(ProcessorLevel level) { return static_cast<uint8_t>(1u << static_cast<unsigned>(level)); }
+constexpr uint8_t levelsUpTo(ProcessorLevel level) { return static_cast<uint8_t>(2 * levelBit(level) - 1); }
 }  // namespace detail
 
 // The highest level this processor and kernel run, whatever the cap.
@@ -55,11 +57,15 @@ __attribute__((visibility("default"))) ProcessorLevel detectedProcessorLevel();
 // The level the converters use: the detected one, capped by TAVSD_MAX_LEVEL
 // or a test's pin.
 inline ProcessorLevel processorLevel() {
-    const uint8_t level = detail::levelInForce.load(std::memory_order_relaxed);
-    if (level != detail::kLevelUnsettled) [[likely]]
-        return static_cast<ProcessorLevel>(level);
-    return detail::settleProcessorLevel();
+    const uint8_t levels = detail::levelsInForce.load(std::memory_order_relaxed);
+    if (levels == 0) [[unlikely]]
+        return detail::settleProcessorLevel();
+    return static_cast<ProcessorLevel>(31 - __builtin_clz(levels));
 }
+
+// The cap that a value of TAVSD_MAX_LEVEL sets: the highest level for none
+// (null) or an empty one, the level it names, plain for any other.
+__attribute__((visibility("default"))) ProcessorLevel levelCapOf(const char* setting);
 
 // "plain", "sse2" or "avx512".
 __attribute__((visibility("default"))) const char* processorLevelName(ProcessorLevel level);

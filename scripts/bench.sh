@@ -16,6 +16,11 @@
 # TAVSD_BENCH_DIR picks the build folder (build-bench), TAVSD_BENCH_JOBS the
 # build's parallel jobs (every core). The numbers are steadiest on an idle
 # machine; TAVSD_BENCH_CPU pins the run to one core.
+#
+# The converters choose their readings by the processor level, which
+# TAVSD_MAX_LEVEL caps (plain, sse2 or avx512; see the README): set it to
+# time the slower readings on this machine, or set TAVSD_BENCH_LEVELS to a
+# list of levels ("avx512 sse2 plain") for one table per level.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,8 +36,17 @@ pin=()
 if [[ -n ${TAVSD_BENCH_CPU:-} ]]; then
   pin=(taskset -c "$TAVSD_BENCH_CPU")
 fi
-"${pin[@]}" "$build/bin/tavsd_bench" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
-  --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 --benchmark_color=false "$@"
+run() {
+  "${pin[@]}" "$build/bin/tavsd_bench" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 --benchmark_color=false "$@"
+}
+if [[ -n ${TAVSD_BENCH_LEVELS:-} ]]; then
+  for level in $TAVSD_BENCH_LEVELS; do
+    TAVSD_MAX_LEVEL=$level run "$@"
+  done
+else
+  run "$@"
+fi
 
 # The sdtool bulk rows beside xmllint, in a table of their own
 # (TAVSD_BENCH_TOOL=0 skips them).

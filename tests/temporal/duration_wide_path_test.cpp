@@ -137,7 +137,7 @@ bool agreesAtEveryAlignment(std::u16string_view text) {
     return true;
 }
 
-TEST(DurationWideReading, AgreesWithThePlainReadingOnTheUsualForms) {
+TEST(DurationWideReading, AgreesWithThePlainReadingOnTheUsualTexts) {
     for (const UsualText& usual : usualTexts()) {
         if (!agreesAtEveryAlignment(usual.text)) return;
     }
@@ -155,7 +155,7 @@ TEST(DurationWideReading, AgreesWithThePlainReadingOneEditAway) {
 // The wide reading takes exactly the texts it is built for: a regression
 // here leaves every text to the plain reading, which the tests above would
 // not notice.
-TEST(DurationWideReading, TakesTheUsualFormsItself) {
+TEST(DurationWideReading, TakesTheUsualTextsItself) {
     if (tavhost::detectedProcessorLevel() < tavhost::ProcessorLevel::avx512) {
         GTEST_SKIP() << "the processor lacks the wide text instructions";
     }

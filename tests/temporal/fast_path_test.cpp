@@ -1,7 +1,7 @@
 // The dateTime parser's fast readings (SSE2, and AVX-512 where the
 // processor has it), and the parser at every processor level, against their
 // plain twin: the same result and record (seconds bit
-// for bit) for the usual layouts, for every text one edit away from them, at
+// for bit) for the usual texts, for every text one edit away from them, at
 // every alignment of the text in its blocks; and no read past the aligned
 // block that holds the terminator, shown by texts that end at the edge of an
 // inaccessible page.
@@ -31,7 +31,7 @@ const std::vector<support::ReadingPath>& paths() {
     return all;
 }
 
-// The usual layouts and their edges: every fraction length up to past the
+// The usual texts and their edges: every fraction length up to past the
 // fast path's limit, each timezone form, signs, five-digit years, odd zones.
 std::vector<std::u16string> usualTexts() {
     std::vector<std::u16string> texts;
@@ -78,7 +78,7 @@ bool agreesAtEveryAlignment(std::u16string_view text) {
     return true;
 }
 
-TEST(DateTimeFastPath, AgreesWithThePlainReadingOnTheUsualLayouts) {
+TEST(DateTimeFastPath, AgreesWithThePlainReadingOnTheUsualTexts) {
     for (const std::u16string& text : usualTexts()) {
         if (!agreesAtEveryAlignment(text)) return;
     }
@@ -92,13 +92,13 @@ TEST(DateTimeFastPath, AgreesWithThePlainReadingOneEditAway) {
     }
 }
 
-// The usual layouts must not fall through to the plain reading: agreement
+// The usual texts must not fall through to the plain reading: agreement
 // alone would hold for a fast path that declined everything.
 const char16_t* const kTakenByEveryFastPath[] = {u"2004-04-12T10:00:00", u"-0044-03-15T23:59:59.123456789Z",
                                                  u"2004-04-12T10:00:00.5-05:00",
                                                  u"1999-12-31T23:59:59.1234567890123+14:00"};
 
-TEST(DateTimeFastPath, TakesTheUsualLayoutsItself) {
+TEST(DateTimeFastPath, TakesTheUsualTextsItself) {
 #if !defined(__SSE2__)
     GTEST_SKIP() << "the fast path needs SSE2";
 #endif
@@ -108,7 +108,7 @@ TEST(DateTimeFastPath, TakesTheUsualLayoutsItself) {
     }
 }
 
-TEST(DateTimeFastPath, TheWidePathTakesTheUsualLayoutsAndLongerYears) {
+TEST(DateTimeFastPath, TheWideReadingTakesTheUsualTextsAndLongerYears) {
     if (tavhost::detectedProcessorLevel() < tavhost::ProcessorLevel::avx512) {
         GTEST_SKIP() << "the processor lacks the wide text instructions";
     }
