@@ -172,7 +172,7 @@ template <Family kFamily, std::size_t kRow = 0>
 // plain one for a text that it declines.
 template <Family kFamily>
 [[gnu::always_inline]] inline SDResult readAtLevel(const SDChar* text, void* value) {
-    return detail::readFrom<kFamily>(tavhost::detail::levelsInForce.load(std::memory_order_relaxed), text, value);
+    return detail::readFrom<kFamily>(tavhost::levelsInForce(), text, value);
 }
 
 }  // namespace tavsd

@@ -54,6 +54,11 @@ constexpr uint8_t levelsUpTo(ProcessorLevel level) { return static_cast<uint8_t>
 // The highest level this processor and kernel run, whatever the cap.
 __attribute__((visibility("default"))) ProcessorLevel detectedProcessorLevel();
 
+// The levels in force as bits (detail::levelBit), 0 until the first
+// question settles them: what a converter tests on every call, falling to
+// its plain reading (and settling the level) on 0.
+inline uint8_t levelsInForce() { return detail::levelsInForce.load(std::memory_order_relaxed); }
+
 // The level the converters use: the detected one, capped by TAVSD_MAX_LEVEL
 // or a test's pin.
 inline ProcessorLevel processorLevel() {

@@ -72,11 +72,14 @@ TAVSD_LEVEL_AVX512_TARGET void WidenWithTerminator_avx512(const char* text, size
 }
 
 void WidenWithTerminator(const char* text, size_t count, SDChar* to) {
-    if (processorLevel() >= ProcessorLevel::avx512) {
+    const uint8_t levels = levelsInForce();
+    if ((levels & detail::levelBit(ProcessorLevel::avx512)) != 0) {
         WidenWithTerminator_avx512(text, count, to);
-    } else {
-        WidenWithTerminator_plain(text, count, to);
+        return;
     }
+    if (levels == 0) [[unlikely]]
+        detail::settleProcessorLevel();
+    WidenWithTerminator_plain(text, count, to);
 }
 
 #else
