@@ -17,7 +17,8 @@
 //   }
 //
 // The choice is made from the constant table at compile time: a reading
-// of the baseline (sse2 on x86-64) is inlined into its converter, and one
+// of the baseline (sse2 on x86-64) is inlined into its converter (across
+// files where link-time optimisation joins them), and one
 // above it runs with the plain reading behind it in one function of its
 // own target (readOrPlain_avx512), which the converter tail-calls. The
 // level costs one byte read per call.
