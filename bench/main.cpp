@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -288,6 +289,10 @@ private:
     void printTable() const {
         std::printf("\nns per conversion on the small corpus (4,096 texts, repeated) and the large one (1,000,000 "
                     "distinct texts, shuffled); ratio = ours / peer; targets are judged on the large corpus.\n");
+        // The converters' readings follow the processor level, which the
+        // user may cap (scripts/bench.sh, TAVSD_BENCH_LEVELS).
+        const char* cap = std::getenv("TAVSD_MAX_LEVEL");
+        std::printf("processor level cap (TAVSD_MAX_LEVEL): %s\n", cap != nullptr && *cap != '\0' ? cap : "none");
         std::printf("%-24s %8s %8s  %-18s %8s %8s %7s %7s  %s\n", "row", "small", "large", "fastest peer", "small",
                     "large", "ratio S", "ratio L", "targets (ours/peer, large) and other peers (large ns, ratio)");
         const std::vector<Row> all = rows();

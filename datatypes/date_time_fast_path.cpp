@@ -1,3 +1,15 @@
+// parseDateTime_sse2: the dateTime parser's SSE2 reading.
+//   Accepts: [-]YYYY-MM-DDThh:mm:ss, then nothing or "." and 1 to 13 digits,
+//     then nothing, "Z" or "+hh:mm" / "-hh:mm"; a year of exactly 4 digits.
+//   Declines (kDeclined): every other text, among them longer years, 14 or
+//     more fraction digits and texts of 48 units or more.
+//   Reads: aligned blocks up to the one that holds the terminator to find
+//     the extent (boundedLength), then units inside the text only.
+//   Agrees with: parseDateTime_plain: SD_OK and the same record, byte for
+//     byte, padding included.
+//   Example: u"2004-04-12T10:00:00.5-05:00" gives 2004-04-12, 10:00:00.5,
+//     offset -05:00 and SD_OK; u"2004-04-12T10:00" is declined.
+//
 // The fast path of the dateTime parser, for texts laid out as documents
 // write them: [-]YYYY-MM-DDThh:mm:ss, then perhaps "." and 1 to 13 digits,
 // then "Z", an offset "+hh:mm" / "-hh:mm" or nothing. It finds the text's
@@ -12,13 +24,13 @@
 
 #include "datatypes/aligned_blocks.h"
 #include "datatypes/converters.h"
-#include "datatypes/cpu_features.h"
 #include "datatypes/powers_of_ten.h"
+#include "datatypes/readings.h"
 #include "datatypes/temporal.h"
 
 namespace tavsd {
 
-#if defined(__SSE2__)
+#if TAVSD_BUILDS_SSE2_READINGS
 
 namespace {
 
@@ -94,12 +106,15 @@ struct Digits16 {
             allDigits};
 }
 
-[[gnu::always_inline]] inline bool parseUsualDateTime(const SDChar* text, SDDateTime* value) {
+}  // namespace
+
+TAVSD_LEVEL_SSE2_TARGET SDResult parseDateTime_sse2(const SDChar* text, void* record) {
+    auto* value = static_cast<SDDateTime*>(record);
     const uint32_t p = *text == u'-' ? 1 : 0;
     // The extent first: every later read stays inside the text.
     constexpr uint32_t kLongest = 48;
     const uint32_t length = boundedLength(text, kLongest);
-    if (length == kLongest || length < p + kClockEnd) return false;
+    if (length == kLongest || length < p + kClockEnd) return kDeclined;
     const SDChar* const start = text + p;
     const SDChar* const end = text + length;
 
@@ -122,7 +137,7 @@ struct Digits16 {
     usual &= (zone == clockEnd) | ((*clockEnd == u'.') & (fractionDigits <= kMostFractionDigits));
     if (fractionDigits > kMostFractionDigits) fractionDigits = 0;
     const Digits16 fraction = lastDigits(zone, fractionDigits);
-    if (!(usual & fraction.allDigits)) return false;
+    if (!(usual & fraction.allDigits)) return kDeclined;
 
     // Year and month, day, hours and minutes, the seconds' two digits.
     const __m128i dateParts = _mm_madd_epi16(date.values, units8(1000, 100, 10, 1, 0, 10, 1, 0));
@@ -145,28 +160,7 @@ struct Digits16 {
     value->timeZone = {zone != end, isUtc, isOffset & (end[-6] == u'-'),
                        (lane32(offsetParts, 1) + lane32(offsetParts, 2)) & offsetMask,
                        lane32(offsetParts, 3) & offsetMask};
-    return true;
-}
-
-}  // namespace
-
-bool parseDateTimeUsual(const SDChar* text, SDDateTime* value) { return parseUsualDateTime(text, value); }
-
-// Here rather than beside the plain reading, so that the fast path is
-// inlined into it.
-SDResult parseDateTime(const SDChar* text, void* value) {
-    auto* dateTime = static_cast<SDDateTime*>(value);
-    if (hasWideTextInstructions()) return parseDateTimeWide(text, dateTime);
-    if (parseUsualDateTime(text, dateTime)) [[likely]] return SD_OK;
-    return parseDateTimePlain(text, dateTime);
-}
-
-#else
-
-bool parseDateTimeUsual(const SDChar*, SDDateTime*) { return false; }
-
-SDResult parseDateTime(const SDChar* text, void* value) {
-    return parseDateTimePlain(text, static_cast<SDDateTime*>(value));
+    return SD_OK;
 }
 
 #endif

@@ -1,3 +1,14 @@
+// parseDateTime_avx512: the dateTime parser's AVX-512 reading.
+//   Accepts: the layouts of parseDateTime_sse2 with a year of 1 to 8 digits.
+//   Declines (kDeclined): every other text, among them texts of 48 units or
+//     more.
+//   Reads: aligned blocks up to the one that holds the terminator to find
+//     the extent, then exactly the text's units (masked loads).
+//   Agrees with: parseDateTime_plain: SD_OK and the same record, byte for
+//     byte, padding included.
+//   Example: u"12004-04-12T10:00:00Z" gives year 12004, UTC, and SD_OK (the
+//     SSE2 reading declines it); u"2004-04-12 10:00:00" is declined.
+//
 // The dateTime parser's wide path, for processors with AVX-512 byte and word
 // operations: the same texts as the SSE2 fast path (and years of 1 to 8
 // digits), read, once the extent is known, in a fixed number of steps and
@@ -22,16 +33,16 @@
 #include <cstdint>
 
 #include "datatypes/aligned_blocks.h"
-#include "datatypes/cpu_features.h"
+#include "datatypes/readings.h"
 #include "datatypes/temporal.h"
 
-#if TAVSD_HAS_WIDE_TEXT_TARGET
+#if TAVSD_BUILDS_AVX512_READINGS
 #include <immintrin.h>
 #endif
 
 namespace tavsd {
 
-#if TAVSD_HAS_WIDE_TEXT_TARGET
+#if TAVSD_BUILDS_AVX512_READINGS
 
 namespace {
 
@@ -249,21 +260,21 @@ struct alignas(64) Constants {
 };
 constexpr Constants kConstants;
 
-TAVSD_WIDE_TEXT_TARGET inline const Constants& opaqueConstants() {
+TAVSD_LEVEL_AVX512_TARGET inline const Constants& opaqueConstants() {
     const Constants* constants = &kConstants;
     asm("" : "+r"(constants));
     return *constants;
 }
 template <typename Unit>
-TAVSD_WIDE_TEXT_TARGET inline __m512i load(const Unit& vector) {
+TAVSD_LEVEL_AVX512_TARGET inline __m512i load(const Unit& vector) {
     return _mm512_load_si512(&vector);
 }
-TAVSD_WIDE_TEXT_TARGET inline __mmask64 loadMask(const __mmask64& mask) { return _load_mask64(const_cast<__mmask64*>(&mask)); }
-TAVSD_WIDE_TEXT_TARGET inline __mmask16 loadMask(const __mmask16& mask) { return _load_mask16(const_cast<__mmask16*>(&mask)); }
+TAVSD_LEVEL_AVX512_TARGET inline __mmask64 loadMask(const __mmask64& mask) { return _load_mask64(const_cast<__mmask64*>(&mask)); }
+TAVSD_LEVEL_AVX512_TARGET inline __mmask16 loadMask(const __mmask16& mask) { return _load_mask16(const_cast<__mmask16*>(&mask)); }
 
 // ---- The text's extent -------------------------------------------------------------
 // Two mask bits for each zero unit of the aligned block at `block`.
-[[gnu::always_inline]] TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS inline uint32_t zerosIn(uintptr_t block) {
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS inline uint32_t zerosIn(uintptr_t block) {
     const __m128i units = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
     return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128())));
 }
@@ -273,7 +284,7 @@ TAVSD_WIDE_TEXT_TARGET inline __mmask16 loadMask(const __mmask16& mask) { return
 // first unit, each read only while the text goes on into it. A text that
 // goes on past the seventh block (at least kLongest units) gives
 // kLongest, which no accepted shape has.
-[[gnu::always_inline]] TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS inline uint32_t extentOf(const SDChar* text) {
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS inline uint32_t extentOf(const SDChar* text) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(text);
     // Not aligned as SDChar text must be: the blocks would split its units.
     if ((address & 1) != 0) [[unlikely]] return boundedLengthByUnit(text, kLongest);
@@ -290,10 +301,12 @@ TAVSD_WIDE_TEXT_TARGET inline __mmask16 loadMask(const __mmask16& mask) { return
     return static_cast<uint32_t>(block - address + _tzcnt_u32(zeros)) / 2;
 }
 
-[[gnu::always_inline]] TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS inline bool
-readUsualDateTime(const SDChar* text, SDDateTime* value) {
+}  // namespace
+
+TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDateTime_avx512(const SDChar* text, void* dateTime) {
+    auto* value = static_cast<SDDateTime*>(dateTime);
     const uint32_t length = extentOf(text);
-    if (length < kShortest) return false;
+    if (length < kShortest) return kDeclined;
     const Constants& constants = opaqueConstants();
 
     // The text's units, and nothing past them; its last eight units again
@@ -329,7 +342,7 @@ readUsualDateTime(const SDChar* text, SDDateTime* value) {
     const __mmask64 wrong =
         _kor_mask64(_mm512_cmpgt_epu8_mask(digits, load(constants.nine)),
                     _mm512_mask_cmpneq_epi8_mask(separatorLanes, gathered, load(constants.separatorUnits)));
-    if (!_kortestz_mask64_u8(wrong, beyondAscii)) return false;
+    if (!_kortestz_mask64_u8(wrong, beyondAscii)) return kDeclined;
 
     // The fields.
     const __m512i pairs = _mm512_maddubs_epi16(digits, load(constants.tensAndOnes));
@@ -347,24 +360,8 @@ readUsualDateTime(const SDChar* text, SDDateTime* value) {
     record = _mm512_mask_mov_epi32(record, static_cast<__mmask16>(zone.flags | negative), load(constants.ones));
     _mm512_mask_storeu_epi32(value, loadMask(constants.recordWordsButSeconds), record);
     _mm_store_sd(&value->time.seconds, seconds);
-    return true;
+    return SD_OK;
 }
-
-}  // namespace
-
-TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS bool parseDateTimeUsualWide(const SDChar* text, SDDateTime* value) {
-    return readUsualDateTime(text, value);
-}
-
-TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDateTimeWide(const SDChar* text, SDDateTime* value) {
-    if (readUsualDateTime(text, value)) [[likely]] return SD_OK;
-    return parseDateTimePlain(text, value);
-}
-
-#else
-
-bool parseDateTimeUsualWide(const SDChar*, SDDateTime*) { return false; }
-SDResult parseDateTimeWide(const SDChar* text, SDDateTime* value) { return parseDateTimePlain(text, value); }
 
 #endif
 

@@ -12,14 +12,17 @@
 // seconds perhaps with a fraction) take a path unrolled over the steps; the
 // first number of any other form hands the rest of the text, from that
 // number on, to the general reading. Each unit is looked at once either way.
+//
+// This is the plain reading, which reads any text; parseDuration at the end
+// of this file chooses it or the AVX-512 reading of duration_wide_path.cpp.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <utility>
 
 #include "datatypes/converters.h"
-#include "datatypes/cpu_features.h"
 #include "datatypes/decimal_fields.h"
+#include "datatypes/readings.h"
 #include "datatypes/temporal.h"
 
 namespace tavsd {
@@ -141,7 +144,8 @@ template <std::size_t... kStep>
 
 }  // namespace
 
-SDResult parseDurationPlain(const SDChar* text, SDDuration* duration) {
+SDResult parseDuration_plain(const SDChar* text, void* value) {
+    auto* duration = static_cast<SDDuration*>(value);
     *duration = SDDuration{};
     const SDChar* cur = text;
     if (*cur == u'-') {
@@ -166,10 +170,6 @@ SDResult parseDurationPlain(const SDChar* text, SDDuration* duration) {
     return *number.cur == 0 ? SD_OK : SDERR_BADCHAR;
 }
 
-SDResult parseDuration(const SDChar* text, void* value) {
-    auto* duration = static_cast<SDDuration*>(value);
-    if (hasWideTextInstructions() && parseDurationWide(text, duration)) [[likely]] return SD_OK;
-    return parseDurationPlain(text, duration);
-}
+SDResult parseDuration(const SDChar* text, void* value) { return readAtLevel<Family::duration>(text, value); }
 
 }  // namespace tavsd

@@ -1,3 +1,17 @@
+// parseDuration_avx512: the duration parser's AVX-512 reading.
+//   Accepts: [-]P, then up to 8 plain digits before each of Y M D H M (in
+//     that order, "T" before the time's fields), the seconds with at most 16
+//     digits and perhaps one ".", nothing after the last designator; a text
+//     of at most 63 units.
+//   Declines (kDeclined): every other text, and those whose seconds'
+//     digits make 2^53 or more.
+//   Reads: aligned blocks up to the one that holds the terminator (at most
+//     eight), never a block past it.
+//   Agrees with: parseDuration_plain: SD_OK and the same record, byte for
+//     byte.
+//   Example: u"P1Y2M3DT4H5M6.5S" gives each field and SD_OK;
+//     u"P123456789D" (nine digits) is declined.
+//
 // The wide reading of a duration text: a fixed amount of work per text and
 // no branch on its shape, for the texts that documents hold, whose field
 // sets and digit counts vary from one text to the next and would mislead a
@@ -23,11 +37,11 @@
 #include <cstdint>
 
 #include "datatypes/aligned_blocks.h"
-#include "datatypes/cpu_features.h"
 #include "datatypes/powers_of_ten.h"
+#include "datatypes/readings.h"
 #include "datatypes/temporal.h"
 
-#if TAVSD_HAS_WIDE_TEXT_TARGET
+#if TAVSD_BUILDS_AVX512_READINGS
 #include <immintrin.h>
 #endif
 
@@ -40,7 +54,7 @@
 
 namespace tavsd {
 
-#if TAVSD_HAS_WIDE_TEXT_TARGET
+#if TAVSD_BUILDS_AVX512_READINGS
 
 namespace {
 
@@ -248,20 +262,23 @@ struct alignas(64) Words16 {
 };
 constexpr Words16 kOnes = {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
 
-TAVSD_WIDE_TEXT_TARGET inline __m512i load(const Bytes64& vector) { return _mm512_load_si512(vector.bytes); }
-TAVSD_WIDE_TEXT_TARGET inline __m512i load(const Words16& vector) { return _mm512_load_si512(vector.words); }
+TAVSD_LEVEL_AVX512_TARGET inline __m512i load(const Bytes64& vector) { return _mm512_load_si512(vector.bytes); }
+TAVSD_LEVEL_AVX512_TARGET inline __m512i load(const Words16& vector) { return _mm512_load_si512(vector.words); }
 
 // All bits up to the highest one set in x; all bits when none is.
-TAVSD_WIDE_TEXT_TARGET inline uint64_t upToHighest(uint64_t x) { return ~uint64_t{0} >> (_lzcnt_u64(x) & 63); }
+TAVSD_LEVEL_AVX512_TARGET inline uint64_t upToHighest(uint64_t x) { return ~uint64_t{0} >> (_lzcnt_u64(x) & 63); }
+
+}  // namespace
 
 // ---- The reading ---------------------------------------------------------------
 
-TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS bool readUsualDuration(const SDChar* text, SDDuration* duration) {
+TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDuration_avx512(const SDChar* text, void* value) {
+    auto* duration = static_cast<SDDuration*>(value);
     // The extent, block by aligned block. Only the number of blocks leaves
     // the loop, and that is known as soon as the loop's branches are
     // predicted: the loads of the text need not wait for its compares.
     const auto address = reinterpret_cast<uintptr_t>(text);
-    if ((address & 1) != 0) return false;
+    if ((address & 1) != 0) return kDeclined;
     const auto* const first = reinterpret_cast<const SDChar*>(address & ~uintptr_t{15});
     const auto offset = static_cast<uint32_t>(address & 15) / 2;  // units of the first block before the text
     constexpr uint32_t kMostBlocks = 8;
@@ -270,7 +287,7 @@ TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS bool readUsualDuration(const SDC
     uint32_t blockZeros =
         uint32_t{_mm_cmpeq_epi16_mask(_mm_load_si128(reinterpret_cast<const __m128i*>(first)), zero)} >> offset;
     while (blockZeros == 0) {
-        if (blocks == kMostBlocks) return false;
+        if (blocks == kMostBlocks) return kDeclined;
         blockZeros = _mm_cmpeq_epi16_mask(_mm_load_si128(reinterpret_cast<const __m128i*>(first) + blocks), zero);
         ++blocks;
     }
@@ -365,7 +382,7 @@ TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS bool readUsualDuration(const SDC
 
     const __m512i words = _mm512_permutex2var_epi32(
         runs, _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(layout.wordSources))), load(kOnes));
-    if (errors != 0) return false;
+    if (errors != 0) return kDeclined;
 
     // Every byte of the record: the twelve words, then the seconds.
     auto* record = reinterpret_cast<unsigned char*>(duration);
@@ -373,16 +390,8 @@ TAVSD_WIDE_TEXT_TARGET TAVSD_READS_WHOLE_BLOCKS bool readUsualDuration(const SDC
     _mm_storeu_si128(reinterpret_cast<__m128i*>(record + 32), _mm512_extracti32x4_epi32(words, 2));
     duration->negative = static_cast<int32_t>(negative);
     duration->seconds = static_cast<double>(secondsDigits) / kFractionScales[fractionDigits & 31];
-    return true;
+    return SD_OK;
 }
-
-}  // namespace
-
-bool parseDurationWide(const SDChar* text, SDDuration* duration) { return readUsualDuration(text, duration); }
-
-#else
-
-bool parseDurationWide(const SDChar*, SDDuration*) { return false; }
 
 #endif
 

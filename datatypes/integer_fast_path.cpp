@@ -1,3 +1,19 @@
+// parseInt32_sse2 and its kin of every width: the decimal integer parsers'
+// SSE2 reading.
+//   Accepts: an optional "-" (signed kinds), 1 or more digits and the
+//     terminator, within the window described below (every text of up to
+//     12 units, at any alignment).
+//   Declines (kDeclined): every other text: no digit, a unit that is no
+//     digit, "+", a text longer than the window, a text not at an even
+//     address.
+//   Reads: whole aligned 16-byte blocks, from the one that holds the first
+//     unit to the one that holds the terminator (at most three), never a
+//     block past it.
+//   Agrees with: parseInt32_plain and its kin: SD_OK and the same value,
+//     wrapped to the width.
+//   Example: u"-42" gives -42 and SD_OK; u"+42" is declined, and the plain
+//     reading gives SDERR_BADCHAR.
+//
 // The fast path of the decimal integer parsers, for the text that documents
 // hold: an optional "-" (signed kinds), digits, the terminator, all within a
 // window of sixteen units: the two aligned blocks from the one that holds
@@ -29,10 +45,11 @@
 #include "datatypes/aligned_blocks.h"
 #include "datatypes/converters.h"
 #include "datatypes/integer_parsers.h"
+#include "datatypes/readings.h"
 
 namespace tavsd {
 
-#if defined(__SSE2__) && defined(__SIZEOF_INT128__)
+#if TAVSD_BUILDS_SSE2_READINGS
 
 namespace {
 
@@ -195,14 +212,13 @@ template <typename Value>
     return static_cast<Value>(static_cast<Accumulator>((usual.magnitude ^ sign) - sign));
 }
 
-template <typename Value, SDResult (*kPlain)(const SDChar*, void*)>
-TAVSD_READS_WHOLE_BLOCKS SDResult parseDecimal(const SDChar* text, void* value) {
+template <typename Value>
+[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline SDResult readDecimal(const SDChar* text, void* value) {
     const UsualDecimal usual = readUsual<std::is_signed_v<Value>>(text);
-    if (usual.read) [[likely]] {
-        *static_cast<Value*>(value) = valueAtWidth<Value>(usual);
-        return SD_OK;
-    }
-    return kPlain(text, value);
+    if (!usual.read) [[unlikely]]
+        return kDeclined;
+    *static_cast<Value*>(value) = valueAtWidth<Value>(usual);
+    return SD_OK;
 }
 
 }  // namespace
@@ -211,25 +227,31 @@ TAVSD_READS_WHOLE_BLOCKS UsualDecimal readUsualDecimal(const SDChar* text, bool 
     return signAllowed ? readUsual<true>(text) : readUsual<false>(text);
 }
 
-SDResult parseInt32(const SDChar* text, void* value) { return parseDecimal<int32_t, parseInt32Plain>(text, value); }
-SDResult parseInt16(const SDChar* text, void* value) { return parseDecimal<int16_t, parseInt16Plain>(text, value); }
-SDResult parseInt8(const SDChar* text, void* value) { return parseDecimal<int8_t, parseInt8Plain>(text, value); }
-SDResult parseUInt32(const SDChar* text, void* value) { return parseDecimal<uint32_t, parseUInt32Plain>(text, value); }
-SDResult parseUInt16(const SDChar* text, void* value) { return parseDecimal<uint16_t, parseUInt16Plain>(text, value); }
-SDResult parseUInt8(const SDChar* text, void* value) { return parseDecimal<uint8_t, parseUInt8Plain>(text, value); }
-SDResult parseUInt64(const SDChar* text, void* value) { return parseDecimal<uint64_t, parseUInt64Plain>(text, value); }
+TAVSD_LEVEL_SSE2_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseInt32_sse2(const SDChar* text, void* value) {
+    return readDecimal<int32_t>(text, value);
+}
+TAVSD_LEVEL_SSE2_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseInt16_sse2(const SDChar* text, void* value) {
+    return readDecimal<int16_t>(text, value);
+}
+TAVSD_LEVEL_SSE2_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseInt8_sse2(const SDChar* text, void* value) {
+    return readDecimal<int8_t>(text, value);
+}
+TAVSD_LEVEL_SSE2_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseUInt32_sse2(const SDChar* text, void* value) {
+    return readDecimal<uint32_t>(text, value);
+}
+TAVSD_LEVEL_SSE2_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseUInt16_sse2(const SDChar* text, void* value) {
+    return readDecimal<uint16_t>(text, value);
+}
+TAVSD_LEVEL_SSE2_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseUInt8_sse2(const SDChar* text, void* value) {
+    return readDecimal<uint8_t>(text, value);
+}
+TAVSD_LEVEL_SSE2_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseUInt64_sse2(const SDChar* text, void* value) {
+    return readDecimal<uint64_t>(text, value);
+}
 
 #else
 
 UsualDecimal readUsualDecimal(const SDChar*, bool) { return {0, false, false}; }
-
-SDResult parseInt32(const SDChar* text, void* value) { return parseInt32Plain(text, value); }
-SDResult parseInt16(const SDChar* text, void* value) { return parseInt16Plain(text, value); }
-SDResult parseInt8(const SDChar* text, void* value) { return parseInt8Plain(text, value); }
-SDResult parseUInt32(const SDChar* text, void* value) { return parseUInt32Plain(text, value); }
-SDResult parseUInt16(const SDChar* text, void* value) { return parseUInt16Plain(text, value); }
-SDResult parseUInt8(const SDChar* text, void* value) { return parseUInt8Plain(text, value); }
-SDResult parseUInt64(const SDChar* text, void* value) { return parseUInt64Plain(text, value); }
 
 #endif
 

@@ -5,12 +5,13 @@
 // conversion stops with SDERR_BADCHAR and the value keeps what was
 // accumulated before it, without the sign.
 //
-// This is the plain reading, which reads any text; the parsers themselves
-// try the fast path of integer_fast_path.cpp first.
+// This is the plain reading, which reads any text; the parsers at the end
+// of this file choose it or the fast reading of integer_fast_path.cpp.
 #include <type_traits>
 
 #include "datatypes/converters.h"
 #include "datatypes/integer_parsers.h"
+#include "datatypes/readings.h"
 #include "datatypes/text_primitives.h"
 
 namespace tavsd {
@@ -52,13 +53,21 @@ SDResult parseDecimalText(const SDChar* text, void* value) {
 
 }  // namespace
 
-SDResult parseInt32Plain(const SDChar* text, void* value) { return parseDecimalText<int32_t>(text, value); }
-SDResult parseInt16Plain(const SDChar* text, void* value) { return parseDecimalText<int16_t>(text, value); }
-SDResult parseInt8Plain(const SDChar* text, void* value) { return parseDecimalText<int8_t>(text, value); }
-SDResult parseUInt32Plain(const SDChar* text, void* value) { return parseDecimalText<uint32_t>(text, value); }
-SDResult parseUInt16Plain(const SDChar* text, void* value) { return parseDecimalText<uint16_t>(text, value); }
-SDResult parseUInt8Plain(const SDChar* text, void* value) { return parseDecimalText<uint8_t>(text, value); }
-SDResult parseUInt64Plain(const SDChar* text, void* value) { return parseDecimalText<uint64_t>(text, value); }
+SDResult parseInt32_plain(const SDChar* text, void* value) { return parseDecimalText<int32_t>(text, value); }
+SDResult parseInt16_plain(const SDChar* text, void* value) { return parseDecimalText<int16_t>(text, value); }
+SDResult parseInt8_plain(const SDChar* text, void* value) { return parseDecimalText<int8_t>(text, value); }
+SDResult parseUInt32_plain(const SDChar* text, void* value) { return parseDecimalText<uint32_t>(text, value); }
+SDResult parseUInt16_plain(const SDChar* text, void* value) { return parseDecimalText<uint16_t>(text, value); }
+SDResult parseUInt8_plain(const SDChar* text, void* value) { return parseDecimalText<uint8_t>(text, value); }
+SDResult parseUInt64_plain(const SDChar* text, void* value) { return parseDecimalText<uint64_t>(text, value); }
+
+SDResult parseInt32(const SDChar* text, void* value) { return readAtLevel<Family::int32>(text, value); }
+SDResult parseInt16(const SDChar* text, void* value) { return readAtLevel<Family::int16>(text, value); }
+SDResult parseInt8(const SDChar* text, void* value) { return readAtLevel<Family::int8>(text, value); }
+SDResult parseUInt32(const SDChar* text, void* value) { return readAtLevel<Family::uint32>(text, value); }
+SDResult parseUInt16(const SDChar* text, void* value) { return readAtLevel<Family::uint16>(text, value); }
+SDResult parseUInt8(const SDChar* text, void* value) { return readAtLevel<Family::uint8>(text, value); }
+SDResult parseUInt64(const SDChar* text, void* value) { return readAtLevel<Family::uint64>(text, value); }
 
 SDResult parseInt32Span(const SDChar* first, const SDChar* last, int32_t* value) {
     return parseDecimal(TextSpan{last}, first, value);

@@ -46,29 +46,20 @@ inline constexpr CharSet kDateSeparatorOrT = kDateSeparator | kDateTimeSeparator
 inline constexpr CharSet kClockSeparatorOrTimeZone = kClockSeparator | kTimeZoneStart;
 inline constexpr CharSet kTerminatorOnly{u""};
 
-// ---- Fast paths and their plain twins ---------------------------------------
-// parseDateTime first tries the fast path, which reads the layout that
-// documents use and declines (returns false, the record unspecified) any
-// other text; the plain reading then parses it. The plain reading gives the
-// parser's record and result for every text on its own, so the tests and
-// fuzzers hold the two against each other.
-bool parseDateTimeUsual(const SDChar* text, SDDateTime* value);
-// The same layouts read with AVX-512 (date_time_wide_path.cpp), for a
-// processor that offers it (cpu_features.h): the usual reading alone, and
-// the whole parser with the plain reading behind it. Without the wide
-// instructions in the build, the first declines every text.
-bool parseDateTimeUsualWide(const SDChar* text, SDDateTime* value);
-SDResult parseDateTimeWide(const SDChar* text, SDDateTime* value);
-SDResult parseDateTimePlain(const SDChar* text, SDDateTime* value);
-
-// parseDuration's two readings: the wide one (duration_wide_path.cpp) takes
-// the texts that documents hold (plain digits before each designator, the
-// seconds perhaps with a fraction) with a fixed amount of work and no branch
-// on their shape, and declines (returns false, the record unspecified) every
-// other text; only where hasWideTextInstructions(), false everywhere else.
-// The plain one gives the parser's record and result for every text.
-bool parseDurationWide(const SDChar* text, SDDuration* duration);
-SDResult parseDurationPlain(const SDChar* text, SDDuration* duration);
+// ---- The parsers' readings ----------------------------------------------------
+// readings.h lists them and makes the one choice; each fills the record and
+// returns the parser's result, or declines (kDeclined, the record
+// unspecified). The plain readings never decline: each gives the parser's
+// record and result for every text on its own, so the tests and fuzzers
+// hold the others against them.
+//   parseDateTime_sse2    date_time_fast_path.cpp
+//   parseDateTime_avx512  date_time_wide_path.cpp
+//   parseDuration_avx512  duration_wide_path.cpp
+SDResult parseDateTime_plain(const SDChar* text, void* value);  // SDDateTime
+SDResult parseDateTime_sse2(const SDChar* text, void* value);
+SDResult parseDateTime_avx512(const SDChar* text, void* value);
+SDResult parseDuration_plain(const SDChar* text, void* value);  // SDDuration
+SDResult parseDuration_avx512(const SDChar* text, void* value);
 
 // ---- Formatting pieces --------------------------------------------------------
 // Each writes its text and a zero byte into dest when the text is shorter

@@ -5,9 +5,11 @@
 // its last conversion (the timezone); a bad character in an earlier field
 // leaves that field with the digits read before it and is not reported.
 // Each parser walks the text once: every field is converted by the scan that
-// finds its end, and the next field starts where that scan stopped.
+// finds its end, and the next field starts where that scan stopped. These
+// are the plain readings, which read any text.
 #include "datatypes/converters.h"
 #include "datatypes/decimal_fields.h"
+#include "datatypes/readings.h"
 #include "datatypes/temporal.h"
 
 namespace tavsd {
@@ -120,7 +122,8 @@ SDResult parseTime(const SDChar* text, void* value) {
     return parseTimeZone(zone, &time->timeZone);
 }
 
-SDResult parseDateTimePlain(const SDChar* text, SDDateTime* dateTime) {
+SDResult parseDateTime_plain(const SDChar* text, void* value) {
+    auto* dateTime = static_cast<SDDateTime*>(value);
     *dateTime = SDDateTime{};
     const SDChar* start = skipSign(text, &dateTime->negative);
     // No separator of the date is required, only the "T".
@@ -136,5 +139,9 @@ SDResult parseDateTimePlain(const SDChar* text, SDDateTime* dateTime) {
     parseClockTime(t + 1, &dateTime->time, &zone);
     return parseTimeZone(zone, &dateTime->timeZone);
 }
+
+// The dateTime parser's readings: this one, the SSE2 one of
+// date_time_fast_path.cpp and the AVX-512 one of date_time_wide_path.cpp.
+SDResult parseDateTime(const SDChar* text, void* value) { return readAtLevel<Family::dateTime>(text, value); }
 
 }  // namespace tavsd

@@ -1,15 +1,17 @@
 // Duration texts: the parser never fails other than with SDERR_BADCHAR; it
 // gives exactly what its plain twin gives, record byte for byte, at the
-// input's own place and at another alignment (the wide reading, where the
-// processor has it, takes only texts on which the two agree); and a
+// input's own place and at another alignment, on every path (each fast
+// reading that does not decline, and the exported parser at each processor
+// level); and a
 // duration that parses formats and parses back to the same record. Every
 // field prints with its own sign, so only the seconds limit the round trip.
 #include <cstring>
 #include <memory>
 
-#include "datatypes/cpu_features.h"
+#include "datatypes/converters.h"
 #include "datatypes/temporal.h"
 #include "fuzz_support.h"
+#include "reading_paths.h"
 #include "tavsd/tavsd.h"
 #include "temporal_support.h"
 
@@ -27,19 +29,17 @@ SDDuration Garbage() {
     return record;
 }
 
-// The parser, the plain reading and the wide one on the text at `text`.
+// Every path and the plain reading on the text at `text`.
 void CheckTwins(const SDChar* text) {
-    SDDuration parsed = Garbage();
     SDDuration plain = Garbage();
-    const SDResult result = SDDurationFromString(text, &parsed);
-    FUZZ_CHECK(result == tavsd::parseDurationPlain(text, &plain));
-    FUZZ_CHECK(std::memcmp(&parsed, &plain, sizeof plain) == 0);
-    if (!tavsd::hasWideTextInstructions()) return;
-    SDDuration wide = Garbage();
-    if (tavsd::parseDurationWide(text, &wide)) {
-        FUZZ_CHECK(result == SD_OK);
-        FUZZ_CHECK(std::memcmp(&wide, &plain, sizeof plain) == 0);
-    }
+    const SDResult expected = tavsd::parseDuration_plain(text, &plain);
+    fuzz::ForEachReadingPath(tavsd::Family::duration, tavsd::parseDuration, [&](tavsd::Reading read, bool mayDecline) {
+        SDDuration parsed = Garbage();
+        const SDResult result = read(text, &parsed);
+        if (mayDecline && result == tavsd::kDeclined) return;
+        FUZZ_CHECK(result == expected);
+        FUZZ_CHECK(std::memcmp(&parsed, &plain, sizeof plain) == 0);
+    });
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "datatypes/converters.h"
 #include "datatypes/integer_parsers.h"
 #include "fuzz_support.h"
+#include "reading_paths.h"
 #include "tavsd/tavsd.h"
 
 namespace {
@@ -95,21 +96,24 @@ void CheckTextCopy(const fuzz::Utf16Text& input) {
     }
 }
 
-// The integer parsers' fast path agrees with their plain twins, value bytes
-// and result, with the text at each alignment of a unit in its block and
-// the input's own units as garbage around it.
+// The integer parsers' readings agree with their plain twins on every path
+// (each fast reading that does not decline, each parser at each processor
+// level), value bytes and result, with the text at each alignment of a unit
+// in its block and the input's own units as garbage around it.
 void CheckFastPathAgainstPlain(const fuzz::Utf16Text& input) {
-    using Converter = SDResult (*)(const SDChar*, void*);
-    struct Pair {
-        Converter parse;
-        Converter plain;
+    struct Kind {
+        tavsd::Family family;
+        tavsd::Reading parse;
+        tavsd::Reading plain;
         size_t size;
     };
-    static constexpr Pair kPairs[] = {
-        {tavsd::parseInt32, tavsd::parseInt32Plain, 4},   {tavsd::parseInt16, tavsd::parseInt16Plain, 2},
-        {tavsd::parseInt8, tavsd::parseInt8Plain, 1},     {tavsd::parseUInt32, tavsd::parseUInt32Plain, 4},
-        {tavsd::parseUInt16, tavsd::parseUInt16Plain, 2}, {tavsd::parseUInt8, tavsd::parseUInt8Plain, 1},
-        {tavsd::parseUInt64, tavsd::parseUInt64Plain, 8}};
+    static constexpr Kind kKinds[] = {{tavsd::Family::int32, tavsd::parseInt32, tavsd::parseInt32_plain, 4},
+                                      {tavsd::Family::int16, tavsd::parseInt16, tavsd::parseInt16_plain, 2},
+                                      {tavsd::Family::int8, tavsd::parseInt8, tavsd::parseInt8_plain, 1},
+                                      {tavsd::Family::uint32, tavsd::parseUInt32, tavsd::parseUInt32_plain, 4},
+                                      {tavsd::Family::uint16, tavsd::parseUInt16, tavsd::parseUInt16_plain, 2},
+                                      {tavsd::Family::uint8, tavsd::parseUInt8, tavsd::parseUInt8_plain, 1},
+                                      {tavsd::Family::uint64, tavsd::parseUInt64, tavsd::parseUInt64_plain, 8}};
     const size_t n = input.length();
     // Room for the text at offset 7, its terminator and a block of garbage.
     const size_t units = (n + 7 + 1 + 8 + 7) / 8 * 8;
@@ -119,13 +123,18 @@ void CheckFastPathAgainstPlain(const fuzz::Utf16Text& input) {
         for (size_t i = 0; i < units; ++i) aligned[i] = n == 0 ? u'7' : input[(i + offset) % n];
         std::memcpy(aligned + offset, input.text(), n * sizeof(SDChar));
         aligned[offset + n] = 0;
-        for (const Pair& pair : kPairs) {
-            unsigned char fast[8];
+        for (const Kind& kind : kKinds) {
             unsigned char plain[8];
-            std::memset(fast, 0xA5, sizeof fast);
             std::memset(plain, 0x5A, sizeof plain);
-            FUZZ_CHECK(pair.parse(aligned + offset, fast) == pair.plain(aligned + offset, plain));
-            FUZZ_CHECK(std::memcmp(fast, plain, pair.size) == 0);
+            const SDResult expected = kind.plain(aligned + offset, plain);
+            fuzz::ForEachReadingPath(kind.family, kind.parse, [&](tavsd::Reading read, bool mayDecline) {
+                unsigned char fast[8];
+                std::memset(fast, 0xA5, sizeof fast);
+                const SDResult result = read(aligned + offset, fast);
+                if (mayDecline && result == tavsd::kDeclined) return;
+                FUZZ_CHECK(result == expected);
+                FUZZ_CHECK(std::memcmp(fast, plain, kind.size) == 0);
+            });
         }
     }
 }

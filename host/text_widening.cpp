@@ -1,17 +1,18 @@
 // Widening of short ASCII texts to UTF-16, exact to the unit. A number's
-// text is 1 to 24 characters, and real data mixes the lengths, so the ways
-// below avoid loops whose exit a branch predictor would miss.
+// text is 1 to 24 characters, and real data mixes the lengths, so the
+// readings below avoid loops whose exit a branch predictor would miss. The
+// choice between them is WidenWithTerminator's alone, by the processor
+// level (processor_level.h).
 
 #include "text_widening.h"
 
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include "processor_level.h"
+
+#if TAVSD_BUILDS_AVX512_READINGS
 #include <immintrin.h>
-#define HOST_HAS_MASKED_WIDENING 1
-#else
-#define HOST_HAS_MASKED_WIDENING 0
 #endif
 
 namespace tavhost {
@@ -28,9 +29,12 @@ void widenBlock(const char* from, SDChar* to) {
 
 }  // namespace
 
-// Two overlapping blocks of the largest size that fits, so that each length
-// class is one branch.
-void WidenByBlocks(const char* text, size_t count, SDChar* to) {
+// Accepts every count up to kWidenedTextLimit; declines nothing. Reads the
+// count + 1 bytes from text (the last one is replaced by the terminator)
+// and writes exactly count + 1 units. Two overlapping blocks of the largest
+// size that fits, so that each length class is one branch: "123456789"
+// (count 9) is widened as two 8-unit blocks, units 0-7 and 2-9.
+void WidenWithTerminator_plain(const char* text, size_t count, SDChar* to) {
     const size_t units = count + 1;
     if (units >= 16) {
         widenBlock<16>(text, to);
@@ -48,12 +52,14 @@ void WidenByBlocks(const char* text, size_t count, SDChar* to) {
     to[count] = 0;
 }
 
-#if HOST_HAS_MASKED_WIDENING
+#if TAVSD_BUILDS_AVX512_READINGS
 
-// The length picks the units that the two stores write; masked-off units
-// are neither written nor able to fault.
-__attribute__((target("avx2,avx512f,avx512bw,avx512vl,bmi2"))) void WidenMasked(const char* text, size_t count,
-                                                                               SDChar* to) {
+// Accepts every count up to kWidenedTextLimit; declines nothing. Reads
+// kWidenedSourceRoom bytes from text whatever the count, writes exactly
+// count + 1 units, the same as WidenWithTerminator_plain. The length picks
+// the units that the two masked stores write; masked-off units are neither
+// written nor able to fault: "12" (count 2) stores three units, "1", "2", 0.
+TAVSD_LEVEL_AVX512_TARGET void WidenWithTerminator_avx512(const char* text, size_t count, SDChar* to) {
     static_assert(kWidenedSourceRoom == 32 && kWidenedTextLimit < 32, "one 32-byte load, two 16-unit stores");
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
     const __m256i zero = _mm256_setzero_si256();
@@ -65,30 +71,21 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,bmi2"))) void WidenMasked(
                              _mm256_cvtepu8_epi16(_mm256_extracti128_si256(terminated, 1)));
 }
 
-// Asked once: the C library's processor model reports a feature only when
-// the kernel also saves the registers it needs.
-bool MaskedWideningAvailable() {
-    static const bool available = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2");
-    }();
-    return available;
-}
-
 void WidenWithTerminator(const char* text, size_t count, SDChar* to) {
-    if (MaskedWideningAvailable()) {
-        WidenMasked(text, count, to);
-    } else {
-        WidenByBlocks(text, count, to);
+    const uint8_t levels = levelsInForce();
+    if ((levels & detail::levelBit(ProcessorLevel::avx512)) != 0) {
+        WidenWithTerminator_avx512(text, count, to);
+        return;
     }
+    if (levels == 0) [[unlikely]]
+        detail::settleProcessorLevel();
+    WidenWithTerminator_plain(text, count, to);
 }
 
 #else
 
-bool MaskedWideningAvailable() { return false; }
-void WidenMasked(const char* text, size_t count, SDChar* to) { WidenByBlocks(text, count, to); }
-void WidenWithTerminator(const char* text, size_t count, SDChar* to) { WidenByBlocks(text, count, to); }
+void WidenWithTerminator_avx512(const char* text, size_t count, SDChar* to) { WidenWithTerminator_plain(text, count, to); }
+void WidenWithTerminator(const char* text, size_t count, SDChar* to) { WidenWithTerminator_plain(text, count, to); }
 
 #endif
 

@@ -20,6 +20,11 @@
 # TAVSD_BENCH_DIR picks the build folder (build-bench), TAVSD_BENCH_JOBS the
 # build's parallel jobs (every core). The numbers are steadiest on an idle
 # machine; TAVSD_BENCH_CPU pins the run to one core.
+#
+# The converters choose their readings by the processor level, which
+# TAVSD_MAX_LEVEL caps (plain, sse2 or avx512; see the README): set it to
+# time the slower readings on this machine, or set TAVSD_BENCH_LEVELS to a
+# list of levels ("avx512 sse2 plain") for one table per level.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,16 +42,24 @@ if [[ -n ${TAVSD_BENCH_CPU:-} ]]; then
 fi
 chart=docs/bench-chart.svg
 (($#)) && chart=$build/bench-chart.svg
-"${pin[@]}" "$build/bin/tavsd_bench" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
-  --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 --benchmark_color=false \
-  --table_csv="$build/bench-table.csv" "$@"
-
-# The chart: the rows measured against a peer (not against our own
-# baselines), labelled with the peer's name.
-awk -F, 'NR > 1 && $3 != "" && $6 != "" && $4 !~ /^ours/ { printf "%s (vs %s)\t%s\t%s\n", $1, $4, $3, $6 }' \
-  "$build/bench-table.csv" >"$build/bench-chart.tsv"
-gnuplot -e "data='$build/bench-chart.tsv'; output='$chart'" scripts/bench_chart.gp
-echo "chart: $chart"
+run() {
+  "${pin[@]}" "$build/bin/tavsd_bench" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 --benchmark_color=false "$@"
+}
+if [[ -n ${TAVSD_BENCH_LEVELS:-} ]]; then
+  # One table per processor level; no chart.
+  for level in $TAVSD_BENCH_LEVELS; do
+    TAVSD_MAX_LEVEL=$level run "$@"
+  done
+else
+  run --table_csv="$build/bench-table.csv" "$@"
+  # The chart: the rows measured against a peer (not against our own
+  # baselines), labelled with the peer's name.
+  awk -F, 'NR > 1 && $3 != "" && $6 != "" && $4 !~ /^ours/ { printf "%s (vs %s)\t%s\t%s\n", $1, $4, $3, $6 }' \
+    "$build/bench-table.csv" >"$build/bench-chart.tsv"
+  gnuplot -e "data='$build/bench-chart.tsv'; output='$chart'" scripts/bench_chart.gp
+  echo "chart: $chart"
+fi
 
 # The sdtool bulk rows beside xmllint, in a table of their own
 # (TAVSD_BENCH_TOOL=0 skips them).

@@ -11,10 +11,10 @@ endif()
 
 # layer -> the folders whose headers it may include (besides its own).
 set(allowed_host "")
-set(allowed_datatypes "")
-set(allowed_registry "")
-set(allowed_context "registry;datatypes")
-set(allowed_exports "context;registry;datatypes")
+set(allowed_datatypes "host")
+set(allowed_registry "host")
+set(allowed_context "registry;datatypes;host")
+set(allowed_exports "context;registry;datatypes;host")
 set(layers host datatypes registry context exports)
 
 set(violations "")

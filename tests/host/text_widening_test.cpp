@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 
+#include "processor_level.h"
 #include "text_widening.h"
 
 namespace {
@@ -34,10 +35,12 @@ void expectExactWidening(Widening widen, const char* name) {
 }
 
 TEST(TextWidening, WritesExactlyTheTextAndItsTerminator) {
-    expectExactWidening(tavhost::WidenByBlocks, "blocks");
+    expectExactWidening(tavhost::WidenWithTerminator_plain, "plain");
     expectExactWidening(tavhost::WidenWithTerminator, "chosen");
-    if (!tavhost::MaskedWideningAvailable()) GTEST_SKIP() << "no masked word stores on this processor";
-    expectExactWidening(tavhost::WidenMasked, "masked");
+    if (tavhost::detectedProcessorLevel() < tavhost::ProcessorLevel::avx512) {
+        GTEST_SKIP() << "no masked word stores on this processor";
+    }
+    expectExactWidening(tavhost::WidenWithTerminator_avx512, "avx512");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The decimal integer parsers' fast path against their plain twins, every
-// width: the same result and the same value bytes for every digit count up
+// The decimal integer parsers' fast reading, and the parsers at every
+// processor level, against their plain twins, every width: the same result and the same value bytes for every digit count up
 // to past the two blocks the path reads, with and without a sign, values
 // that wrap, a unit that is no digit at each place, at every alignment of
 // the text in its blocks with garbage after the terminator; and no read
@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "datatypes/converters.h"
 #include "datatypes/integer_parsers.h"
 #include "page_edge.h"
+#include "reading_twins.h"
 #include "test_text.h"
 
 namespace {
@@ -21,23 +23,21 @@ namespace {
 using support::quoted;
 using support::widen;
 
-using Converter = SDResult (*)(const SDChar* text, void* value);
-
 struct Kind {
     const char* name;
-    Converter parse;  // the fast path, then the plain reading
-    Converter plain;
+    tavsd::Family family;
+    tavsd::Reading parse;  // the exported converter
     std::size_t size;
 };
 
 const Kind kKinds[] = {
-    {"int32", tavsd::parseInt32, tavsd::parseInt32Plain, sizeof(int32_t)},
-    {"int16", tavsd::parseInt16, tavsd::parseInt16Plain, sizeof(int16_t)},
-    {"int8", tavsd::parseInt8, tavsd::parseInt8Plain, sizeof(int8_t)},
-    {"uint32", tavsd::parseUInt32, tavsd::parseUInt32Plain, sizeof(uint32_t)},
-    {"uint16", tavsd::parseUInt16, tavsd::parseUInt16Plain, sizeof(uint16_t)},
-    {"uint8", tavsd::parseUInt8, tavsd::parseUInt8Plain, sizeof(uint8_t)},
-    {"uint64", tavsd::parseUInt64, tavsd::parseUInt64Plain, sizeof(uint64_t)},
+    {"int32", tavsd::Family::int32, tavsd::parseInt32, sizeof(int32_t)},
+    {"int16", tavsd::Family::int16, tavsd::parseInt16, sizeof(int16_t)},
+    {"int8", tavsd::Family::int8, tavsd::parseInt8, sizeof(int8_t)},
+    {"uint32", tavsd::Family::uint32, tavsd::parseUInt32, sizeof(uint32_t)},
+    {"uint16", tavsd::Family::uint16, tavsd::parseUInt16, sizeof(uint16_t)},
+    {"uint8", tavsd::Family::uint8, tavsd::parseUInt8, sizeof(uint8_t)},
+    {"uint64", tavsd::Family::uint64, tavsd::parseUInt64, sizeof(uint64_t)},
 };
 
 // Digits of every count from 0 to 18 (the path takes at most 15), in
@@ -93,24 +93,23 @@ std::vector<std::u16string> strangeTexts() {
     return texts;
 }
 
-// Runs both readings on `text` and reports the first difference in result
-// or value bytes; the values start as different garbage, so that a reading
-// that leaves its value unwritten differs too.
+// Runs every path of the kind and the plain reading on `text` and reports
+// the first difference in result or value bytes (support::twinsAgree).
 bool agrees(const Kind& kind, const SDChar* text, std::u16string_view shown) {
-    unsigned char fast[8];
-    unsigned char plain[8];
-    std::memset(fast, 0xA5, sizeof fast);
-    std::memset(plain, 0x5A, sizeof plain);
-    const SDResult fastResult = kind.parse(text, fast);
-    const SDResult plainResult = kind.plain(text, plain);
-    if (fastResult == plainResult && std::memcmp(fast, plain, kind.size) == 0) return true;
-    uint64_t fastValue = 0;
-    uint64_t plainValue = 0;
-    std::memcpy(&fastValue, fast, kind.size);
-    std::memcpy(&plainValue, plain, kind.size);
-    ADD_FAILURE() << kind.name << " " << quoted(shown) << ": result " << fastResult << " value bits " << std::hex
-                  << fastValue << ", plain " << std::dec << plainResult << " value bits " << std::hex << plainValue;
-    return false;
+    static const std::vector<std::vector<support::ReadingPath>> paths = [] {
+        std::vector<std::vector<support::ReadingPath>> all;
+        for (const Kind& each : kKinds) all.push_back(support::readingPaths(each.family, each.parse));
+        return all;
+    }();
+    const support::TwinRecords records{kind.size, 0xA5, 0x5A, [&kind](const void* record) {
+                                           uint64_t bits = 0;
+                                           std::memcpy(&bits, record, kind.size);
+                                           std::ostringstream shownBits;
+                                           shownBits << kind.name << " value bits " << std::hex << bits;
+                                           return shownBits.str();
+                                       }};
+    return support::allTwinsAgree(paths[static_cast<std::size_t>(&kind - kKinds)], support::plainReadingOf(kind.family),
+                                  text, shown, records);
 }
 
 // The text at each of the eight alignments of a unit in a block, garbage

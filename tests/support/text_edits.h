@@ -1,5 +1,5 @@
 // Every text one edit away from a text: what a differential test of a fast
-// path runs beside the usual forms, so that each unit the fast path looks at
+// path runs beside the usual texts, so that each unit the fast path looks at
 // is also seen replaced, doubled or missing. Header only.
 #pragma once
 

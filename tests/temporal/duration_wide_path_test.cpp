@@ -1,6 +1,6 @@
-// The duration parser's wide reading against its plain twin: the same
-// result and the same record, byte for byte, on every field set with and
-// without "T", both signs, every digit count up to past the wide reading's
+// The duration parser's wide reading, and the parser at every processor
+// level, against its plain twin: the same result and the same record, byte
+// for byte, on every field set with and without "T", both signs, every digit count up to past the wide reading's
 // limits, fractions of every length; on every text one edit away from those;
 // at every alignment, with garbage after the terminator; and no read past
 // the aligned block that holds the terminator.
@@ -12,9 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "datatypes/cpu_features.h"
+#include "datatypes/converters.h"
 #include "datatypes/temporal.h"
 #include "page_edge.h"
+#include "reading_twins.h"
 #include "temporal_checks.h"
 #include "text_edits.h"
 
@@ -108,68 +109,45 @@ std::vector<std::u16string> editBases() {
 // byte is one of them, and the terminator.
 constexpr std::u16string_view kEditUnits = u"09YMDTHSP.-+ ymtpse,\u0660\uFF01\uFF10\u0159\u0130\u00D9\u8000\u0000";
 
-SDDuration garbageDuration() {
-    SDDuration record;
-    std::memset(&record, 0xA5, sizeof record);
-    return record;
-}
-
-std::string shown(const SDDuration& record) { return testing::PrintToString(record); }
-
-// The parser (through the exported function) against the plain twin, and
-// the wide reading against it where it takes the text.
-bool agrees(const SDChar* text, std::u16string_view original, bool wideAvailable, bool* wideTook = nullptr) {
-    SDDuration plain = garbageDuration();
-    SDDuration parsed = garbageDuration();
-    const SDResult plainResult = tavsd::parseDurationPlain(text, &plain);
-    const SDResult parsedResult = SDDurationFromString(text, &parsed);
-    // Byte for byte: a caller may compare records whole.
-    if (parsedResult != plainResult || std::memcmp(&parsed, &plain, sizeof plain) != 0) {
-        ADD_FAILURE() << support::quoted(original) << ": result " << parsedResult << ", plain " << plainResult
-                      << "\n  record " << shown(parsed) << "\n  plain  " << shown(plain);
-        return false;
-    }
-    if (!wideAvailable) return true;
-    SDDuration wide = garbageDuration();
-    const bool took = tavsd::parseDurationWide(text, &wide);
-    if (wideTook != nullptr) *wideTook = took;
-    if (took && (plainResult != SD_OK || std::memcmp(&wide, &plain, sizeof plain) != 0)) {
-        ADD_FAILURE() << support::quoted(original) << ": the wide reading took it, the plain one gives " << plainResult
-                      << "\n  wide  " << shown(wide) << "\n  plain " << shown(plain);
-        return false;
-    }
-    return true;
+// The parser at every processor level and the wide reading against the
+// plain twin (support::twinsAgree).
+bool agrees(const SDChar* text, std::u16string_view original) {
+    static const std::vector<support::ReadingPath> paths =
+        support::readingPaths(tavsd::Family::duration, tavsd::parseDuration);
+    // The same garbage for both: a record is compared whole, byte for byte.
+    const support::TwinRecords records{sizeof(SDDuration), 0xA5, 0xA5, [](const void* record) {
+                                           return testing::PrintToString(*static_cast<const SDDuration*>(record));
+                                       }};
+    return support::allTwinsAgree(paths, tavsd::parseDuration_plain, text, original, records);
 }
 
 // The text at each of the 8 alignments of a block, the units after its
 // terminator garbage that a reading past it would take for more text.
-bool agreesAtEveryAlignment(std::u16string_view text, bool wideAvailable) {
+bool agreesAtEveryAlignment(std::u16string_view text) {
     static constexpr std::u16string_view kGarbage[] = {u"1S", u"9Y8M", u".5S"};
     alignas(16) SDChar area[128];
-    if (text.size() + 16 > std::size(area)) return agrees(std::u16string(text).c_str(), text, wideAvailable);
+    if (text.size() + 16 > std::size(area)) return agrees(std::u16string(text).c_str(), text);
     for (std::size_t offset = 0; offset < 8; ++offset) {
         const std::u16string_view garbage = kGarbage[offset % std::size(kGarbage)];
         for (std::size_t i = 0; i < std::size(area); ++i) area[i] = garbage[i % garbage.size()];
         std::memcpy(area + offset, text.data(), text.size() * sizeof(SDChar));
         area[offset + text.size()] = 0;
-        if (!agrees(area + offset, text, wideAvailable)) return false;
+        if (!agrees(area + offset, text)) return false;
     }
     return true;
 }
 
-TEST(DurationWideReading, AgreesWithThePlainReadingOnTheUsualForms) {
-    const bool wideAvailable = tavsd::hasWideTextInstructions();
+TEST(DurationWideReading, AgreesWithThePlainReadingOnTheUsualTexts) {
     for (const UsualText& usual : usualTexts()) {
-        if (!agreesAtEveryAlignment(usual.text, wideAvailable)) return;
+        if (!agreesAtEveryAlignment(usual.text)) return;
     }
 }
 
 TEST(DurationWideReading, AgreesWithThePlainReadingOneEditAway) {
-    const bool wideAvailable = tavsd::hasWideTextInstructions();
     for (const std::u16string& base : editBases()) {
         for (const std::u16string& edited : support::oneEditAway(base, kEditUnits)) {
             // An inserted terminator ends the text there, the rest is garbage.
-            if (!agreesAtEveryAlignment(std::u16string_view(edited.c_str()), wideAvailable)) return;
+            if (!agreesAtEveryAlignment(std::u16string_view(edited.c_str()))) return;
         }
     }
 }
@@ -177,14 +155,16 @@ TEST(DurationWideReading, AgreesWithThePlainReadingOneEditAway) {
 // The wide reading takes exactly the texts it is built for: a regression
 // here leaves every text to the plain reading, which the tests above would
 // not notice.
-TEST(DurationWideReading, TakesTheUsualFormsItself) {
-    if (!tavsd::hasWideTextInstructions()) GTEST_SKIP() << "the processor lacks the wide text instructions";
+TEST(DurationWideReading, TakesTheUsualTextsItself) {
+    if (tavhost::detectedProcessorLevel() < tavhost::ProcessorLevel::avx512) {
+        GTEST_SKIP() << "the processor lacks the wide text instructions";
+    }
     std::size_t taken = 0;
     alignas(16) SDChar area[128];
     for (const UsualText& usual : usualTexts()) {
         SDDuration record;
         std::memcpy(area, usual.text.c_str(), (usual.text.size() + 1) * sizeof(SDChar));
-        const bool took = tavsd::parseDurationWide(area, &record);
+        const bool took = tavsd::parseDuration_avx512(area, &record) == SD_OK;
         EXPECT_EQ(took, usual.wide) << support::quoted(usual.text);
         taken += took;
     }
@@ -193,19 +173,18 @@ TEST(DurationWideReading, TakesTheUsualFormsItself) {
     // conversion: the same +0.0.
     for (const char16_t* text : {u"PTS", u"PT.S", u"P1Y.S", u"PT0S", u"PT.0S"}) {
         SDDuration record;
-        EXPECT_TRUE(tavsd::parseDurationWide(text, &record)) << support::quoted(text);
+        EXPECT_EQ(tavsd::parseDuration_avx512(text, &record), SD_OK) << support::quoted(text);
     }
 }
 
 TEST(DurationWideReading, ReadsNoBlockPastTheTerminator) {
-    const bool wideAvailable = tavsd::hasWideTextInstructions();
     support::PageEdge edge;
     std::vector<std::u16string> texts;
     for (const UsualText& usual : usualTexts()) texts.push_back(usual.text);
     for (const char16_t* shorter : {u"", u"-", u"P", u"-P", u"P1"}) texts.push_back(shorter);
     for (std::size_t i = 0; i < texts.size(); i += 3) {
         for (std::size_t gap = 0; gap < 8; ++gap) {
-            if (!agrees(edge.place(texts[i], gap, u'S'), texts[i], wideAvailable)) return;
+            if (!agrees(edge.place(texts[i], gap, u'S'), texts[i])) return;
         }
     }
 }

@@ -1,6 +1,7 @@
-// The dateTime parser's fast paths (SSE2, and AVX-512 where the processor
-// has it) against their plain twin: the same result and record (seconds bit
-// for bit) for the usual layouts, for every text one edit away from them, at
+// The dateTime parser's fast readings (SSE2, and AVX-512 where the
+// processor has it), and the parser at every processor level, against their
+// plain twin: the same result and record (seconds bit
+// for bit) for the usual texts, for every text one edit away from them, at
 // every alignment of the text in its blocks; and no read past the aligned
 // block that holds the terminator, shown by texts that end at the edge of an
 // inaccessible page.
@@ -11,31 +12,26 @@
 #include <string>
 #include <vector>
 
-#include "datatypes/cpu_features.h"
+#include "datatypes/converters.h"
 #include "datatypes/temporal.h"
 #include "page_edge.h"
+#include "reading_twins.h"
 #include "temporal_checks.h"
 #include "text_edits.h"
 
 namespace {
 
-using temporal_checks::garbageRecord;
 using temporal_checks::narrow;
 
-// Each way of reading a dateTime that a caller may get: the exported parser
-// (whichever path it chose), and each fast path with the plain reading
-// behind it. The wide path only where the processor runs it.
-using Parser = SDResult (*)(const SDChar*, SDDateTime*);
-SDResult baselinePath(const SDChar* text, SDDateTime* value) {
-    return tavsd::parseDateTimeUsual(text, value) ? SD_OK : tavsd::parseDateTimePlain(text, value);
-}
-std::vector<Parser> parsers() {
-    std::vector<Parser> all = {SDDateTimeFromString, baselinePath};
-    if (tavsd::hasWideTextInstructions()) all.push_back(tavsd::parseDateTimeWide);
+// Each way of reading a dateTime that a caller may get: each fast reading
+// (which may decline), and the exported parser at each processor level.
+const std::vector<support::ReadingPath>& paths() {
+    static const std::vector<support::ReadingPath> all =
+        support::readingPaths(tavsd::Family::dateTime, tavsd::parseDateTime);
     return all;
 }
 
-// The usual layouts and their edges: every fraction length up to past the
+// The usual texts and their edges: every fraction length up to past the
 // fast path's limit, each timezone form, signs, five-digit years, odd zones.
 std::vector<std::u16string> usualTexts() {
     std::vector<std::u16string> texts;
@@ -60,27 +56,18 @@ std::vector<std::u16string> neighbours(const std::u16string& text) {
 }
 
 // Parses text at `offset` units into a block of garbage, so that the units
-// after its terminator are nonzero, with each parser and with the plain
-// twin, into records full of garbage; reports the first difference.
+// after its terminator are nonzero, on every path and with the plain twin,
+// into records full of garbage; reports the first difference.
 bool agreesAt(std::u16string_view text, std::size_t offset) {
     alignas(16) SDChar area[128];
     for (SDChar& unit : area) unit = u'7';
     std::memcpy(area + offset, text.data(), text.size() * sizeof(SDChar));
     area[offset + text.size()] = 0;
-    SDDateTime plain = garbageRecord<SDDateTime>();
-    const SDResult plainResult = tavsd::parseDateTimePlain(area + offset, &plain);
-    static const std::vector<Parser> paths = parsers();
-    for (std::size_t path = 0; path < paths.size(); ++path) {
-        SDDateTime fast = garbageRecord<SDDateTime>();
-        const SDResult fastResult = paths[path](area + offset, &fast);
-        // Byte for byte: a caller may compare records whole, padding included.
-        if (fastResult == plainResult && std::memcmp(&fast, &plain, sizeof fast) == 0) continue;
-        ADD_FAILURE() << "\"" << narrow(text.data(), static_cast<uint32_t>(text.size())) << "\" at offset " << offset
-                      << ", path " << path << ": result " << fastResult << ", plain " << plainResult << "\n  record "
-                      << testing::PrintToString(fast) << "\n  plain  " << testing::PrintToString(plain);
-        return false;
-    }
-    return true;
+    const support::TwinRecords records{sizeof(SDDateTime), 0xA5, 0xA5, [](const void* record) {
+                                           return testing::PrintToString(*static_cast<const SDDateTime*>(record));
+                                       }};
+    const std::u16string shown = std::u16string(text) + u" at offset " + support::widen(std::to_string(offset));
+    return support::allTwinsAgree(paths(), tavsd::parseDateTime_plain, area + offset, shown, records);
 }
 
 bool agreesAtEveryAlignment(std::u16string_view text) {
@@ -91,7 +78,7 @@ bool agreesAtEveryAlignment(std::u16string_view text) {
     return true;
 }
 
-TEST(DateTimeFastPath, AgreesWithThePlainReadingOnTheUsualLayouts) {
+TEST(DateTimeFastPath, AgreesWithThePlainReadingOnTheUsualTexts) {
     for (const std::u16string& text : usualTexts()) {
         if (!agreesAtEveryAlignment(text)) return;
     }
@@ -105,31 +92,33 @@ TEST(DateTimeFastPath, AgreesWithThePlainReadingOneEditAway) {
     }
 }
 
-// The usual layouts must not fall through to the plain reading: agreement
+// The usual texts must not fall through to the plain reading: agreement
 // alone would hold for a fast path that declined everything.
 const char16_t* const kTakenByEveryFastPath[] = {u"2004-04-12T10:00:00", u"-0044-03-15T23:59:59.123456789Z",
                                                  u"2004-04-12T10:00:00.5-05:00",
                                                  u"1999-12-31T23:59:59.1234567890123+14:00"};
 
-TEST(DateTimeFastPath, TakesTheUsualLayoutsItself) {
+TEST(DateTimeFastPath, TakesTheUsualTextsItself) {
 #if !defined(__SSE2__)
     GTEST_SKIP() << "the fast path needs SSE2";
 #endif
     for (const char16_t* text : kTakenByEveryFastPath) {
         SDDateTime value;
-        EXPECT_TRUE(tavsd::parseDateTimeUsual(text, &value)) << narrow(text, static_cast<uint32_t>(std::u16string_view(text).size()));
+        EXPECT_EQ(tavsd::parseDateTime_sse2(text, &value), SD_OK) << narrow(text, static_cast<uint32_t>(std::u16string_view(text).size()));
     }
 }
 
-TEST(DateTimeFastPath, TheWidePathTakesTheUsualLayoutsAndLongerYears) {
-    if (!tavsd::hasWideTextInstructions()) GTEST_SKIP() << "the processor lacks the wide text instructions";
+TEST(DateTimeFastPath, TheWideReadingTakesTheUsualTextsAndLongerYears) {
+    if (tavhost::detectedProcessorLevel() < tavhost::ProcessorLevel::avx512) {
+        GTEST_SKIP() << "the processor lacks the wide text instructions";
+    }
     std::vector<const char16_t*> texts(std::begin(kTakenByEveryFastPath), std::end(kTakenByEveryFastPath));
     for (const char16_t* text : {u"12004-04-12T10:00:00Z", u"-12345678-01-01T00:00:00.", u"1-01-01T00:00:00+00:00"}) {
         texts.push_back(text);
     }
     for (const char16_t* text : texts) {
         SDDateTime value;
-        EXPECT_TRUE(tavsd::parseDateTimeUsualWide(text, &value)) << narrow(text, static_cast<uint32_t>(std::u16string_view(text).size()));
+        EXPECT_EQ(tavsd::parseDateTime_avx512(text, &value), SD_OK) << narrow(text, static_cast<uint32_t>(std::u16string_view(text).size()));
     }
 }
 
@@ -141,9 +130,11 @@ TEST(DateTimeFastPath, ReadsNoBlockPastTheTerminator) {
     for (const char16_t* shorter : {u"", u"2", u"2004-04-12T10:00", u"2004-04-12T10:00:0", u"-"}) texts.push_back(shorter);
     for (const std::u16string& text : texts) {
         for (std::size_t gap = 0; gap < 8; ++gap) {
-            for (Parser parse : parsers()) {
+            for (const support::ReadingPath& path : paths()) {
                 SDDateTime value;
-                parse(edge.place(text, gap), &value);
+                if (path.level != HOST_LEVEL_UNCAPPED) HostCapProcessorLevel(path.level);
+                path.read(edge.place(text, gap), &value);
+                if (path.level != HOST_LEVEL_UNCAPPED) HostCapProcessorLevel(HOST_LEVEL_UNCAPPED);
             }
         }
     }

@@ -1,5 +1,5 @@
 // The parsers against the plain cut-and-convert model (reference_parsers.h)
-// on generated texts: random units of the temporal alphabet, the usual forms
+// on generated texts: random units of the temporal alphabet, the usual texts
 // with a few units changed, seconds of every shape the fast seconds path
 // takes or hands on, and integer fields at the 32-bit wrap. Result and
 // record must match exactly (seconds bit for bit).
@@ -73,7 +73,7 @@ public:
 
     // A date, time, dateTime or duration as people write them, fields of
     // any width.
-    std::u16string usualForm() {
+    std::u16string usualText() {
         std::u16string date = digits(1 + below(5)) + u"-" + digits(1 + below(3)) + u"-" + digits(1 + below(3));
         std::u16string clock = digits(1 + below(3)) + u":" + digits(1 + below(3)) + u":" + digits(1 + below(3));
         if (chance(50)) clock += u"." + digits(below(8));
@@ -171,10 +171,10 @@ TEST(ParserDifferential, RandomUnitsAgreeWithTheModel) {
     }
 }
 
-TEST(ParserDifferential, UsualFormsAndTheirNeighboursAgreeWithTheModel) {
+TEST(ParserDifferential, UsualTextsAndTheirNeighboursAgreeWithTheModel) {
     Texts texts(202);
     for (int i = 0; i < 60000; ++i) {
-        const std::u16string text = texts.usualForm();
+        const std::u16string text = texts.usualText();
         if (!allAgree(text) || !allAgree(texts.mutated(text))) return;
     }
 }

@@ -46,6 +46,21 @@ HOSTAPI int64_t HostHeapBlocksInUse(void);
  */
 HOSTAPI void HostNumberFormatFailNext(uint32_t count, const SDChar* partial);
 
+/* ---- Processor level ---------------------------------------------------------- */
+
+/*
+ * Caps the level the converters choose their readings by, as TAVSD_MAX_LEVEL
+ * does, from the next conversion on: HOST_LEVEL_PLAIN, HOST_LEVEL_SSE2 or
+ * HOST_LEVEL_AVX512 (never above what the processor runs); any other value
+ * gives back the cap of the environment. Returns the level now in force.
+ * Call it while no other thread is converting.
+ */
+#define HOST_LEVEL_PLAIN 0u
+#define HOST_LEVEL_SSE2 1u
+#define HOST_LEVEL_AVX512 2u
+#define HOST_LEVEL_UNCAPPED 0xFFu
+HOSTAPI uint32_t HostCapProcessorLevel(uint32_t level);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

@@ -1,0 +1,179 @@
+// The converters' readings, and the one way a converter chooses among them.
+//
+// A family (one exported converter) reads its text in one of several ways,
+// each named by the processor level it needs (host/processor_level.h):
+// parseDateTime_plain, parseDateTime_sse2, parseDateTime_avx512. Every
+// reading has the converter's own signature and either fills the value and
+// returns the converter's result, or declines: returns kDeclined, the value
+// then unspecified, and the converter reads the text the plain way. A plain
+// reading never declines.
+//
+// kReadings lists every reading. A converter runs the reading of the
+// highest level in force (processorLevel(): the processor's, capped by
+// TAVSD_MAX_LEVEL or a test's pin) and, when it declines, the plain one:
+//
+//   SDResult parseDateTime(const SDChar* text, void* value) {
+//       return readAtLevel<Family::dateTime>(text, value);
+//   }
+//
+// The choice is made from the constant table at compile time: a reading
+// of the baseline (sse2 on x86-64) is inlined into its converter (across
+// files where link-time optimisation joins them), and one
+// above it runs with the plain reading behind it in one function of its
+// own target (readOrPlain_avx512), which the converter tail-calls. The
+// level costs one byte read per call.
+//
+// A new reading: define it in its family's file with its level's target
+// attribute (TAVSD_LEVEL_..._TARGET) and an opening comment that says what
+// it accepts, declines, reads and agrees with; declare it beside the
+// family's others; add its row here above the family's rows of lower
+// levels. The twin tests (tests/support/reading_twins.h), the fuzzers and
+// the converter's callers then take it up through this table. A new level
+// also needs its bit in host/processor_level.h, its probe, and a
+// readOrPlain_ function of its target if it is above the baseline.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "datatypes/integer_parsers.h"
+#include "datatypes/temporal.h"
+#include "host/processor_level.h"
+#include "tavsd/sdtypes.h"
+
+namespace tavsd {
+
+using tavhost::ProcessorLevel;
+
+// The result of a reading that leaves the text to the plain one: no
+// converter result is negative.
+inline constexpr SDResult kDeclined = -1;
+
+using Reading = SDResult (*)(const SDChar* text, void* value);
+
+enum class Family : uint8_t { int32, int16, int8, uint32, uint16, uint8, uint64, dateTime, duration };
+
+struct ReadingRow {
+    Family family;
+    ProcessorLevel level;
+    Reading read;
+    const char* name;
+};
+
+// Each family's rows from its highest level down, its plain reading last.
+inline constexpr ReadingRow kReadings[] = {
+#if TAVSD_BUILDS_SSE2_READINGS
+    {Family::int32, ProcessorLevel::sse2, parseInt32_sse2, "parseInt32_sse2"},
+#endif
+    {Family::int32, ProcessorLevel::plain, parseInt32_plain, "parseInt32_plain"},
+#if TAVSD_BUILDS_SSE2_READINGS
+    {Family::int16, ProcessorLevel::sse2, parseInt16_sse2, "parseInt16_sse2"},
+#endif
+    {Family::int16, ProcessorLevel::plain, parseInt16_plain, "parseInt16_plain"},
+#if TAVSD_BUILDS_SSE2_READINGS
+    {Family::int8, ProcessorLevel::sse2, parseInt8_sse2, "parseInt8_sse2"},
+#endif
+    {Family::int8, ProcessorLevel::plain, parseInt8_plain, "parseInt8_plain"},
+#if TAVSD_BUILDS_SSE2_READINGS
+    {Family::uint32, ProcessorLevel::sse2, parseUInt32_sse2, "parseUInt32_sse2"},
+#endif
+    {Family::uint32, ProcessorLevel::plain, parseUInt32_plain, "parseUInt32_plain"},
+#if TAVSD_BUILDS_SSE2_READINGS
+    {Family::uint16, ProcessorLevel::sse2, parseUInt16_sse2, "parseUInt16_sse2"},
+#endif
+    {Family::uint16, ProcessorLevel::plain, parseUInt16_plain, "parseUInt16_plain"},
+#if TAVSD_BUILDS_SSE2_READINGS
+    {Family::uint8, ProcessorLevel::sse2, parseUInt8_sse2, "parseUInt8_sse2"},
+#endif
+    {Family::uint8, ProcessorLevel::plain, parseUInt8_plain, "parseUInt8_plain"},
+#if TAVSD_BUILDS_SSE2_READINGS
+    {Family::uint64, ProcessorLevel::sse2, parseUInt64_sse2, "parseUInt64_sse2"},
+#endif
+    {Family::uint64, ProcessorLevel::plain, parseUInt64_plain, "parseUInt64_plain"},
+#if TAVSD_BUILDS_AVX512_READINGS
+    {Family::dateTime, ProcessorLevel::avx512, parseDateTime_avx512, "parseDateTime_avx512"},
+#endif
+#if TAVSD_BUILDS_SSE2_READINGS
+    {Family::dateTime, ProcessorLevel::sse2, parseDateTime_sse2, "parseDateTime_sse2"},
+#endif
+    {Family::dateTime, ProcessorLevel::plain, parseDateTime_plain, "parseDateTime_plain"},
+#if TAVSD_BUILDS_AVX512_READINGS
+    {Family::duration, ProcessorLevel::avx512, parseDuration_avx512, "parseDuration_avx512"},
+#endif
+    {Family::duration, ProcessorLevel::plain, parseDuration_plain, "parseDuration_plain"},
+};
+
+inline constexpr std::size_t kReadingCount = sizeof kReadings / sizeof kReadings[0];
+
+namespace detail {
+
+constexpr bool rowsInOrder() {
+    for (std::size_t row = 0; row < kReadingCount; ++row) {
+        const bool plain = kReadings[row].level == ProcessorLevel::plain;
+        const bool lastOfFamily = row + 1 == kReadingCount || kReadings[row + 1].family != kReadings[row].family;
+        if (plain != lastOfFamily) return false;
+        if (!lastOfFamily && kReadings[row + 1].level >= kReadings[row].level) return false;
+    }
+    return true;
+}
+static_assert(rowsInOrder(), "each family's readings from the highest level down, exactly one plain reading last");
+
+template <Family kFamily, std::size_t kRow = 0>
+constexpr Reading plainReading() {
+    if constexpr (kReadings[kRow].family == kFamily && kReadings[kRow].level == ProcessorLevel::plain) {
+        return kReadings[kRow].read;
+    } else {
+        return plainReading<kFamily, kRow + 1>();
+    }
+}
+
+// A reading above the baseline cannot be inlined into its converter, which
+// is built for the baseline: it runs with the plain reading behind it in
+// one function of its own level's target, which the converter tail-calls.
+template <Reading kRead, Reading kPlain>
+[[gnu::noinline]] TAVSD_LEVEL_AVX512_TARGET SDResult readOrPlain_avx512(const SDChar* text, void* value) {
+    const SDResult result = kRead(text, value);
+    if (result != kDeclined) [[likely]]
+        return result;
+    return kPlain(text, value);
+}
+
+// The family's first row, from row kRow on, whose level is in force (a bit
+// of `levels`), with the plain reading behind it; the plain reading alone
+// when none is.
+template <Family kFamily, std::size_t kRow = 0>
+[[gnu::always_inline]] inline SDResult readFrom(uint8_t levels, const SDChar* text, void* value) {
+    constexpr ReadingRow row = kReadings[kRow];
+    constexpr Reading plain = plainReading<kFamily>();
+    if constexpr (row.family != kFamily) {
+        return readFrom<kFamily, kRow + 1>(levels, text, value);
+    } else if constexpr (row.level == ProcessorLevel::plain) {
+        // Until the first question settles the level, the plain reading.
+        if (levels == 0) [[unlikely]]
+            tavhost::detail::settleProcessorLevel();
+        return plain(text, value);
+    } else if constexpr (row.level == ProcessorLevel::avx512) {
+        if ((levels & tavhost::detail::levelBit(row.level)) != 0)
+            return readOrPlain_avx512<row.read, plain>(text, value);
+        return readFrom<kFamily, kRow + 1>(levels, text, value);
+    } else {
+        if ((levels & tavhost::detail::levelBit(row.level)) != 0) {
+            const SDResult result = row.read(text, value);
+            if (result != kDeclined) [[likely]]
+                return result;
+            return plain(text, value);
+        }
+        return readFrom<kFamily, kRow + 1>(levels, text, value);
+    }
+}
+
+}  // namespace detail
+
+// The converter of a family: its reading at the level in force, and the
+// plain one for a text that it declines.
+template <Family kFamily>
+[[gnu::always_inline]] inline SDResult readAtLevel(const SDChar* text, void* value) {
+    return detail::readFrom<kFamily>(tavhost::levelsInForce(), text, value);
+}
+
+}  // namespace tavsd
