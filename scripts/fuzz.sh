@@ -29,7 +29,7 @@ jobs=$(nproc)
 runs=10000000
 record_runs=1000000
 targets="parse_scalars_fuzzer parse_real_fuzzer parse_date_fuzzer parse_time_fuzzer parse_datetime_fuzzer
-         parse_duration_fuzzer format_fuzzer shortest_digits_fuzzer provider_records_fuzzer"
+         parse_duration_fuzzer format_fuzzer shortest_digits_fuzzer provider_records_fuzzer xsd_pattern_fuzzer"
 
 while (($#)); do
   case "$1" in

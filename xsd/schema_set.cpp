@@ -32,7 +32,8 @@ std::unique_ptr<SchemaSet> SchemaSet::load(const std::vector<std::string>& paths
         auto impl = std::make_unique<Impl>();
         readSchemaSet(paths, options, *impl);
         return std::unique_ptr<SchemaSet>(new SchemaSet(std::move(impl)));
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
+        // Memory, in practice; no exception leaves the reader.
         return nullptr;
     }
 }
