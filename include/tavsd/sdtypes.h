@@ -5,10 +5,10 @@
  * Usable from C11 and C++. All text is UTF-16 (SDChar, one code unit), zero
  * terminated; every length and capacity counts SDChar units.
  *
- * What provider modules fill and call (the schema record, the callback and
- * entry-point types, registration) is in provider.h, which this header
- * includes at its end, so that a module written against sdtypes.h alone
- * still builds.
+ * The base of the public headers: it includes no other. What provider
+ * modules fill and call (the schema record, the callback and entry-point
+ * types, registration) is in provider.h, which includes this header; tavsd.h
+ * includes both.
  */
 #ifndef TAVSD_SDTYPES_H
 #define TAVSD_SDTYPES_H
@@ -260,7 +260,5 @@ TAVSD_STATIC_ASSERT(offsetof(SDIdOwner, reference) == 96, "SDIdOwner layout");
 TAVSD_STATIC_ASSERT(offsetof(SDReference, payload) == 8, "SDReference layout");
 TAVSD_STATIC_ASSERT(sizeof(SDStringRef) == 16, "SDStringRef layout");
 #endif
-
-#include "provider.h"
 
 #endif /* TAVSD_SDTYPES_H */
