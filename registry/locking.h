@@ -9,7 +9,7 @@
 
 #include "registry/exception_guard.h"
 #include "registry/reentry.h"
-#include "tavsd/sdtypes.h"
+#include "tavsd/provider.h"
 
 namespace tavsd {
 

@@ -8,7 +8,7 @@
 
 #include "registry/registry.h"
 #include "registry/schema_table.h"
-#include "tavsd/sdtypes.h"
+#include "tavsd/provider.h"
 
 namespace tavsd {
 

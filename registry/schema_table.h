@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "registry/registry.h"
-#include "tavsd/sdtypes.h"
+#include "tavsd/provider.h"
 
 namespace tavsd {
 
