@@ -15,6 +15,7 @@
 #include <mutex>
 #include <new>
 
+#include "registry/exception_guard.h"
 #include "registry/loader_calls.h"
 #include "tavsd/tavhost.h"
 
@@ -123,6 +124,7 @@ void prepareList() {
 
 void linkThreadMarks(ThreadMarks* marks) {
     std::lock_guard hold(ListMutex());
+    if (marks->previous != nullptr || listHead == marks) return;  // on it already: a cycle otherwise
     pushFront(listHead, marks, &ThreadMarks::next, &ThreadMarks::previous);
 }
 
@@ -131,23 +133,79 @@ void unlinkThreadMarks(ThreadMarks* marks) {
     unlinkFrom(listHead, marks, &ThreadMarks::next, &ThreadMarks::previous);
 }
 
-__attribute__((tls_model("initial-exec"))) thread_local bool threadEnded = false;
+// ---- The thread's own node, and its end ----------------------------------------
+//
+// The node is plain thread-local storage with no destructor, so it stays
+// valid through every step of the thread's exit, and nothing about it runs
+// at a point the C++ runtime chooses. glibc ends a thread by running the C++
+// thread_local destructors, then up to PTHREAD_DESTRUCTOR_ITERATIONS rounds
+// of pthread key destructors (a round runs every key that has a value, and a
+// further round comes only when some key got a value during the one before),
+// then frees the stack and the static TLS, which the next thread may get
+// again. A host's key destructor may call into the library in any round.
+//
+// So the node leaves the list from a key of the library's own, made when the
+// library is loaded and given a value when the node joins the list: its
+// destructor settles the thread's releases, takes the node off the list and,
+// while rounds remain, gives the key a value again, so that it runs once in
+// every round. A call after it in the same round, or before it in the next,
+// puts the node back on the list, and the next round takes it off. Once its
+// last round has run (or where no key could be had) no later step would, so
+// the node joins the list transiently: for one outermost callback, or for
+// one operation's releases, and leaves it when that ends. Either way the
+// node is on the list exactly while currentThreadMarks points to it, so it
+// is never linked twice, and it is off the list when the thread's storage
+// goes.
+//
+// One case stays open: a thread whose first call into the library comes in
+// the last round, from a key that runs after ours in it, takes the library's
+// key as if rounds remained (nothing public tells a thread that it is
+// ending). That takes a host key destructor that set its own value again in
+// each of the rounds before.
 
-// Owns this thread's marks and takes them off the list when the thread ends.
-struct ThreadMarksHolder {
-    ThreadMarks marks{};
-    bool linked = false;
+constinit __attribute__((tls_model("initial-exec"))) thread_local ThreadMarks ownMarks{};
+// How many rounds of the exit key have run on this thread.
+constinit __attribute__((tls_model("initial-exec"))) thread_local uint8_t exitRoundsRun = 0;
 
-    ~ThreadMarksHolder() {
-        if (!linked) return;
-        if (marks.pending != nullptr) finishModuleReleases();
-        unlinkThreadMarks(&marks);
-        currentThreadMarks = nullptr;
-        threadEnded = true;
+pthread_key_t exitKey;
+bool exitKeyMade = false;
+
+void leaveList(ThreadMarks* marks) {
+    unlinkThreadMarks(marks);
+    marks->transient = false;
+    currentThreadMarks = nullptr;
+}
+
+// The exit key's destructor: once in each round of the thread's exit.
+void onExitRound(void*) {
+    ++exitRoundsRun;
+    if (ThreadMarks* marks = currentThreadMarks) {
+        // No callback is running: the thread's function has returned.
+        if (marks->pending != nullptr) finishModuleReleases();
+        leaveList(marks);
     }
-};
+    if (exitRoundsRun < PTHREAD_DESTRUCTOR_ITERATIONS) pthread_setspecific(exitKey, &ownMarks);
+}
 
-thread_local ThreadMarksHolder holder;
+uint32_t depthForGuard() { return callbackDepth(); }
+constexpr SkippedScopes kCallbackScopes{depthForGuard, restoreCallbackDepth};
+
+__attribute__((constructor)) void makeExitKey() {
+    exitKeyMade = pthread_key_create(&exitKey, onExitRound) == 0;
+    skippedScopes = &kCallbackScopes;
+}
+
+// A thread that ends after the library has gone must not call into it.
+__attribute__((destructor)) void deleteExitKey() {
+    if (exitKeyMade) pthread_key_delete(exitKey);
+    exitKeyMade = false;
+}
+
+// Takes transient marks off the list once the call that needed them is over.
+void leaveListIfDone() {
+    ThreadMarks* marks = currentThreadMarks;
+    if (marks != nullptr && marks->transient && marks->depth == 0 && marks->pending == nullptr) leaveList(marks);
+}
 
 bool runsOwnCode(const ThreadMarks* marks, uint64_t serial) {
     if (marks->deeper.load(std::memory_order_relaxed) != 0) return true;
@@ -181,12 +239,30 @@ void pauseBeforeRetry(uint32_t round) {
 
 ThreadMarks* registerThreadMarks() {
     if (currentThreadMarks != nullptr) return currentThreadMarks;
-    if (threadEnded) return nullptr;  // a destructor that runs after ours
     std::call_once(listReady, prepareList);
-    linkThreadMarks(&holder.marks);
-    holder.linked = true;
-    currentThreadMarks = &holder.marks;
-    return currentThreadMarks;
+    ThreadMarks* marks = &ownMarks;
+    marks->transient = !exitKeyMade || exitRoundsRun >= PTHREAD_DESTRUCTOR_ITERATIONS ||
+                       pthread_setspecific(exitKey, marks) != 0;
+    linkThreadMarks(marks);
+    currentThreadMarks = marks;
+    return marks;
+}
+
+void restoreCallbackDepth(uint32_t depth) {
+    ThreadMarks* marks = currentThreadMarks;
+    if (marks == nullptr || marks->depth <= depth) return;
+    for (uint32_t level = depth; level < marks->depth; ++level) {
+        if (level < kCallbackMarkSlots) {
+            marks->running[level].store(0, std::memory_order_release);
+        } else {
+            marks->deeper.fetch_sub(1, std::memory_order_release);
+        }
+    }
+    marks->depth = depth;
+    // Releases deferred to the skipped callbacks' return wait for the
+    // thread's next settling: the guard may hold the registry lock, which a
+    // callback being waited for may need.
+    leaveListIfDone();
 }
 
 namespace {
@@ -253,8 +329,10 @@ void finishModuleReleases() {
             link = &node->next;  // this thread is inside the module's code
             continue;
         }
-        *link = node->next;
+        // Still owed while it waits: a thread cancelled there settles it
+        // when it ends.
         awaitCallbacksOf(node->serial);
+        *link = node->next;
         if (node->entry.library != nullptr) closeProviderLibrary(node->entry.library);
         {
             std::lock_guard hold(ListMutex());
@@ -262,6 +340,7 @@ void finishModuleReleases() {
         }
         HostHeapFree(node);
     }
+    leaveListIfDone();
 }
 
 void settleDeferredReleases() { finishModuleReleases(); }

@@ -41,18 +41,32 @@ struct alignas(64) ThreadMarks {
     PendingRelease* pending;                            // releases this thread still owes
     ThreadMarks* next;                                  // the process's list of threads
     ThreadMarks* previous;
+    // On the list for the outermost call only: the thread is past the last
+    // point where its exit would take the marks off (see callback_marks.cpp).
+    bool transient;
 };
 
 // True when releasers fence every thread (chosen once, before any mark).
 extern constinit std::atomic<bool> releaserFencesAll;
 
-// This thread's marks; null until its first callback or release.
+// This thread's marks while they are on the process's list; null before its
+// first callback or release, and again once its exit has taken them off.
 extern constinit __attribute__((tls_model("initial-exec"))) thread_local ThreadMarks* currentThreadMarks;
 
-// Registers this thread's marks in the process's list (once per thread).
+// Puts this thread's marks on the process's list unless they are on it.
 ThreadMarks* registerThreadMarks();
-// Settles the releases that wait for this thread's outermost callback.
+// Settles the releases that wait for this thread's outermost callback, and
+// takes transient marks off the list.
 void settleDeferredReleases();
+
+// How deep in callbacks this thread is; a guard keeps it at entry.
+inline uint32_t callbackDepth() {
+    const ThreadMarks* marks = currentThreadMarks;
+    return marks != nullptr ? marks->depth : 0;
+}
+// Puts the marks back at `depth` after a fault whose jump skipped the
+// scopes of the callbacks entered since (only ever shallower than now).
+void restoreCallbackDepth(uint32_t depth);
 
 // Marks one callback of a record's module for as long as it lives.
 class CallbackScope {
@@ -83,7 +97,7 @@ public:
             marks_->deeper.fetch_sub(1, std::memory_order_release);
         }
         marks_->depth = depth_;
-        if (depth_ == 0 && marks_->pending != nullptr) [[unlikely]]
+        if (depth_ == 0 && (marks_->pending != nullptr || marks_->transient)) [[unlikely]]
             settleDeferredReleases();
     }
 
