@@ -20,6 +20,8 @@
 // thread's outermost callback returns.
 #pragma once
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdint>
 
@@ -41,22 +43,22 @@ struct alignas(64) ThreadMarks {
     PendingRelease* pending;                            // releases this thread still owes
     ThreadMarks* next;                                  // the process's list of threads
     ThreadMarks* previous;
-    // On the list for the outermost call only: the thread is past the last
-    // point where its exit would take the marks off (see callback_marks.cpp).
-    bool transient;
+    // Robust, held by the owning thread: the kernel marks it when the thread
+    // is gone without giving the node back (see callback_marks.cpp).
+    pthread_mutex_t owner;
 };
 
 // True when releasers fence every thread (chosen once, before any mark).
 extern constinit std::atomic<bool> releaserFencesAll;
 
-// This thread's marks while they are on the process's list; null before its
-// first callback or release, and again once its exit has taken them off.
+// This thread's marks; null before its first callback or release, and again
+// once its exit has given them back.
 extern constinit __attribute__((tls_model("initial-exec"))) thread_local ThreadMarks* currentThreadMarks;
 
-// Puts this thread's marks on the process's list unless they are on it.
+// Takes marks for this thread, on the process's list, unless it has them;
+// null when no memory can be had.
 ThreadMarks* registerThreadMarks();
-// Settles the releases that wait for this thread's outermost callback, and
-// takes transient marks off the list.
+// Settles the releases that wait for this thread's outermost callback.
 void settleDeferredReleases();
 
 // How deep in callbacks this thread is; a guard keeps it at entry.
@@ -75,7 +77,10 @@ public:
         if (record->permanent) return;  // the library's own code
         marks_ = currentThreadMarks;
         if (marks_ == nullptr) marks_ = registerThreadMarks();
-        if (marks_ == nullptr) return;
+        if (marks_ == nullptr) {
+            live_ = false;  // no room for marks: the callback cannot be held
+            return;
+        }
         depth_ = marks_->depth++;
         if (releaserFencesAll.load(std::memory_order_relaxed)) [[likely]] {
             Mark(record, std::memory_order_relaxed);
@@ -97,7 +102,7 @@ public:
             marks_->deeper.fetch_sub(1, std::memory_order_release);
         }
         marks_->depth = depth_;
-        if (depth_ == 0 && (marks_->pending != nullptr || marks_->transient)) [[unlikely]]
+        if (depth_ == 0 && marks_->pending != nullptr) [[unlikely]]
             settleDeferredReleases();
     }
 

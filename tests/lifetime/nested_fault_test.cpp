@@ -27,7 +27,8 @@ constexpr uint16_t NumberB = 98;
 enum class Failure { Fault, Exception };
 Failure failure = Failure::Fault;
 
-SDResult failingParse(SDId, const SDChar*, void*) {
+// The fault is meant: no sanitizer may take it first.
+__attribute__((no_sanitize("address", "undefined"))) SDResult failingParse(SDId, const SDChar*, void*) {
     if (failure == Failure::Exception) throw std::runtime_error("module A");
     static int* volatile nowhere = nullptr;
     *nowhere = 1;

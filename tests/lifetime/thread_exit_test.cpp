@@ -32,7 +32,11 @@ enum class When {
     FirstCallInAKeyDestructor,  // the thread's first call into the library
     AfterTheLibrarysCleanUp,    // the library's own key destructor ran first
     InTheLastRound,             // the fourth round, after the library's last
+    FirstCallInTheLastRound,    // the fourth round, and the thread's first call
 };
+
+bool callsBeforeItEnds(When when) { return when == When::AfterTheLibrarysCleanUp || when == When::InTheLastRound; }
+bool waitsForTheLastRound(When when) { return when == When::InTheLastRound || when == When::FirstCallInTheLastRound; }
 
 struct Gate {
     std::atomic<bool> entered{false};
@@ -74,7 +78,7 @@ void convert() {
 
 void keyDestructor(void* value) {
     ++scene->destructorCalls;
-    if (scene->when == When::InTheLastRound && scene->destructorCalls < PTHREAD_DESTRUCTOR_ITERATIONS) {
+    if (waitsForTheLastRound(scene->when) && scene->destructorCalls < PTHREAD_DESTRUCTOR_ITERATIONS) {
         pthread_setspecific(scene->key, value);  // asks glibc for one more round
         return;
     }
@@ -83,7 +87,7 @@ void keyDestructor(void* value) {
 }
 
 void* exitingThread(void*) {
-    if (scene->when != When::FirstCallInAKeyDestructor) convert();
+    if (callsBeforeItEnds(scene->when)) convert();
     pthread_setspecific(scene->key, scene);
     return nullptr;
 }
@@ -115,11 +119,10 @@ int lastDeInitWaitsForTheExitingThread(When when, const std::string& path) {
     return isLoaded(path) ? 4 : 0;
 }
 
-// Threads one after another, each calling the library only from its key
-// destructor: a new thread often gets the stack and static TLS of the one
-// before. Then a release walks the list of thread marks.
-int releaseAfterManyExitingThreads(const std::string& path) {
+// A new thread often gets the stack and static TLS of the one before.
+int releaseAfterManyExitingThreads(When when, const std::string& path) {
     Scene fresh;
+    fresh.when = when;
     fresh.slow = false;
     if (!startScene(fresh, path)) return 10;
     for (int round = 0; round < 20; ++round) {
@@ -141,24 +144,25 @@ TEST_P(ThreadExitTest, TheLastDeInitWaitsForAConversionInAKeyDestructor) {
     EXPECT_TRUE(end.clean()) << end.describe();
 }
 
+// Threads one after another, each calling the library only from its key
+// destructor; then a release walks the list of thread marks.
+TEST_P(ThreadExitTest, ThreadsFirstMarkedInAKeyDestructorLeaveTheListSound) {
+    InstallDirectory install;
+    const std::string path = install.addProvider("lifetime_hook", "libsd_hook.so");
+    const auto end = runInChild([&] { return releaseAfterManyExitingThreads(GetParam(), path); });
+    EXPECT_TRUE(end.clean()) << end.describe();
+}
+
 std::string nameOf(const ::testing::TestParamInfo<When>& when) {
-    constexpr const char* Names[] = {"FirstCallInAKeyDestructor", "AfterTheLibrarysCleanUp", "InTheLastRound"};
+    constexpr const char* Names[] = {"FirstCallInAKeyDestructor", "AfterTheLibrarysCleanUp", "InTheLastRound",
+                                     "FirstCallInTheLastRound"};
     return Names[static_cast<int>(when.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Rounds, ThreadExitTest,
                          ::testing::Values(When::FirstCallInAKeyDestructor, When::AfterTheLibrarysCleanUp,
-                                           When::InTheLastRound),
+                                           When::InTheLastRound, When::FirstCallInTheLastRound),
                          nameOf);
-
-using ThreadMarksListTest = RegistryTest;
-
-TEST_F(ThreadMarksListTest, ThreadsFirstMarkedInAKeyDestructorLeaveTheList) {
-    InstallDirectory install;
-    const std::string path = install.addProvider("lifetime_hook", "libsd_hook.so");
-    const auto end = runInChild([&] { return releaseAfterManyExitingThreads(path); });
-    EXPECT_TRUE(end.clean()) << end.describe();
-}
 
 }  // namespace
 }  // namespace registry_test
