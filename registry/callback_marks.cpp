@@ -169,28 +169,42 @@ void holdNewNode(ThreadMarks* node) {
     pthread_mutexattr_setrobust(&robust, PTHREAD_MUTEX_ROBUST);
     pthread_mutex_init(&node->owner, &robust);
     pthread_mutexattr_destroy(&robust);
-    pthread_mutex_lock(&node->owner);
+    pthread_mutex_trylock(&node->owner);
 }
 
-// A node for the calling thread, on the list and held; null when no memory
-// can be had. Callers hold ListMutex.
-ThreadMarks* takeNode() {
-    if (ThreadMarks* node = freeNodes) {
-        freeNodes = node->next;
-        node->next = nullptr;
-        pthread_mutex_lock(&node->owner);
-        pushFront(listHead, node, &ThreadMarks::next, &ThreadMarks::previous);
-        return node;
-    }
+// A node given up by a thread that is gone, taken over where it lies on the
+// list (with any release it still owed), or null. Callers hold ListMutex;
+// the try-lock never waits, so it orders nothing after the list's lock.
+ThreadMarks* takeOverNode() {
     for (ThreadMarks* node = listHead; node != nullptr; node = node->next) {
         if (pthread_mutex_trylock(&node->owner) != EOWNERDEAD) continue;
         pthread_mutex_consistent(&node->owner);
         node->depth = 0;
-        return node;  // already on the list
+        return node;
     }
-    auto* node = new (std::nothrow) ThreadMarks{};
-    if (node == nullptr) return nullptr;
-    holdNewNode(node);
+    return nullptr;
+}
+
+// A node for the calling thread, on the list and held; null when no memory
+// can be had. An owner mutex is only ever taken with a try-lock (one that is
+// free, or one whose owner is gone): its owner holds it while it takes every
+// other lock, and a wait for it would order those locks after it.
+ThreadMarks* takeNode() {
+    ThreadMarks* node = nullptr;
+    {
+        std::lock_guard hold(ListMutex());
+        if (ThreadMarks* taken = takeOverNode()) return taken;
+        node = freeNodes;
+        if (node != nullptr) freeNodes = node->next;
+    }
+    if (node != nullptr) {
+        pthread_mutex_trylock(&node->owner);  // given back unlocked
+    } else {
+        node = new (std::nothrow) ThreadMarks{};
+        if (node == nullptr) return nullptr;
+        holdNewNode(node);
+    }
+    std::lock_guard hold(ListMutex());
     pushFront(listHead, node, &ThreadMarks::next, &ThreadMarks::previous);
     return node;
 }
@@ -303,10 +317,7 @@ void pauseBeforeRetry(uint32_t round) {
 ThreadMarks* registerThreadMarks() {
     if (currentThreadMarks != nullptr) return currentThreadMarks;
     std::call_once(listReady, prepareList);
-    {
-        std::lock_guard hold(ListMutex());
-        currentThreadMarks = takeNode();
-    }
+    currentThreadMarks = takeNode();
     if (currentThreadMarks != nullptr && exitKeyMade) pthread_setspecific(exitKey, currentThreadMarks);
     return currentThreadMarks;
 }

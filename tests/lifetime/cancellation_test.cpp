@@ -148,7 +148,13 @@ int cancelledCallback() {
     return 0;
 }
 
-using CancellationTest = RegistryTest;
+class CancellationTest : public RegistryTest {
+protected:
+    void SetUp() override {
+        if (lifetime_test::kUnderThreadSanitizer) GTEST_SKIP() << "ThreadSanitizer cannot follow the cancellation";
+        RegistryTest::SetUp();
+    }
+};
 
 TEST_F(CancellationTest, ACancelledFirstInitLeavesTheRegistryAsAFaultWould) {
     InstallDirectory install;

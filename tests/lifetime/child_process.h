@@ -15,6 +15,22 @@
 
 namespace lifetime_test {
 
+// ThreadSanitizer keeps its own state of a thread until the last round of
+// key destructors and ends it there, and does not follow a cancellation's
+// unwind out of its interceptors: the cases that need either run in the
+// other builds only.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr bool kUnderThreadSanitizer = true;
+#else
+inline constexpr bool kUnderThreadSanitizer = false;
+#endif
+#else
+inline constexpr bool kUnderThreadSanitizer = false;
+#endif
+
 struct ChildEnd {
     bool timedOut = false;
     int status = 0;

@@ -137,7 +137,11 @@ int releaseAfterManyExitingThreads(When when, const std::string& path) {
 
 class ThreadExitTest : public RegistryTest, public ::testing::WithParamInterface<When> {};
 
+// Under ThreadSanitizer, whose state of the thread ends in the last round.
+bool outOfReach(When when) { return lifetime_test::kUnderThreadSanitizer && waitsForTheLastRound(when); }
+
 TEST_P(ThreadExitTest, TheLastDeInitWaitsForAConversionInAKeyDestructor) {
+    if (outOfReach(GetParam())) GTEST_SKIP() << "ThreadSanitizer ends its thread state in the last round";
     InstallDirectory install;
     const std::string path = install.addProvider("lifetime_hook", "libsd_hook.so");
     const auto end = runInChild([&] { return lastDeInitWaitsForTheExitingThread(GetParam(), path); });
@@ -147,6 +151,7 @@ TEST_P(ThreadExitTest, TheLastDeInitWaitsForAConversionInAKeyDestructor) {
 // Threads one after another, each calling the library only from its key
 // destructor; then a release walks the list of thread marks.
 TEST_P(ThreadExitTest, ThreadsFirstMarkedInAKeyDestructorLeaveTheListSound) {
+    if (outOfReach(GetParam())) GTEST_SKIP() << "ThreadSanitizer ends its thread state in the last round";
     InstallDirectory install;
     const std::string path = install.addProvider("lifetime_hook", "libsd_hook.so");
     const auto end = runInChild([&] { return releaseAfterManyExitingThreads(GetParam(), path); });

@@ -262,6 +262,23 @@ private:
 
 // ---- Threads that end in key destructors, and first SDInits cancelled ------------
 
+// ThreadSanitizer ends its own state of a thread in the last round of key
+// destructors and does not follow a cancellation's unwind out of its
+// interceptors: under it the destructors convert in the first two rounds (the
+// library's own key destructor then runs by the third), and no thread is
+// cancelled.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool underThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool underThreadSanitizer = true;
+#else
+constexpr bool underThreadSanitizer = false;
+#endif
+#else
+constexpr bool underThreadSanitizer = false;
+#endif
+
 // A host's per-thread state released by a pthread key destructor that makes
 // one last conversion: after the thread's C++ thread_local destructors, in
 // any of glibc's destructor rounds (the destructor asks for up to three more
@@ -319,7 +336,7 @@ void threadsEndingInKeyDestructors(uint64_t seed) {
     while (!stopping.load(std::memory_order_relaxed)) {
         auto* state = new ExitingState;
         state->convertFirst = random.below(2) == 0;
-        state->roundsBefore = random.below(PTHREAD_DESTRUCTOR_ITERATIONS);
+        state->roundsBefore = random.below(PTHREAD_DESTRUCTOR_ITERATIONS - (underThreadSanitizer ? 2 : 0));
         pthread_t thread;
         if (pthread_create(&thread, nullptr, exitingThreadBody, state) != 0) {
             delete state;
@@ -406,7 +423,7 @@ public:
     ExitAndCancelThreads(uint64_t seed, const std::string& folder) {
         pthread_key_create(&exitingKey, endInKeyDestructor);
         threads_.emplace_back(threadsEndingInKeyDestructors, seed);
-        threads_.emplace_back(threadsCancelledInsideInit, folder + "libsd_hook.so");
+        if (!underThreadSanitizer) threads_.emplace_back(threadsCancelledInsideInit, folder + "libsd_hook.so");
     }
 
     // After the workers: a cancelled first SDInit leaves the providers it had
