@@ -39,7 +39,8 @@
 //                  | only, and makes the list's lock | a guarded body returns into it | child; the list's
 //                  | anew                            | in both processes              | lock is not taken
 //
-// tests/lifetime holds a test for each cell that can happen.
+// tests/lifetime (and tests/guard for faults outside a guard) hold a test for
+// each cell that can happen.
 #include "registry/callback_marks.h"
 
 #include <linux/membarrier.h>
