@@ -5,6 +5,8 @@
 // into the registry's tables.
 #include "registry/provider_scan.h"
 
+#include <cxxabi.h>
+
 #include <cstring>
 #include <string>
 
@@ -26,6 +28,9 @@ constexpr SDResult kProbeFailed = 2;
 SDResult probeProvider(const SDChar* fileName, SDModuleEntry& entry);
 // Closes a scan that is abandoned before it ran out of files.
 void closeProviderScan();
+// Loads `candidate` and every provider the scan finds after it; `asking`
+// holds the serial of the module whose entry points run.
+SDResult loadFoundProviders(Registry& registry, SDModuleEntry& candidate, uint64_t& asking);
 
 // The directory search in progress; carried from findFirstProvider to the
 // calls of findNextProvider. Touched only with the registry lock held.
@@ -197,11 +202,31 @@ void releaseModule(SDModuleEntry& entry) {
 
 }  // namespace
 
-SDResult loadAllProviders(Registry& registry) {
+// The forced unwind has no object to bind, which the null check would
+// report, so that check is off here.
+__attribute__((no_sanitize("null"))) SDResult loadAllProviders(Registry& registry) {
     forgetScannedProviders(registry);
 
     SDModuleEntry candidate{};
     if (findFirstProvider(candidate) != SD_OK) return SD_OK;
+    // The module being asked for its schemas, 0 between modules.
+    uint64_t asking = 0;
+    try {
+        return loadFoundProviders(registry, candidate, asking);
+    } catch (abi::__forced_unwind&) {
+        // The thread was cancelled inside a provider's entry point: that
+        // provider goes as after a fault there (its library once the thread
+        // has ended), the scan closes, and no use is counted, so the next
+        // SDInit loads every provider again.
+        if (asking != 0) removeModuleBySerial(registry, asking);
+        closeProviderScan();
+        throw;
+    }
+}
+
+namespace {
+
+SDResult loadFoundProviders(Registry& registry, SDModuleEntry& candidate, uint64_t& asking) {
     do {
         if (appendModule(registry, candidate) != SD_OK) {
             releaseModule(candidate);
@@ -211,6 +236,7 @@ SDResult loadAllProviders(Registry& registry) {
         }
         const uint32_t index = registry.moduleCount - 1;
         const ModuleSlot module = registry.modules[index];
+        asking = module.serial;
         SchemaLoad load;
         ScanObserver* observer = providerScanObserver;
         if (observer != nullptr && observer->schemaJudged != nullptr) {
@@ -231,8 +257,11 @@ SDResult loadAllProviders(Registry& registry) {
         } else {
             tellProviderFinished(ProviderOutcome::Kept);
         }
+        asking = 0;
     } while (findNextProvider(candidate) == SD_OK);
     return SD_OK;
 }
+
+}  // namespace
 
 }  // namespace tavsd
