@@ -21,7 +21,7 @@ enum class ProviderOutcome : uint8_t {
     OutOfMemory,     // the load stopped here with SDERR_NOMEMORY
 };
 
-// Watches the scan, for diagnostic tools. Every callback may be null and runs
+// Watches the scan, for tests. Every callback may be null and runs
 // with the registry lock held; `fileName` is the name found in the install
 // directory. For each file: fileProbed; then, for a loaded one, schemaJudged
 // once per record it gives, and providerFinished. admitFile, when present,

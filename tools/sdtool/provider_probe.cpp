@@ -114,8 +114,9 @@ void tell(int report, const std::string& line) {
             SDSchemaInfo info;
             std::memset(&info, 0, sizeof info);
             entry.getSchemaInfo(index, &info);
-            tell(report, "S " + std::to_string(index) + " " + std::to_string(static_cast<int>(tavsd::judgeSchema(info))) +
-                             " " + std::to_string(info.namespaceNumber) + " " + hexText(boundedText(info.uri)) + " " +
+            tell(report, "S " + std::to_string(index) + " " +
+                             std::to_string(static_cast<int>(tavsd::judgeSchema(info))) + " " +
+                             std::to_string(info.namespaceNumber) + " " + hexText(boundedText(info.uri)) + " " +
                              hexText(boundedText(info.prefix)));
         }
         tell(report, "D");
@@ -268,7 +269,9 @@ char readSteps(const std::string& text, FileProbe& probe) {
             if (space == std::string_view::npos) break;
             from = space + 1;
         }
-        auto number = [&](size_t i) { return i < fields.size() ? std::strtoul(std::string(fields[i]).c_str(), nullptr, 10) : 0; };
+        auto number = [&](size_t i) {
+            return i < fields.size() ? std::strtoul(std::string(fields[i]).c_str(), nullptr, 10) : 0;
+        };
         auto textAt = [&](size_t i) { return i < fields.size() ? unhexText(fields[i]) : std::string(); };
         if (fields[0] == "O") {
             step = 'O';
@@ -343,7 +346,8 @@ FileProbe probeInOwnProcess(const SDChar* fileName, double seconds) {
     // Ended inside an entry point: the provider is passed over with the
     // records judged before.
     if (step == 'A') {
-        probe.end = finished ? ProviderEnd::Faulted : ProviderEnd::Stalled;
+        const bool stalled = !finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM);
+        probe.end = stalled ? ProviderEnd::Stalled : ProviderEnd::Faulted;
         return probe;
     }
     // Ended while the loader ran its constructors or destructors.

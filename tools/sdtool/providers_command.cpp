@@ -91,8 +91,8 @@ FileReport reportOf(const std::u16string& name, FileProbe probe) {
     report.kept = probe.end == ProviderEnd::Kept;
     for (ProbedSchema& schema : probe.schemas) {
         report.schemas.push_back(SchemaReport{schema.index, schema.rule == tavsd::SchemaRule::Accepted,
-                                              tavsd::schemaRuleText(schema.rule), schema.number,
-                                              std::move(schema.uri), std::move(schema.prefix)});
+                                              tavsd::schemaRuleText(schema.rule), schema.number, std::move(schema.uri),
+                                              std::move(schema.prefix)});
     }
     return report;
 }
@@ -141,7 +141,8 @@ int runProviders(const Invocation& invocation) {
 
     const double seconds = probeTimeLimit();
     std::vector<FileReport> reports;
-    for (const std::u16string& name : foundFiles()) reports.push_back(reportOf(name, probeInOwnProcess(name.c_str(), seconds)));
+    for (const std::u16string& name : foundFiles())
+        reports.push_back(reportOf(name, probeInOwnProcess(name.c_str(), seconds)));
     // Nothing is registered here, so nothing can fail as the registry's
     // load would; the field stays for the readers of the JSON form.
     const SDResult result = SD_OK;
