@@ -39,7 +39,7 @@ namespace {
 constexpr double kDefaultSeconds = 10;
 constexpr double kFewestSeconds = 0.01;
 constexpr double kMostSeconds = 3600;
-// The probe's status when the file was loaded and unloaded without harm.
+// The probe's status when the file was inspected and unloaded without harm.
 constexpr int kCameThrough = 73;
 
 // The probe's report descriptor in a spawned probe process.
@@ -228,7 +228,7 @@ bool collectWithin(pid_t child, int report, double seconds, std::string& text, i
     // Readable once the child has ended; without it (an old kernel), ask
     // again after pauses that grow to 20 ms.
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
-    bool open = true;
+    bool reading = true;
     int pauseMs = 1;
     bool ended = false;
     for (;;) {
@@ -241,16 +241,16 @@ bool collectWithin(pid_t child, int report, double seconds, std::string& text, i
         if (left <= 0) break;
         pollfd watch[2];
         nfds_t count = 0;
-        if (open) watch[count++] = pollfd{report, POLLIN, 0};
+        if (reading) watch[count++] = pollfd{report, POLLIN, 0};
         if (pidfd >= 0) watch[count++] = pollfd{pidfd, POLLIN, 0};
         int wait = static_cast<int>(std::ceil(left * 1000));
         if (pidfd < 0) {
             wait = wait < pauseMs ? wait : pauseMs;
             pauseMs = pauseMs * 2 > 20 ? 20 : pauseMs * 2;
         }
-        if (poll(watch, count, wait) > 0 && open && watch[0].revents != 0) open = readReport(report, text);
+        if (poll(watch, count, wait) > 0 && reading && watch[0].revents != 0) reading = readReport(report, text);
     }
-    if (open) readReport(report, text);
+    if (reading) readReport(report, text);
     if (pidfd >= 0) close(pidfd);
     return ended;
 }
