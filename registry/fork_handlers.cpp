@@ -1,12 +1,18 @@
 // The fork handlers and the loader lock.
 //
 // Lock order: the registry lock, then the loader lock (the first SDInit
-// loads providers under the registry lock). A release outside the registry
-// lock holds the loader lock alone, and a provider's destructor may then
-// take the registry lock: the handler never waits for the loader lock
-// while it holds the registry lock. It tries it, and when a release is
-// under way lets go of the registry lock, waits for the release's loader
-// call to end, and starts again.
+// loads providers under the registry lock), then the mutex under which a
+// lock handle is asked for (its holder waits for nothing else, and may hold
+// the other two: a provider's constructor that calls SDInit). A release
+// outside the registry lock holds the loader lock alone, and a provider's
+// destructor may then take the registry lock: the handler never waits for
+// the loader lock while it holds the registry lock. It tries it, and when a
+// release is under way lets go of the registry lock, waits for the
+// release's loader call to end, and starts again.
+//
+// With no handle stored yet no locked operation has changed anything, and
+// none is taken: a fork must not ask the lock table for one. Holding the
+// handle mutex keeps it so until after the fork.
 #include "registry/fork_handlers.h"
 
 #include <pthread.h>
@@ -76,23 +82,34 @@ constinit LoaderLock loaderLock;
 void* forkRegistryHandle = nullptr;
 bool forkRegistryLocked = false;
 
+bool handleStored() { return lockHandle.load(std::memory_order_acquire) != nullptr; }
+
 void beforeFork() {
     for (;;) {
-        bool obtained = false;
-        void* handle = lockRegistry(obtained);
-        if (loaderLock.tryLock()) {
+        const bool stored = handleStored();
+        bool locked = false;
+        void* handle = stored ? lockRegistry(locked) : nullptr;
+        if (!loaderLock.tryLock()) {
+            if (locked) unlockRegistry(handle);
+            loaderLock.lock();
+            loaderLock.unlock();
+            continue;
+        }
+        holdHandleCreation();
+        if (stored || !handleStored()) {
             forkRegistryHandle = handle;
-            forkRegistryLocked = obtained;
+            forkRegistryLocked = locked;
             return;
         }
-        if (obtained) unlockRegistry(handle);
-        loaderLock.lock();
+        // A handle came meanwhile: its operation may be inside the lock.
+        releaseHandleCreation();
         loaderLock.unlock();
     }
 }
 
 // In the parent, and in the child, whose one thread is the forking thread.
 void afterFork() {
+    releaseHandleCreation();
     loaderLock.unlock();
     if (forkRegistryLocked) unlockRegistry(forkRegistryHandle);
 }
