@@ -2,7 +2,8 @@
 // folder of real providers, registration and deregistration of modules that
 // each thread loads and unloads itself (dlopen, dlclose), contexts, the
 // queries and the code-58/59 conversions that call into provider code, for
-// a chosen time. It checks that every result is one the call may give, that
+// a chosen time, and one more thread forks children that use the library
+// meanwhile. It checks that every result is one the call may give, that
 // the whole run keeps making progress, and that the host heap is back to its
 // starting count at the end.
 //
@@ -11,6 +12,8 @@
 // Exit status 0 when clean; 1 with the findings on stderr.
 #include <dlfcn.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,7 +21,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +66,10 @@ void expectOneOf(const char* what, SDResult result, std::initializer_list<SDResu
         if (result == one) return;
     finding(what, result);
 }
+
+// The soak's own dlopen and dlclose of the threads' modules, which tavsd
+// cannot make a fork wait for: the forking thread holds this across fork.
+std::mutex ownLoaderCalls;
 
 struct Random {
     uint64_t state;
@@ -133,6 +142,7 @@ private:
     void registerOwn() {
         if (module_.registered) return deRegisterOwn();
         if (module_.library == nullptr) {
+            std::lock_guard loading(ownLoaderCalls);
             module_.library = dlopen(module_.path.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (module_.library == nullptr) return finding("dlopen of the thread's module", -1);
             module_.count = reinterpret_cast<SDGetSchemaCountFn>(dlsym(module_.library, "SDGetSchemaCount"));
@@ -159,7 +169,10 @@ private:
     }
 
     void unloadOwn() {
-        if (module_.library != nullptr) dlclose(module_.library);
+        if (module_.library != nullptr) {
+            std::lock_guard releasing(ownLoaderCalls);
+            dlclose(module_.library);
+        }
         module_.library = nullptr;
         module_.count = nullptr;
         module_.info = nullptr;
@@ -258,6 +271,59 @@ private:
     uint64_t local_ = 0;
 };
 
+// Forks while the workers load and release providers; each child makes one
+// cycle of its own (SDInit, SDCreate, a query, SDDeInit) and must end, clean,
+// within the limit.
+std::atomic<uint64_t> forks{0};
+
+int childCycle() {
+    if (SDInit() != SD_OK) return 1;
+    SDContext* context = nullptr;
+    if (SDCreate(&context) != SD_OK) return 2;
+    uint16_t index = 0;
+    const SDResult found = SDGetNamespaceId(context, uriOf(95).c_str(), &index);
+    SDDestroy(context);
+    SDDeInit();
+    return found == SD_OK ? 0 : 3;
+}
+
+// The child's wait status, or -1 when it overran the limit and was killed.
+int waitForChild(pid_t child) {
+    const auto limit = Clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) return status;
+        if (Clock::now() > limit) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void forkWhileOthersRelease(uint64_t seed) {
+    Random random{seed};
+    while (!stopping.load(std::memory_order_relaxed)) {
+        std::this_thread::sleep_for(std::chrono::microseconds(random.below(5000)));
+        pid_t child = 0;
+        {
+            std::lock_guard noOwnLoaderCall(ownLoaderCalls);
+            child = fork();
+        }
+        // By the system call itself: the parent's exit work is not the child's.
+        if (child == 0) syscall(SYS_exit_group, childCycle());
+        if (child < 0) return finding("fork", -1);
+        const int status = waitForChild(child);
+        forks.fetch_add(1, std::memory_order_relaxed);
+        if (status == -1) {
+            finding("a forked child (it hung)", -1);
+        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            finding("a forked child (its wait status)", status);
+        }
+    }
+}
+
 struct Options {
     double seconds = 10;
     unsigned threads = 8;
@@ -325,6 +391,7 @@ int main(int argc, char** argv) {
     for (unsigned t = 0; t < options.threads; ++t) {
         threads.emplace_back([&, t] { Worker(options.seed * 1000003u + t, modules[t]).run(); });
     }
+    threads.emplace_back(forkWhileOthersRelease, options.seed ^ 0xF0F0);
 
     // Progress is checked every few seconds: a run that stops moving is a hang.
     const auto end = Clock::now() + std::chrono::duration<double>(options.seconds);
@@ -365,6 +432,7 @@ int main(int argc, char** argv) {
     }
     std::printf("  %-20s %12llu\n", "total", static_cast<unsigned long long>(total));
     std::printf("  %-20s %12llu\n", "found no registry", static_cast<unsigned long long>(noRegistry.load()));
+    std::printf("  %-20s %12llu\n", "forked children", static_cast<unsigned long long>(forks.load()));
 
     // Nothing outstanding: no registry, and the heap as it was.
     SDContext* context = nullptr;
