@@ -273,7 +273,20 @@ private:
 
 // Forks while the workers load and release providers; each child makes one
 // cycle of its own (SDInit, SDCreate, a query, SDDeInit) and must end, clean,
-// within the limit.
+// within the limit. Not under AddressSanitizer: its allocator (in the
+// runtime of this toolchain) keeps its own locks across fork, so a child
+// forked while another thread allocates can block in its first allocation.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kForkThread = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kForkThread = false;
+#else
+constexpr bool kForkThread = true;
+#endif
+#else
+constexpr bool kForkThread = true;
+#endif
 std::atomic<uint64_t> forks{0};
 
 int childCycle() {
@@ -391,7 +404,7 @@ int main(int argc, char** argv) {
     for (unsigned t = 0; t < options.threads; ++t) {
         threads.emplace_back([&, t] { Worker(options.seed * 1000003u + t, modules[t]).run(); });
     }
-    threads.emplace_back(forkWhileOthersRelease, options.seed ^ 0xF0F0);
+    if (kForkThread) threads.emplace_back(forkWhileOthersRelease, options.seed ^ 0xF0F0);
 
     // Progress is checked every few seconds: a run that stops moving is a hang.
     const auto end = Clock::now() + std::chrono::duration<double>(options.seconds);
