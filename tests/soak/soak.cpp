@@ -288,6 +288,9 @@ constexpr bool kForkThread = true;
 constexpr bool kForkThread = true;
 #endif
 std::atomic<uint64_t> forks{0};
+// Forks the system refused (EAGAIN, ENOMEM): the machine's limits, not a
+// finding; the thread tries again a little later.
+std::atomic<uint64_t> forksRefused{0};
 
 int childCycle() {
     if (SDInit() != SD_OK) return 1;
@@ -326,7 +329,11 @@ void forkWhileOthersRelease(uint64_t seed) {
         }
         // By the system call itself: the parent's exit work is not the child's.
         if (child == 0) syscall(SYS_exit_group, childCycle());
-        if (child < 0) return finding("fork", -1);
+        if (child < 0) {
+            forksRefused.fetch_add(1, std::memory_order_relaxed);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
         const int status = waitForChild(child);
         forks.fetch_add(1, std::memory_order_relaxed);
         if (status == -1) {
@@ -446,6 +453,7 @@ int main(int argc, char** argv) {
     std::printf("  %-20s %12llu\n", "total", static_cast<unsigned long long>(total));
     std::printf("  %-20s %12llu\n", "found no registry", static_cast<unsigned long long>(noRegistry.load()));
     std::printf("  %-20s %12llu\n", "forked children", static_cast<unsigned long long>(forks.load()));
+    std::printf("  %-20s %12llu\n", "forks refused", static_cast<unsigned long long>(forksRefused.load()));
 
     // Nothing outstanding: no registry, and the heap as it was.
     SDContext* context = nullptr;
