@@ -17,11 +17,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <csignal>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -291,6 +292,7 @@ std::atomic<uint64_t> forks{0};
 // Forks the system refused (EAGAIN, ENOMEM): the machine's limits, not a
 // finding; the thread tries again a little later.
 std::atomic<uint64_t> forksRefused{0};
+std::atomic<int> refusal{0};  // the errno of the latest
 
 int childCycle() {
     if (SDInit() != SD_OK) return 1;
@@ -330,6 +332,7 @@ void forkWhileOthersRelease(uint64_t seed) {
         // By the system call itself: the parent's exit work is not the child's.
         if (child == 0) syscall(SYS_exit_group, childCycle());
         if (child < 0) {
+            refusal.store(errno, std::memory_order_relaxed);
             forksRefused.fetch_add(1, std::memory_order_relaxed);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
@@ -453,7 +456,9 @@ int main(int argc, char** argv) {
     std::printf("  %-20s %12llu\n", "total", static_cast<unsigned long long>(total));
     std::printf("  %-20s %12llu\n", "found no registry", static_cast<unsigned long long>(noRegistry.load()));
     std::printf("  %-20s %12llu\n", "forked children", static_cast<unsigned long long>(forks.load()));
-    std::printf("  %-20s %12llu\n", "forks refused", static_cast<unsigned long long>(forksRefused.load()));
+    std::printf("  %-20s %12llu%s%s\n", "forks refused", static_cast<unsigned long long>(forksRefused.load()),
+                forksRefused.load() != 0 ? "  the latest: " : "",
+                forksRefused.load() != 0 ? std::strerror(refusal.load()) : "");
 
     // Nothing outstanding: no registry, and the heap as it was.
     SDContext* context = nullptr;
