@@ -8,9 +8,12 @@
 // does not check on unlock: the forking thread, the only thread of a child,
 // can then give back in the child what it took before the fork.
 //
-// fork: every lock is taken before the fork and given back after it in both
-// processes, as the C library does for its heap, so that a child never
-// starts with a lock held by a thread it does not have.
+// fork: no named lock is taken around it, since that would nest them in an
+// order of the table's own against the order the host nests them in. The
+// child's one thread is the forking thread: the locks it held stay held, at
+// their depth, and every other lock starts free in the child, as the C
+// library does for its own locks. Only the directory is held across the
+// fork, so that the child's copy is whole.
 #include <pthread.h>
 
 #include <atomic>
@@ -27,7 +30,7 @@
 namespace {
 
 struct NamedLock {
-    std::mutex mutex;
+    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
     uint32_t handles = 0;
     // Who holds the mutex and how often: owner and depth change only while it
     // is held, so the holder reads them exactly and any other thread sees
@@ -85,7 +88,7 @@ void Acquire(NamedLock* lock) {
         ++lock->depth;
         return;
     }
-    lock->mutex.lock();
+    pthread_mutex_lock(&lock->mutex);
     lock->depth = 1;
     lock->owner.store(pthread_self(), std::memory_order_relaxed);
     lock->owned.store(true, std::memory_order_relaxed);
@@ -96,7 +99,7 @@ void Release(NamedLock* lock) {
     if (!HeldByThisThread(lock)) return;
     if (--lock->depth > 0) return;
     lock->owned.store(false, std::memory_order_relaxed);
-    lock->mutex.unlock();
+    pthread_mutex_unlock(&lock->mutex);
 }
 
 void Lock(void* handle) {
@@ -107,22 +110,24 @@ void Unlock(void* handle) {
     if (handle != nullptr) Release(static_cast<NamedLock*>(handle));
 }
 
-// The named locks first, then the directory's mutex: a thread that holds a
-// named lock may be about to create one.
-void BeforeFork() {
-    for (NamedLock* lock = createdLocks.load(std::memory_order_acquire); lock != nullptr; lock = lock->nextCreated)
-        Acquire(lock);
-    directoryMutex.lock();
-}
+// A thread that holds the directory's mutex waits for nothing else.
+void BeforeFork() { directoryMutex.lock(); }
 
-// In the parent, and in the child, whose one thread is the forking thread.
-void AfterFork() {
+void AfterForkInParent() { directoryMutex.unlock(); }
+
+// The child's only thread is the one that forked; a lock another thread held
+// (or was taking or giving back) starts afresh.
+void AfterForkInChild() {
+    for (NamedLock* lock = createdLocks.load(std::memory_order_acquire); lock != nullptr; lock = lock->nextCreated) {
+        if (HeldByThisThread(lock)) continue;
+        lock->mutex = PTHREAD_MUTEX_INITIALIZER;
+        lock->depth = 0;
+        lock->owned.store(false, std::memory_order_relaxed);
+    }
     directoryMutex.unlock();
-    for (NamedLock* lock = createdLocks.load(std::memory_order_acquire); lock != nullptr; lock = lock->nextCreated)
-        Release(lock);
 }
 
-[[maybe_unused]] const int forkHandlers = pthread_atfork(BeforeFork, AfterFork, AfterFork);
+[[maybe_unused]] const int forkHandlers = pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
 
 SYSLockTable lockTable = {CreateLock, DestroyLock, Lock, Unlock};
 

@@ -82,6 +82,11 @@ namespace {
 #endif
 #endif
 
+#ifdef TAVSD_THREAD_SANITIZER
+extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
+#endif
+
 long callMembarrier(int command) { return syscall(SYS_membarrier, command, 0, 0); }
 
 // Registers the process for fences on all its threads; false where the kernel
@@ -243,8 +248,13 @@ __attribute__((destructor)) void deleteExitKey() {
 // its releases wait for ever, and the list's lock may have been held by one
 // of them. The child starts the list afresh from its own thread, so the lock
 // is not taken around the fork: a thread that holds the registry lock may be
-// waiting for it while the host's fork handler waits for the registry lock.
+// waiting for it while the fork handler waits for the registry lock.
 void afterForkInChild() {
+#ifdef TAVSD_THREAD_SANITIZER
+    // What the child rewrites, the parent's other threads touched last, and
+    // they do not exist here: ThreadSanitizer cannot order that.
+    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+#endif
     new (listMutexRoom) std::mutex;
     // The child is a process of its own: it registers again or does without.
     if (releaserFencesAll.load(std::memory_order_relaxed) && !registerForFences())
@@ -277,6 +287,9 @@ void afterForkInChild() {
             pushFront(releasesHead, node, &PendingRelease::nextInProcess, &PendingRelease::previousInProcess);
         }
     }
+#ifdef TAVSD_THREAD_SANITIZER
+    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+#endif
 }
 
 void prepareList() {

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "registry/callback_marks.h"
+#include "registry/fork_handlers.h"
 #include "registry/loader_calls.h"
 #include "registry/locking.h"
 #include "registry/provider_scan.h"
@@ -43,6 +44,9 @@ void tearDown(Registry& registry) {
 
 SDResult initialise() {
     if (insideEntryPoint()) return SDERR_REENTERED;
+    // Before the first SDInit there is no registry and no provider library
+    // for a fork to wait for.
+    installForkHandlers();
     // Every SDInit asks for the lock's handle, before it locks.
     createLockHandle();
     const SDResult initialised = lockedOperation(SD_OK, [](SDResult& result) {

@@ -1,10 +1,12 @@
 // The dynamic loader's calls on provider libraries, each run unguarded with a
-// note on stderr prepared beforehand for the fault that cannot be recovered.
+// note on stderr prepared beforehand for the fault that cannot be recovered,
+// and under the loader lock, which fork waits for.
 #include "registry/loader_calls.h"
 
 #include <cstdio>
 
 #include "registry/exception_guard.h"
+#include "registry/fork_handlers.h"
 #include "tavsd/tavhost.h"
 
 namespace tavsd {
@@ -56,6 +58,7 @@ void* openProviderLibrary(const SDChar* fullName) {
         const SDChar* name;
         void* library;
     } open{fullName, nullptr};
+    LoaderCall loading;
     runUnguarded(note, [](void* argument) {
         auto* call = static_cast<Open*>(argument);
         call->library = UTLoadLibraryNP(call->name, 0);
@@ -71,6 +74,7 @@ void closeProviderLibrary(void* library) {
                   "tavsd: the provider %s failed while the dynamic loader ran its destructors; "
                   "this cannot be recovered from, the process ends\n",
                   name);
+    LoaderCall releasing;
     runUnguarded(note, [](void* argument) { UTFreeLibraryNP(argument); }, library);
 }
 

@@ -55,6 +55,9 @@ void createLockHandle() {
     }
 }
 
+void holdHandleCreation() { handleCreation.lock(); }
+void releaseHandleCreation() { handleCreation.unlock(); }
+
 void destroyLockHandle() {
     SYSLockTable* table = LockTable();
     if (table != nullptr && table->destroy != nullptr) table->destroy(lockHandle.load());

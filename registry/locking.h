@@ -23,6 +23,10 @@ void createLockHandle();
 // SDDeInit's call of the lock table's destroy, made after it unlocks: gives
 // up one handle; the lock stays usable for the other holders.
 void destroyLockHandle();
+// Hold and give back the mutex under which a handle is asked for, across
+// fork: a thread that holds it only calls the lock table's create.
+void holdHandleCreation();
+void releaseHandleCreation();
 
 // Locks through the lock table and returns the handle it locked with, which
 // the unlock must be given: a handle stored meanwhile by another thread's
