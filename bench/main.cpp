@@ -418,8 +418,12 @@ private:
         }
         for (const Target* target : shortRows) std::printf("\nwhat bounds %s: %s\n", target->row, target->shortBecause);
         printLinearity();
-        std::printf("\nsummary: level %s: %d of %d targets met%s%s\n", levelName, met, judgedCount,
-                    missed.empty() ? "" : "; not met: ", missed.c_str());
+        if (judgedCount == 0) {
+            std::printf("\nsummary: level %s: no targets at this level\n", levelName);
+        } else {
+            std::printf("\nsummary: level %s: %d of %d targets met%s%s\n", levelName, met, judgedCount,
+                        missed.empty() ? "" : "; not met: ", missed.c_str());
+        }
         writeCsv(all);
     }
 
