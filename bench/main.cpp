@@ -103,23 +103,27 @@ const std::vector<Target>& targets() {
         {"double text", 0.7},
         {"dateTime parse", 0.2, nullptr, true,
          "the extent scan's exit: the aligned block that holds the terminator changes with each text's length "
-         "and alignment, one misprediction a text on the large corpus, and no read may go past that block; with "
-         "AVX-512 (one masked load, one byte gather, two compares, about 100 instructions) the row took about 15 "
-         "ns, of which the harness 2.6 and the extent scan with its misprediction 7.7 (3.3 on the small corpus); "
-         "the same reading with the extent from an unbounded read within the page (which the block rule forbids) "
-         "took 11 ns; compare the row's floor: extent on the large corpus"},
+         "and alignment, one misprediction a text on the large corpus, and no read may go past that block; "
+         "finding the end alone (floor: extent) takes about 7 of the row's 12-13 ns there, the fields at fixed "
+         "places 3.6; on the repeating corpus the row (9-10 ns) sits at the target against libxml2 (47), the "
+         "extent 3.7 of it; the same reading with the extent from an unbounded read within the page (which the "
+         "block rule forbids) took 11 ns on the large corpus"},
         {"duration parse", 0.3, nullptr, true,
          "the extent and the chain behind it: the wide reading (AVX-512 and BMI2) does a fixed ~165 instructions "
-         "a text with one branch that depends on it, the extent's, which must read the text's aligned blocks one "
-         "after another (none past the terminator's); its misprediction costs 5-9 ns on the large corpus; the "
-         "rest is one chain of ~100 cycles (loads, byte classes, the stops' compress, the digits' gather and "
-         "conversion, the seconds' exact division) that the reorder window overlaps over under two texts"},
+         "a text with one branch that depends on it, the extent's (floor: extent 8.5 ns on the large corpus), "
+         "and one chain of ~100 cycles behind it (loads, byte classes, the stops' compress, the digits' gather "
+         "and conversion, the seconds' exact division); on the repeating corpus that fixed work (17 ns) meets "
+         "short texts that libxml2 reads in 28, where the plain reading of one field would do (a one-field "
+         "reader with no checks, floor: fixed layout, takes 13 there)"},
         {"dateTime text", 0.15},
         {"duration text", 0.3, nullptr, true,
          "mispredictions: the writer branches on each present field and each number's digit count, which mixed "
-         "field sets make unpredictable (the same code predicted is 3-5 times faster); a writer without those "
-         "branches (every field written, the six numbers converted in one AVX-512 register, masked stores) "
-         "measured 0.13-0.18 of snprintf on the large corpus but 47-56 ns on the small one, so it was not kept"},
+         "field sets make unpredictable; a naive writer of the present fields as integers with no checks "
+         "(floor: fixed layout) is itself 0.65 of {fmt}'s compiled format_to on the large corpus and 0.68 on "
+         "the repeating one, so the target is below what a writer that branches per field reaches; a writer "
+         "without those branches (every field written, the six numbers converted in one AVX-512 register, "
+         "masked stores) measured 0.13-0.18 of snprintf on the large corpus but 47-56 ns on the small one, so "
+         "it was not kept"},
         {"namespace lookup 4095", 1.5, "ours 65", false},
     };
     return all;
@@ -371,7 +375,7 @@ private:
                         } else {
                             rowShort = true;
                             char note[160];
-                            std::snprintf(note, sizeof note, "%s%s %s %.2f > %.2f", missed.empty() ? "" : "; ",
+                            std::snprintf(note, sizeof note, "%s%s %s %.3f > %.2f", missed.empty() ? "" : "; ",
                                           row.name.c_str(), corpusName(kCorpora[c]), ratio, bound);
                             missed += note;
                         }
