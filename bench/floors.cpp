@@ -34,7 +34,7 @@ template <auto kType>
 void extentFloor(benchmark::State& state) {
     const auto& texts = textsOf<kType>(state);
     passes(state, texts.size(),
-           [&](std::size_t i) { benchmark::DoNotOptimize(tavsd::boundedLength(texts.wide(i), kLongest)); });
+           [&](std::size_t i) { benchmark::DoNotOptimize(tavsd::internal::boundedLength(texts.wide(i), kLongest)); });
 }
 
 inline uint32_t digit(SDChar unit) { return static_cast<uint32_t>(unit) - '0'; }

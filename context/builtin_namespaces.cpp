@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 constexpr SDId kXmlLangId = 0x7C008001u;
@@ -98,4 +98,4 @@ SDResult xmlGetAttributeIdFromName(SDId /*element*/, const SDChar* name, SDId* i
 
 }  // namespace
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -12,7 +12,7 @@
 #include "tavsd/tavhost.h"
 #include "tavsd/tavsd.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 // A new context holds 65 entries; this room takes them and the first
@@ -99,4 +99,4 @@ SDResult discardContext(SDContext* context) {
     return SD_OK;
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

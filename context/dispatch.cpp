@@ -14,7 +14,7 @@
 #include "registry/callback_marks.h"
 #include "tavsd/tavsd.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 constexpr size_t kConverterTableSize = 62;
@@ -79,4 +79,4 @@ SDResult convertToString(const SDContext* context, SDId id, const void* value, S
                      &ConverterPair::toString, value, out);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

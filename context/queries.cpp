@@ -11,7 +11,7 @@
 #include "registry/callback_marks.h"
 #include "tavsd/tavsd.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 const SchemaRecord* recordOfId(const SDContext* context, SDId id) {
@@ -115,4 +115,4 @@ SDResult queryAttributeIdFromName(const SDContext* context, uint16_t ns, SDId el
     return markNamespace(result, ns, id);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

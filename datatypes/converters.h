@@ -5,7 +5,7 @@
 
 #include "tavsd/sdtypes.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 using FromStringConverter = SDResult (*)(const SDChar* text, void* value);
 using ToStringConverter = SDResult (*)(const void* value, SDStringRef* out);
@@ -61,4 +61,4 @@ double parseReal(const SDChar* text);
 double parseRealSpan(const SDChar* first, const SDChar* last);
 SDResult parseInt32Span(const SDChar* first, const SDChar* last, int32_t* value);
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -28,7 +28,7 @@
 #include "datatypes/readings.h"
 #include "datatypes/temporal.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 #if TAVSD_BUILDS_SSE2_READINGS
 
@@ -165,4 +165,4 @@ TAVSD_LEVEL_SSE2_TARGET SDResult parseDateTime_sse2(const SDChar* text, void* re
 
 #endif
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

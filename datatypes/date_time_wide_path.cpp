@@ -40,7 +40,7 @@
 #include <immintrin.h>
 #endif
 
-namespace tavsd {
+namespace tavsd::internal {
 
 #if TAVSD_BUILDS_AVX512_READINGS
 
@@ -365,4 +365,4 @@ TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDateTime_avx512
 
 #endif
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

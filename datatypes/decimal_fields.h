@@ -20,7 +20,7 @@
 #include "datatypes/text_primitives.h"
 #include "tavsd/sdtypes.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 namespace decimal_fields {
 
@@ -176,4 +176,4 @@ inline const SDChar* scanSecondsField(const SDChar* text, double* seconds) {
     return field.end;
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -25,7 +25,7 @@
 #include "datatypes/readings.h"
 #include "datatypes/temporal.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 namespace {
 
@@ -172,4 +172,4 @@ SDResult parseDuration_plain(const SDChar* text, void* value) {
 
 SDResult parseDuration(const SDChar* text, void* value) { return readAtLevel<Family::duration>(text, value); }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

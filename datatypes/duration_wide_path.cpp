@@ -55,7 +55,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-namespace tavsd {
+namespace tavsd::internal {
 
 #if TAVSD_BUILDS_AVX512_READINGS
 
@@ -401,4 +401,4 @@ TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDuration_avx512
 
 #endif
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -12,7 +12,7 @@
 #include "datatypes/powers_of_ten.h"
 #include "tavsd/sdtypes.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // Upper-case hexadecimal digits, indexed by nibble.
 inline constexpr SDChar kHexDigits[16] = {u'0', u'1', u'2', u'3', u'4', u'5', u'6', u'7',
@@ -62,4 +62,4 @@ constexpr uint32_t decimalDigitCount(Unsigned value) {
     }
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // Every power of ten that a double holds exactly.
 inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -43,4 +43,4 @@ inline constexpr uint64_t kPowersOfTen[20] = {
 inline constexpr uint32_t kPowersOfTen32[10] = {1u,      10u,      100u,      1000u,      10000u,
                                                 100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

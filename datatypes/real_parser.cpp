@@ -15,7 +15,7 @@
 #include "datatypes/real_parser_fast.h"
 #include "datatypes/text_primitives.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace real_parser {
 namespace {
 
@@ -215,4 +215,4 @@ SDResult parseFloat(const SDChar* text, void* value) {
     return SD_OK;
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -11,7 +11,7 @@
 
 #include "datatypes/text_primitives.h"
 
-namespace tavsd::real_parser {
+namespace tavsd::internal::real_parser {
 namespace {
 
 // Significant digits kept in the compact text. Every halfway point between
@@ -148,4 +148,4 @@ double nanWithPayload(bool negative, const SDChar* first, const SDChar* last) {
     return negative ? -nan : nan;
 }
 
-}  // namespace tavsd::real_parser
+}  // namespace tavsd::internal::real_parser

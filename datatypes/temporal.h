@@ -14,7 +14,7 @@
 
 #include "tavsd/sdtypes.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // ---- Character sets searched by the parsers ---------------------------------
 
@@ -106,4 +106,4 @@ SDResult formatChecked(Writer write, char* dest, std::size_t room, std::size_t* 
 // buffer is untouched and length reports the needed length.
 SDResult copyOut(const char* first, const char* last, SDStringRef* out);
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

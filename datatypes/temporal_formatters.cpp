@@ -10,7 +10,7 @@
 #include "datatypes/converters.h"
 #include "datatypes/temporal.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 namespace {
 
@@ -105,4 +105,4 @@ SDResult formatDateTime(const void* value, SDStringRef* out) {
     return copyOut(area, end, out);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -11,7 +11,7 @@
 #include "datatypes/formatter_digits.h"
 #include "datatypes/temporal.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 namespace {
 
@@ -124,4 +124,4 @@ SDResult formatDecimalText(int32_t value, char* dest, std::size_t room, std::siz
                                           room, length);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -12,7 +12,7 @@
 #include "datatypes/readings.h"
 #include "datatypes/temporal.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 namespace {
 
@@ -144,4 +144,4 @@ SDResult parseDateTime_plain(const SDChar* text, void* value) {
 // date_time_fast_path.cpp and the AVX-512 one of date_time_wide_path.cpp.
 SDResult parseDateTime(const SDChar* text, void* value) { return readAtLevel<Family::dateTime>(text, value); }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -32,11 +32,11 @@ SDDuration Garbage() {
 // Every path and the plain reading on the text at `text`.
 void CheckTwins(const SDChar* text) {
     SDDuration plain = Garbage();
-    const SDResult expected = tavsd::parseDuration_plain(text, &plain);
-    fuzz::ForEachReadingPath(tavsd::Family::duration, tavsd::parseDuration, [&](tavsd::Reading read, bool mayDecline) {
+    const SDResult expected = tavsd::internal::parseDuration_plain(text, &plain);
+    fuzz::ForEachReadingPath(tavsd::internal::Family::duration, tavsd::internal::parseDuration, [&](tavsd::internal::Reading read, bool mayDecline) {
         SDDuration parsed = Garbage();
         const SDResult result = read(text, &parsed);
-        if (mayDecline && result == tavsd::kDeclined) return;
+        if (mayDecline && result == tavsd::internal::kDeclined) return;
         FUZZ_CHECK(result == expected);
         FUZZ_CHECK(std::memcmp(&parsed, &plain, sizeof plain) == 0);
     });

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::Utf16Text input(data, size);
     const double expected = Reference(input.text(), input.length());
 
-    const double real = tavsd::parseReal(input.text());
+    const double real = tavsd::internal::parseReal(input.text());
     FUZZ_CHECK(SameReal(real, expected));
 
     double asDouble = -1.0;
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t n = input.length();
     const size_t first = n == 0 ? 0 : input[n - 1] % (n + 1);
     const size_t last = first + (n == 0 ? 0 : input[0] % (n - first + 1));
-    FUZZ_CHECK(SameReal(tavsd::parseRealSpan(input.text() + first, input.text() + last),
+    FUZZ_CHECK(SameReal(tavsd::internal::parseRealSpan(input.text() + first, input.text() + last),
                         Reference(input.text() + first, last - first)));
     return 0;
 }

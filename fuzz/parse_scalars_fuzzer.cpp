@@ -102,18 +102,18 @@ void CheckTextCopy(const fuzz::Utf16Text& input) {
 // in its block and the input's own units as garbage around it.
 void CheckFastPathAgainstPlain(const fuzz::Utf16Text& input) {
     struct Kind {
-        tavsd::Family family;
-        tavsd::Reading parse;
-        tavsd::Reading plain;
+        tavsd::internal::Family family;
+        tavsd::internal::Reading parse;
+        tavsd::internal::Reading plain;
         size_t size;
     };
-    static constexpr Kind kKinds[] = {{tavsd::Family::int32, tavsd::parseInt32, tavsd::parseInt32_plain, 4},
-                                      {tavsd::Family::int16, tavsd::parseInt16, tavsd::parseInt16_plain, 2},
-                                      {tavsd::Family::int8, tavsd::parseInt8, tavsd::parseInt8_plain, 1},
-                                      {tavsd::Family::uint32, tavsd::parseUInt32, tavsd::parseUInt32_plain, 4},
-                                      {tavsd::Family::uint16, tavsd::parseUInt16, tavsd::parseUInt16_plain, 2},
-                                      {tavsd::Family::uint8, tavsd::parseUInt8, tavsd::parseUInt8_plain, 1},
-                                      {tavsd::Family::uint64, tavsd::parseUInt64, tavsd::parseUInt64_plain, 8}};
+    static constexpr Kind kKinds[] = {{tavsd::internal::Family::int32, tavsd::internal::parseInt32, tavsd::internal::parseInt32_plain, 4},
+                                      {tavsd::internal::Family::int16, tavsd::internal::parseInt16, tavsd::internal::parseInt16_plain, 2},
+                                      {tavsd::internal::Family::int8, tavsd::internal::parseInt8, tavsd::internal::parseInt8_plain, 1},
+                                      {tavsd::internal::Family::uint32, tavsd::internal::parseUInt32, tavsd::internal::parseUInt32_plain, 4},
+                                      {tavsd::internal::Family::uint16, tavsd::internal::parseUInt16, tavsd::internal::parseUInt16_plain, 2},
+                                      {tavsd::internal::Family::uint8, tavsd::internal::parseUInt8, tavsd::internal::parseUInt8_plain, 1},
+                                      {tavsd::internal::Family::uint64, tavsd::internal::parseUInt64, tavsd::internal::parseUInt64_plain, 8}};
     const size_t n = input.length();
     // Room for the text at offset 7, its terminator and a block of garbage.
     const size_t units = (n + 7 + 1 + 8 + 7) / 8 * 8;
@@ -127,11 +127,11 @@ void CheckFastPathAgainstPlain(const fuzz::Utf16Text& input) {
             unsigned char plain[8];
             std::memset(plain, 0x5A, sizeof plain);
             const SDResult expected = kind.plain(aligned + offset, plain);
-            fuzz::ForEachReadingPath(kind.family, kind.parse, [&](tavsd::Reading read, bool mayDecline) {
+            fuzz::ForEachReadingPath(kind.family, kind.parse, [&](tavsd::internal::Reading read, bool mayDecline) {
                 unsigned char fast[8];
                 std::memset(fast, 0xA5, sizeof fast);
                 const SDResult result = read(aligned + offset, fast);
-                if (mayDecline && result == tavsd::kDeclined) return;
+                if (mayDecline && result == tavsd::internal::kDeclined) return;
                 FUZZ_CHECK(result == expected);
                 FUZZ_CHECK(std::memcmp(fast, plain, kind.size) == 0);
             });
@@ -147,7 +147,7 @@ void CheckInt32Span(const fuzz::Utf16Text& input) {
     auto piece = fuzz::TerminatedCopy(input.text() + first, last - first);
     int32_t fromSpan = 0x5A5A5A5A;
     int32_t fromCopy = 0x1B1B1B1B;
-    const SDResult spanResult = tavsd::parseInt32Span(input.text() + first, input.text() + last, &fromSpan);
+    const SDResult spanResult = tavsd::internal::parseInt32Span(input.text() + first, input.text() + last, &fromSpan);
     FUZZ_CHECK(spanResult == SDLongFromString(piece.get(), &fromCopy));
     FUZZ_CHECK(fromSpan == fromCopy);
 }

@@ -58,7 +58,7 @@
 #include "registry/loader_calls.h"
 #include "tavsd/tavhost.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 constinit thread_local ThreadMarks* currentThreadMarks __attribute__((tls_model("initial-exec"))) = nullptr;
 constinit std::atomic<bool> releaserFencesAll{false};
@@ -431,4 +431,4 @@ void finishModuleReleases() {
 
 void settleDeferredReleases() { finishModuleReleases(); }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

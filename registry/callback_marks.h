@@ -28,7 +28,7 @@
 #include "registry/schema_record.h"
 #include "tavsd/provider.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // Nesting levels with a slot of their own; a thread nested deeper counts as
 // running every module's code until it comes back up.
@@ -156,4 +156,4 @@ void finishModuleReleases();
 // deregistration that found the pair gone, since the last SDDeInit took it).
 void awaitReleasesOfPair(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo);
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

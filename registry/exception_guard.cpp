@@ -17,7 +17,7 @@
 #include "registry/exception_guard_posix.h"
 #include "tavsd/tavhost.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 constinit const SkippedScopes* skippedScopes = nullptr;
 
@@ -116,4 +116,4 @@ bool runGuarded(void (*body)(void*), void* argument) {
     return false;
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -43,7 +43,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 struct FaultKind {
@@ -340,4 +340,4 @@ void RestoreThreadStateAfterFault(const ThreadStateAtEntry& state, const FaultFr
     RestoreExceptionState(state.exceptions);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -16,7 +16,7 @@
 #include <cfenv>
 #include <cstdint>
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // One guard of the thread. The handler jumps to `resume` with the fault's
 // host code in `code` and the thread's signal mask at the fault in
@@ -80,4 +80,4 @@ void SaveThreadState(ThreadStateAtEntry& state);
 // body had entered.
 void RestoreThreadStateAfterFault(const ThreadStateAtEntry& state, const FaultFrame& frame);
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

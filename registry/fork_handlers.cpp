@@ -23,7 +23,7 @@
 
 #include "registry/locking.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 // Recursion is counted over a plain mutex, whose owner the C library does
@@ -125,4 +125,4 @@ void installForkHandlers() { std::call_once(installed, installOnce); }
 LoaderCall::LoaderCall() { loaderLock.lock(); }
 LoaderCall::~LoaderCall() { loaderLock.unlock(); }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

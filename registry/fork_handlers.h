@@ -6,7 +6,7 @@
 // lock; the loader lock is what a fork waits for there.
 #pragma once
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // Installs the fork handlers, once per process; every SDInit calls it
 // before it locks. Installed after the host's, they run before the host's
@@ -25,4 +25,4 @@ public:
     LoaderCall& operator=(const LoaderCall&) = delete;
 };
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -16,7 +16,7 @@
 #include "tavsd/tavhost.h"
 #include "tavsd/tavsd.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 // The registry of the cell, or a fresh empty one stored in it; null when the
@@ -86,4 +86,4 @@ SDResult shutDown() {
     return SD_OK;
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

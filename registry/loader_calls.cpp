@@ -9,7 +9,7 @@
 #include "registry/fork_handlers.h"
 #include "tavsd/tavhost.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 // The line written before the process ends, built before the loader runs:
@@ -78,4 +78,4 @@ void closeProviderLibrary(void* library) {
     runUnguarded(note, [](void* argument) { UTFreeLibraryNP(argument); }, library);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -7,7 +7,7 @@
 
 #include "tavsd/tavhost.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 std::atomic<void*> lockHandle{nullptr};
 
@@ -77,4 +77,4 @@ void unlockRegistry(void* handle) {
     if (table != nullptr && table->unlock != nullptr) table->unlock(handle);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

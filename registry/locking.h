@@ -11,7 +11,7 @@
 #include "registry/reentry.h"
 #include "tavsd/provider.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // Handle of the "Data.SchemaAccess" lock. Every SDInit stores the one the
 // lock table's create hands it; a locked operation that finds none yet asks
@@ -64,4 +64,4 @@ SDResult registryChange(SDResult initial, Body&& body) {
     return lockedOperation(initial, static_cast<Body&&>(body));
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

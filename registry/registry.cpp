@@ -4,7 +4,7 @@
 
 #include "tavsd/tavhost.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 // The host's cell 24. Its address is fetched afresh on every call; the
@@ -26,4 +26,4 @@ void setCurrentRegistry(Registry* registry) {
     registryCell().store(registry, std::memory_order_release);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -11,7 +11,7 @@
 
 #include "tavsd/provider.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 struct SchemaRecord {
     SDSchemaInfo info;
@@ -36,4 +36,4 @@ inline const SDSchemaInfo* liveSchema(const SchemaRecord* record) {
     return &record->info;
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

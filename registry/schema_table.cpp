@@ -14,7 +14,7 @@
 #include "registry/schema_record.h"
 #include "tavsd/tavhost.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 // Serials are never reused in the process, also across registries: a mark
@@ -173,4 +173,4 @@ SchemaRecord* findSchemaByUri(Registry* registry, const SDChar* uri) {
     return nullptr;
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

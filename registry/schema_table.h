@@ -9,7 +9,7 @@
 #include "registry/registry.h"
 #include "tavsd/provider.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 inline constexpr uint32_t kModuleTableFirstCapacity = 16;
 inline constexpr uint32_t kLoadSchemaTableFirstCapacity = 16;      // the provider scan
@@ -57,4 +57,4 @@ void clearModuleTable(Registry& registry);
 // registry lock.
 SchemaRecord* findSchemaByUri(Registry* registry, const SDChar* uri);
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -160,7 +160,7 @@ TEST_F(Contexts, UrisWhoseHashesCollideAreToldApart) {
     std::u16string second;
     for (int n = 100000; n <= 999999 && first.empty(); ++n) {
         const std::u16string uri = numbered(u"urn:c", n);
-        const auto [place, fresh] = seen.try_emplace(tavsd::hashUri(uri.c_str(), static_cast<uint32_t>(uri.size())), uri);
+        const auto [place, fresh] = seen.try_emplace(tavsd::internal::hashUri(uri.c_str(), static_cast<uint32_t>(uri.size())), uri);
         if (!fresh) {
             first = place->second;
             second = uri;
@@ -229,11 +229,11 @@ TEST_F(Contexts, CreateHandsOutNoContextAfterAFault) {
     ASSERT_EQ(registerSlot(0, {makeSchema(7, u"urn:seven")}), SD_OK);
     void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(page, MAP_FAILED);
-    tavsd::Registry* registry = tavsd::currentRegistry();
+    tavsd::internal::Registry* registry = tavsd::internal::currentRegistry();
     ASSERT_NE(registry, nullptr);
     ASSERT_EQ(registry->schemaCount, 1u);
-    tavsd::SchemaRecord* const record = registry->schemas[0];
-    registry->schemas[0] = static_cast<tavsd::SchemaRecord*>(page);
+    tavsd::internal::SchemaRecord* const record = registry->schemas[0];
+    registry->schemas[0] = static_cast<tavsd::internal::SchemaRecord*>(page);
 
     const int64_t blocks = HostHeapBlocksInUse();
     uint32_t lastCode = 0;

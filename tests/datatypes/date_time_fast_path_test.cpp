@@ -27,7 +27,7 @@ using temporal_checks::narrow;
 // (which may decline), and the exported parser at each processor level.
 const std::vector<support::ReadingPath>& paths() {
     static const std::vector<support::ReadingPath> all =
-        support::readingPaths(tavsd::Family::dateTime, tavsd::parseDateTime);
+        support::readingPaths(tavsd::internal::Family::dateTime, tavsd::internal::parseDateTime);
     return all;
 }
 
@@ -67,7 +67,7 @@ bool agreesAt(std::u16string_view text, std::size_t offset) {
                                            return testing::PrintToString(*static_cast<const SDDateTime*>(record));
                                        }};
     const std::u16string shown = std::u16string(text) + u" at offset " + support::widen(std::to_string(offset));
-    return support::allTwinsAgree(paths(), tavsd::parseDateTime_plain, area + offset, shown, records);
+    return support::allTwinsAgree(paths(), tavsd::internal::parseDateTime_plain, area + offset, shown, records);
 }
 
 bool agreesAtEveryAlignment(std::u16string_view text) {
@@ -104,7 +104,7 @@ TEST(DateTimeFastPath, TakesTheUsualTextsItself) {
 #endif
     for (const char16_t* text : kTakenByEveryFastPath) {
         SDDateTime value;
-        EXPECT_EQ(tavsd::parseDateTime_sse2(text, &value), SD_OK) << narrow(text, static_cast<uint32_t>(std::u16string_view(text).size()));
+        EXPECT_EQ(tavsd::internal::parseDateTime_sse2(text, &value), SD_OK) << narrow(text, static_cast<uint32_t>(std::u16string_view(text).size()));
     }
 }
 
@@ -118,7 +118,7 @@ TEST(DateTimeFastPath, TheWideReadingTakesTheUsualTextsAndLongerYears) {
     }
     for (const char16_t* text : texts) {
         SDDateTime value;
-        EXPECT_EQ(tavsd::parseDateTime_avx512(text, &value), SD_OK) << narrow(text, static_cast<uint32_t>(std::u16string_view(text).size()));
+        EXPECT_EQ(tavsd::internal::parseDateTime_avx512(text, &value), SD_OK) << narrow(text, static_cast<uint32_t>(std::u16string_view(text).size()));
     }
 }
 

@@ -154,8 +154,8 @@ void expectSecondsAgreeWithSnprintf() {
     RecordGenerator generate;
     for (int i = 0; i < 200000; ++i) {
         const double seconds = generate.seconds();
-        char text[tavsd::kSecondsTextMax + 1];
-        const char* end = tavsd::writeSeconds(seconds, text);
+        char text[tavsd::internal::kSecondsTextMax + 1];
+        const char* end = tavsd::internal::writeSeconds(seconds, text);
         ASSERT_EQ(std::string(text, static_cast<std::size_t>(end - text)), reference.print("%.2f", seconds)) << std::hexfloat << seconds;
     }
 }

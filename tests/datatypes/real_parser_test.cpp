@@ -35,11 +35,11 @@ void expectCorpusMatchesReference() {
         std::unique_ptr<SDChar[]> terminated(new SDChar[text.size() + 1]);
         std::copy(text.begin(), text.end(), terminated.get());
         terminated[text.size()] = 0;
-        const uint64_t whole = std::bit_cast<uint64_t>(tavsd::parseReal(terminated.get()));
+        const uint64_t whole = std::bit_cast<uint64_t>(tavsd::internal::parseReal(terminated.get()));
 
         std::unique_ptr<SDChar[]> piece(new SDChar[text.size()]);
         std::copy(text.begin(), text.end(), piece.get());
-        const uint64_t span = std::bit_cast<uint64_t>(tavsd::parseRealSpan(piece.get(), piece.get() + text.size()));
+        const uint64_t span = std::bit_cast<uint64_t>(tavsd::internal::parseRealSpan(piece.get(), piece.get() + text.size()));
 
         if (whole != expected || span != expected) {
             ADD_FAILURE() << support::quoted(text) << ": expected " << std::hex << expected << ", whole "
@@ -122,13 +122,13 @@ TEST(RealParser, FloatIsTheDoubleNarrowed) {
 
 TEST(RealParser, SpanStopsAtItsEnd) {
     const std::u16string text = u"12.5e3Z";
-    EXPECT_EQ(tavsd::parseRealSpan(text.data(), text.data() + 4), 12.5);
-    EXPECT_EQ(tavsd::parseRealSpan(text.data(), text.data() + 5), 12.5);  // a dangling "e"
-    EXPECT_EQ(tavsd::parseRealSpan(text.data(), text.data() + 6), 12500.0);
-    EXPECT_EQ(tavsd::parseRealSpan(text.data(), text.data()), 0.0);
-    EXPECT_EQ(tavsd::parseRealSpan(text.data() + 2, text.data() + 4), 0.5);
+    EXPECT_EQ(tavsd::internal::parseRealSpan(text.data(), text.data() + 4), 12.5);
+    EXPECT_EQ(tavsd::internal::parseRealSpan(text.data(), text.data() + 5), 12.5);  // a dangling "e"
+    EXPECT_EQ(tavsd::internal::parseRealSpan(text.data(), text.data() + 6), 12500.0);
+    EXPECT_EQ(tavsd::internal::parseRealSpan(text.data(), text.data()), 0.0);
+    EXPECT_EQ(tavsd::internal::parseRealSpan(text.data() + 2, text.data() + 4), 0.5);
     const SDChar withZero[] = {u'4', 0, u'9'};
-    EXPECT_EQ(tavsd::parseRealSpan(withZero, withZero + 3), 4.0);
+    EXPECT_EQ(tavsd::internal::parseRealSpan(withZero, withZero + 3), 4.0);
 }
 
 // ---- The table of powers of ten behind the Eisel-Lemire step -------------
@@ -189,7 +189,7 @@ struct Big {
 };
 
 TEST(RealParser, PowersOfTenAreTheTruncatedLeadingBits) {
-    using namespace tavsd::real_parser;
+    using namespace tavsd::internal::real_parser;
     ASSERT_EQ(std::size(powersOfTen), static_cast<size_t>(largestPowerOfTen - smallestPowerOfTen + 1));
     Big powerOfFive = Big::of(1);
     std::vector<Big> powersOfFive;

@@ -143,25 +143,25 @@ TEST(TemporalFormatPieces, WriteOnlyWhenTheTextIsShorterThanTheRoom) {
     char dest[64];
     std::size_t length = 0;
     std::memset(dest, '#', sizeof dest);
-    EXPECT_EQ(tavsd::formatDecimalText(kMin, dest, 11, &length), SDERR_BUFFERTOOSMALL);
+    EXPECT_EQ(tavsd::internal::formatDecimalText(kMin, dest, 11, &length), SDERR_BUFFERTOOSMALL);
     EXPECT_EQ(length, 11u);
     EXPECT_EQ(dest[0], '#');
-    EXPECT_EQ(tavsd::formatDecimalText(kMin, dest, 12, &length), SD_OK);
+    EXPECT_EQ(tavsd::internal::formatDecimalText(kMin, dest, 12, &length), SD_OK);
     EXPECT_STREQ(dest, "-2147483648");
 
     const SDTimeZone zone = offset(1, 5, 0);
-    EXPECT_EQ(tavsd::formatTimeZone(zone, dest, 6, &length), SDERR_BUFFERTOOSMALL);
-    EXPECT_EQ(tavsd::formatTimeZone(zone, dest, 7, &length), SD_OK);
+    EXPECT_EQ(tavsd::internal::formatTimeZone(zone, dest, 6, &length), SDERR_BUFFERTOOSMALL);
+    EXPECT_EQ(tavsd::internal::formatTimeZone(zone, dest, 7, &length), SD_OK);
     EXPECT_STREQ(dest, "-05:00");
-    EXPECT_EQ(tavsd::formatTimeZone(kNoZone, dest, 1, &length), SD_OK);
+    EXPECT_EQ(tavsd::internal::formatTimeZone(kNoZone, dest, 1, &length), SD_OK);
     EXPECT_STREQ(dest, "");
 
-    EXPECT_EQ(tavsd::formatCalendarDate({2004, 4, 12}, dest, 10, &length), SDERR_BUFFERTOOSMALL);
-    EXPECT_EQ(tavsd::formatCalendarDate({2004, 4, 12}, dest, 11, &length), SD_OK);
+    EXPECT_EQ(tavsd::internal::formatCalendarDate({2004, 4, 12}, dest, 10, &length), SDERR_BUFFERTOOSMALL);
+    EXPECT_EQ(tavsd::internal::formatCalendarDate({2004, 4, 12}, dest, 11, &length), SD_OK);
     EXPECT_STREQ(dest, "2004-04-12");
-    EXPECT_EQ(tavsd::formatClockTime({9, 5, 5.5}, dest, 10, &length), SDERR_BUFFERTOOSMALL);
+    EXPECT_EQ(tavsd::internal::formatClockTime({9, 5, 5.5}, dest, 10, &length), SDERR_BUFFERTOOSMALL);
     EXPECT_EQ(length, 10u);
-    EXPECT_EQ(tavsd::formatClockTime({9, 5, 5.5}, dest, 11, &length), SD_OK);
+    EXPECT_EQ(tavsd::internal::formatClockTime({9, 5, 5.5}, dest, 11, &length), SD_OK);
     EXPECT_STREQ(dest, "09:05:5.50");
 }
 

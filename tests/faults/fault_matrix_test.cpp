@@ -106,7 +106,7 @@ TEST_P(EntryPointFault, FirstInitPassesTheProviderOver) {
         ASSERT_EQ(SDInit(), SD_OK);
     }
     ExpectTranslated(translated, kind.code);
-    EXPECT_EQ(tavsd::currentRegistry()->refCount, 1);
+    EXPECT_EQ(tavsd::internal::currentRegistry()->refCount, 1);
     EXPECT_EQ(schemaNumbers(), (std::vector<uint16_t>{20, 21, 22}));
     EXPECT_FALSE(isLoaded(faultingProvider));
     EXPECT_TRUE(isLoaded(goodProvider));
@@ -129,7 +129,7 @@ TEST_P(EntryPointFault, RegistrationKeepsWhatWasAppended) {
     ASSERT_EQ(SDInit(), SD_OK);
     const std::vector<uint16_t> loaded = schemaNumbers();
     ASSERT_EQ(loaded, (std::vector<uint16_t>{10, 11, 12, 20, 21, 22}));
-    const uint32_t modules = tavsd::currentRegistry()->moduleCount;
+    const uint32_t modules = tavsd::internal::currentRegistry()->moduleCount;
 
     void* library = dlopen(registeredModule.c_str(), RTLD_NOW);
     ASSERT_NE(library, nullptr) << dlerror();
@@ -144,7 +144,7 @@ TEST_P(EntryPointFault, RegistrationKeepsWhatWasAppended) {
     std::vector<uint16_t> expected = loaded;
     if (entry.recordsBefore == 1) expected.push_back(30);
     EXPECT_EQ(schemaNumbers(), expected);
-    EXPECT_EQ(tavsd::currentRegistry()->moduleCount, modules + 1);
+    EXPECT_EQ(tavsd::internal::currentRegistry()->moduleCount, modules + 1);
     EXPECT_TRUE(lockIsFree());
 
     // The entry that stayed leaves with its records; the rest is as before.
