@@ -11,7 +11,7 @@
 
 namespace {
 
-bool FlagsValid(const SDDateTime& value) { return fuzz::IsFlag(value.negative) && fuzz::FlagsValid(value.timeZone); }
+bool flagsValid(const SDDateTime& value) { return fuzz::isFlag(value.negative) && fuzz::flagsValid(value.timeZone); }
 
 }  // namespace
 
@@ -20,13 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SDDateTime plain;
     const SDResult expected = tavsd::internal::parseDateTime_plain(input.text(), &plain);
     FUZZ_CHECK(expected == SD_OK || expected == SDERR_BADCHAR);
-    fuzz::ForEachReadingPath(tavsd::internal::Family::dateTime, tavsd::internal::parseDateTime, [&](tavsd::internal::Reading read, bool mayDecline) {
+    fuzz::forEachReadingPath(tavsd::internal::Family::dateTime, tavsd::internal::parseDateTime, [&](tavsd::internal::Reading read, bool mayDecline) {
         SDDateTime parsed;
         const SDResult result = read(input.text(), &parsed);
         if (mayDecline && result == tavsd::internal::kDeclined) return;
         FUZZ_CHECK(result == expected);
-        FUZZ_CHECK(fuzz::Same(parsed, plain));
+        FUZZ_CHECK(fuzz::same(parsed, plain));
     });
-    fuzz::CheckRoundTrip(SDDateTimeFromString, SDDateTimeToString, FlagsValid, data, size);
+    fuzz::checkRoundTrip(SDDateTimeFromString, SDDateTimeToString, flagsValid, data, size);
     return 0;
 }

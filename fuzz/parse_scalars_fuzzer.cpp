@@ -20,7 +20,7 @@ struct IntegerModel {
     uint64_t value;  // the stored value, reduced to the kind's width
 };
 
-IntegerModel ModelDecimal(const SDChar* text, unsigned width, bool isSigned) {
+IntegerModel modelDecimal(const SDChar* text, unsigned width, bool isSigned) {
     const uint64_t mask = width == 64 ? ~0ull : (1ull << width) - 1;
     size_t i = 0;
     bool negative = false;
@@ -37,7 +37,7 @@ IntegerModel ModelDecimal(const SDChar* text, unsigned width, bool isSigned) {
     return {SD_OK, value};
 }
 
-IntegerModel ModelHex(const SDChar* text) {
+IntegerModel modelHex(const SDChar* text) {
     uint32_t value = 0;
     for (size_t i = 0; text[i] != 0; ++i) {
         const SDChar c = text[i];
@@ -52,7 +52,7 @@ IntegerModel ModelHex(const SDChar* text) {
 }
 
 template <class T>
-uint64_t Bits(T value) {
+uint64_t bits(T value) {
     using Unsigned = std::make_unsigned_t<T>;
     return static_cast<Unsigned>(value);
 }
@@ -60,16 +60,16 @@ uint64_t Bits(T value) {
 // Runs one exported integer parser on the text, in an exact-size value
 // block, and compares it with the model.
 template <class T>
-void CheckDecimal(SDResult (*parse)(const SDChar*, T*), const SDChar* text) {
+void checkDecimal(SDResult (*parse)(const SDChar*, T*), const SDChar* text) {
     std::unique_ptr<T> value(new T);
     std::memset(value.get(), 0xA5, sizeof(T));
     const SDResult result = parse(text, value.get());
-    const IntegerModel model = ModelDecimal(text, 8 * sizeof(T), std::is_signed_v<T>);
+    const IntegerModel model = modelDecimal(text, 8 * sizeof(T), std::is_signed_v<T>);
     FUZZ_CHECK(result == model.result);
-    FUZZ_CHECK(Bits(*value) == model.value);
+    FUZZ_CHECK(bits(*value) == model.value);
 }
 
-void CheckBoolean(const SDChar* text) {
+void checkBoolean(const SDChar* text) {
     uint32_t value = 0xA5A5A5A5u;
     FUZZ_CHECK(SDBooleanFromString(text, &value) == SD_OK);
     const char16_t* word = u"false";
@@ -79,16 +79,16 @@ void CheckBoolean(const SDChar* text) {
     FUZZ_CHECK(value == (isFalse ? 0u : 1u));
 }
 
-void CheckHex(const SDChar* text) {
+void checkHex(const SDChar* text) {
     uint32_t value = 0xA5A5A5A5u;
     const SDResult result = SDHexBinaryFromString(text, &value);
-    const IntegerModel model = ModelHex(text);
+    const IntegerModel model = modelHex(text);
     FUZZ_CHECK(result == model.result);
     FUZZ_CHECK(value == model.value);
 }
 
 // The copy fills exactly length + 1 units; the block has no more room.
-void CheckTextCopy(const fuzz::Utf16Text& input) {
+void checkTextCopy(const fuzz::Utf16Text& input) {
     for (auto copy : {SDStringFromString, SDAnyUriFromString}) {
         std::unique_ptr<SDChar[]> out(new SDChar[input.length() + 1]);
         FUZZ_CHECK(copy(input.text(), out.get()) == SD_OK);
@@ -100,7 +100,7 @@ void CheckTextCopy(const fuzz::Utf16Text& input) {
 // (each fast reading that does not decline, each parser at each processor
 // level), value bytes and result, with the text at each alignment of a unit
 // in its block and the input's own units as garbage around it.
-void CheckFastPathAgainstPlain(const fuzz::Utf16Text& input) {
+void checkFastPathAgainstPlain(const fuzz::Utf16Text& input) {
     struct Kind {
         tavsd::internal::Family family;
         tavsd::internal::Reading parse;
@@ -127,7 +127,7 @@ void CheckFastPathAgainstPlain(const fuzz::Utf16Text& input) {
             unsigned char plain[8];
             std::memset(plain, 0x5A, sizeof plain);
             const SDResult expected = kind.plain(aligned + offset, plain);
-            fuzz::ForEachReadingPath(kind.family, kind.parse, [&](tavsd::internal::Reading read, bool mayDecline) {
+            fuzz::forEachReadingPath(kind.family, kind.parse, [&](tavsd::internal::Reading read, bool mayDecline) {
                 unsigned char fast[8];
                 std::memset(fast, 0xA5, sizeof fast);
                 const SDResult result = read(aligned + offset, fast);
@@ -140,11 +140,11 @@ void CheckFastPathAgainstPlain(const fuzz::Utf16Text& input) {
 }
 
 // The span form reads a piece as if it ended in a terminator.
-void CheckInt32Span(const fuzz::Utf16Text& input) {
+void checkInt32Span(const fuzz::Utf16Text& input) {
     const size_t n = input.length();
     const size_t first = n == 0 ? 0 : input[0] % (n + 1);
     const size_t last = first + (n == 0 ? 0 : input[n - 1] % (n - first + 1));
-    auto piece = fuzz::TerminatedCopy(input.text() + first, last - first);
+    auto piece = fuzz::terminatedCopy(input.text() + first, last - first);
     int32_t fromSpan = 0x5A5A5A5A;
     int32_t fromCopy = 0x1B1B1B1B;
     const SDResult spanResult = tavsd::internal::parseInt32Span(input.text() + first, input.text() + last, &fromSpan);
@@ -158,17 +158,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::Utf16Text input(data, size);
     const SDChar* text = input.text();
 
-    CheckBoolean(text);
-    CheckHex(text);
-    for (auto parse : {SDLongFromString, SDIntegerFromString, SDIntFromString}) CheckDecimal(parse, text);
-    CheckDecimal(SDShortFromString, text);
-    CheckDecimal(SDByteFromString, text);
-    for (auto parse : {SDUnsignedLongFromString, SDUnsignedIntFromString}) CheckDecimal(parse, text);
-    CheckDecimal(SDUnsignedShortFromString, text);
-    CheckDecimal(SDUnsignedByteFromString, text);
-    for (auto parse : {SDNonNegativeIntegerFromString, SDPositiveIntegerFromString}) CheckDecimal(parse, text);
-    CheckTextCopy(input);
-    CheckInt32Span(input);
-    CheckFastPathAgainstPlain(input);
+    checkBoolean(text);
+    checkHex(text);
+    for (auto parse : {SDLongFromString, SDIntegerFromString, SDIntFromString}) checkDecimal(parse, text);
+    checkDecimal(SDShortFromString, text);
+    checkDecimal(SDByteFromString, text);
+    for (auto parse : {SDUnsignedLongFromString, SDUnsignedIntFromString}) checkDecimal(parse, text);
+    checkDecimal(SDUnsignedShortFromString, text);
+    checkDecimal(SDUnsignedByteFromString, text);
+    for (auto parse : {SDNonNegativeIntegerFromString, SDPositiveIntegerFromString}) checkDecimal(parse, text);
+    checkTextCopy(input);
+    checkInt32Span(input);
+    checkFastPathAgainstPlain(input);
     return 0;
 }

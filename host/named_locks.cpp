@@ -47,16 +47,16 @@ std::atomic<NamedLock*> createdLocks{nullptr};
 
 // Reached through a pointer that is never freed, so that the locks outlive
 // static destruction and stay reachable for leak checkers.
-std::map<std::string, NamedLock*, std::less<>>& Directory() {
+std::map<std::string, NamedLock*, std::less<>>& lockDirectory() {
     static auto* directory = new std::map<std::string, NamedLock*, std::less<>>;
     return *directory;
 }
 
-void* CreateLock(const char* name) {
+void* createLock(const char* name) {
     if (name == nullptr) return nullptr;
     try {
         std::lock_guard guard(directoryMutex);
-        auto& directory = Directory();
+        auto& directory = lockDirectory();
         auto found = directory.find(std::string_view(name));
         if (found == directory.end()) {
             auto* lock = new NamedLock;
@@ -71,20 +71,20 @@ void* CreateLock(const char* name) {
     }
 }
 
-void DestroyLock(void* handle) {
+void destroyLock(void* handle) {
     if (handle == nullptr) return;
     std::lock_guard guard(directoryMutex);
     auto* lock = static_cast<NamedLock*>(handle);
     if (lock->handles > 0) --lock->handles;
 }
 
-bool HeldByThisThread(const NamedLock* lock) {
+bool heldByThisThread(const NamedLock* lock) {
     return lock->owned.load(std::memory_order_relaxed) &&
            pthread_equal(lock->owner.load(std::memory_order_relaxed), pthread_self());
 }
 
-void Acquire(NamedLock* lock) {
-    if (HeldByThisThread(lock)) {
+void acquire(NamedLock* lock) {
+    if (heldByThisThread(lock)) {
         ++lock->depth;
         return;
     }
@@ -95,31 +95,31 @@ void Acquire(NamedLock* lock) {
 }
 
 // An unlock by a thread that does not hold the lock changes nothing.
-void Release(NamedLock* lock) {
-    if (!HeldByThisThread(lock)) return;
+void release(NamedLock* lock) {
+    if (!heldByThisThread(lock)) return;
     if (--lock->depth > 0) return;
     lock->owned.store(false, std::memory_order_relaxed);
     pthread_mutex_unlock(&lock->mutex);
 }
 
-void Lock(void* handle) {
-    if (handle != nullptr) Acquire(static_cast<NamedLock*>(handle));
+void lock(void* handle) {
+    if (handle != nullptr) acquire(static_cast<NamedLock*>(handle));
 }
 
-void Unlock(void* handle) {
-    if (handle != nullptr) Release(static_cast<NamedLock*>(handle));
+void unlock(void* handle) {
+    if (handle != nullptr) release(static_cast<NamedLock*>(handle));
 }
 
 // A thread that holds the directory's mutex waits for nothing else.
-void BeforeFork() { directoryMutex.lock(); }
+void beforeFork() { directoryMutex.lock(); }
 
-void AfterForkInParent() { directoryMutex.unlock(); }
+void afterForkInParent() { directoryMutex.unlock(); }
 
 // The child's only thread is the one that forked; a lock another thread held
 // (or was taking or giving back) starts afresh.
-void AfterForkInChild() {
+void afterForkInChild() {
     for (NamedLock* lock = createdLocks.load(std::memory_order_acquire); lock != nullptr; lock = lock->nextCreated) {
-        if (HeldByThisThread(lock)) continue;
+        if (heldByThisThread(lock)) continue;
         lock->mutex = PTHREAD_MUTEX_INITIALIZER;
         lock->depth = 0;
         lock->owned.store(false, std::memory_order_relaxed);
@@ -127,25 +127,25 @@ void AfterForkInChild() {
     directoryMutex.unlock();
 }
 
-[[maybe_unused]] const int forkHandlers = pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
+[[maybe_unused]] const int forkHandlers = pthread_atfork(beforeFork, afterForkInParent, afterForkInChild);
 
-SYSLockTable lockTable = {CreateLock, DestroyLock, Lock, Unlock};
+SYSLockTable lockTable = {createLock, destroyLock, lock, unlock};
 
 }  // namespace
 
 namespace tavhost {
 
-SYSLockTable* ProcessLockTable() { return &lockTable; }
+SYSLockTable* processLockTable() { return &lockTable; }
 
 }  // namespace tavhost
 
 extern "C" {
 
-HOSTAPI void HostDefaultLockTable(SYSLockTable* table) { *table = {CreateLock, DestroyLock, Lock, Unlock}; }
+HOSTAPI void HostDefaultLockTable(SYSLockTable* table) { *table = {createLock, destroyLock, lock, unlock}; }
 
 HOSTAPI uint32_t HostLockHandles(const char* name) {
     std::lock_guard guard(directoryMutex);
-    auto& directory = Directory();
+    auto& directory = lockDirectory();
     auto found = directory.find(std::string_view(name));
     return found == directory.end() ? 0 : found->second->handles;
 }

@@ -112,13 +112,13 @@ void fenceAllThreads() {
 // Every thread that has marked a callback or queued a release, linked through
 // their marks. Changed when a thread joins or ends; read by the releasers.
 alignas(std::mutex) unsigned char listMutexRoom[sizeof(std::mutex)];
-std::mutex& ListMutex() { return *std::launder(reinterpret_cast<std::mutex*>(listMutexRoom)); }
+std::mutex& listMutex() { return *std::launder(reinterpret_cast<std::mutex*>(listMutexRoom)); }
 ThreadMarks* listHead = nullptr;
 PendingRelease* releasesHead = nullptr;
 std::once_flag listReady;
 
 // The two doubly linked lists above, each through its own pair of links;
-// callers hold ListMutex.
+// callers hold listMutex().
 template <class Node>
 void pushFront(Node*& head, Node* node, Node* Node::*next, Node* Node::*previous) {
     node->*previous = nullptr;
@@ -179,7 +179,7 @@ void holdNewNode(ThreadMarks* node) {
 }
 
 // A node given up by a thread that is gone, taken over where it lies on the
-// list (with any release it still owed), or null. Callers hold ListMutex;
+// list (with any release it still owed), or null. Callers hold listMutex();
 // the try-lock never waits, so it orders nothing after the list's lock.
 ThreadMarks* takeOverNode() {
     for (ThreadMarks* node = listHead; node != nullptr; node = node->next) {
@@ -198,7 +198,7 @@ ThreadMarks* takeOverNode() {
 ThreadMarks* takeNode() {
     ThreadMarks* node = nullptr;
     {
-        std::lock_guard hold(ListMutex());
+        std::lock_guard hold(listMutex());
         if (ThreadMarks* taken = takeOverNode()) return taken;
         node = freeNodes;
         if (node != nullptr) freeNodes = node->next;
@@ -210,7 +210,7 @@ ThreadMarks* takeNode() {
         if (node == nullptr) return nullptr;
         holdNewNode(node);
     }
-    std::lock_guard hold(ListMutex());
+    std::lock_guard hold(listMutex());
     pushFront(listHead, node, &ThreadMarks::next, &ThreadMarks::previous);
     return node;
 }
@@ -221,7 +221,7 @@ void onThreadExit(void*) {
     ThreadMarks* node = currentThreadMarks;
     if (node == nullptr) return;
     if (node->pending != nullptr) finishModuleReleases();
-    std::lock_guard hold(ListMutex());
+    std::lock_guard hold(listMutex());
     if (node->pending != nullptr) return;  // still owed: the node waits to be taken over
     unlinkFrom(listHead, node, &ThreadMarks::next, &ThreadMarks::previous);
     pthread_mutex_unlock(&node->owner);
@@ -307,7 +307,7 @@ bool runsOwnCode(const ThreadMarks* marks, uint64_t serial) {
 
 bool otherThreadRuns(uint64_t serial) {
     const ThreadMarks* mine = currentThreadMarks;
-    std::lock_guard hold(ListMutex());
+    std::lock_guard hold(listMutex());
     for (const ThreadMarks* marks = listHead; marks != nullptr; marks = marks->next) {
         if (marks == mine) continue;
         if (marks->deeper.load(std::memory_order_seq_cst) != 0) return true;
@@ -378,7 +378,7 @@ void queueModuleRelease(const SDModuleEntry& entry, uint64_t serial) {
     PendingRelease** tail = &marks->pending;
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = node;
-    std::lock_guard hold(ListMutex());
+    std::lock_guard hold(listMutex());
     pushFront(releasesHead, node, &PendingRelease::nextInProcess, &PendingRelease::previousInProcess);
 }
 
@@ -393,7 +393,7 @@ void awaitReleasesOfPair(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn ge
         more = false;
         found = 0;
         {
-            std::lock_guard hold(ListMutex());
+            std::lock_guard hold(listMutex());
             for (const PendingRelease* node = releasesHead; node != nullptr; node = node->nextInProcess) {
                 if (node->entry.getSchemaCount != getSchemaCount || node->entry.getSchemaInfo != getSchemaInfo) continue;
                 if (found == Room) {
@@ -422,7 +422,7 @@ void finishModuleReleases() {
         *link = node->next;
         if (node->entry.library != nullptr) closeProviderLibrary(node->entry.library);
         {
-            std::lock_guard hold(ListMutex());
+            std::lock_guard hold(listMutex());
             unlinkFrom(releasesHead, node, &PendingRelease::nextInProcess, &PendingRelease::previousInProcess);
         }
         HostHeapFree(node);

@@ -83,13 +83,13 @@ public:
         }
         depth_ = marks_->depth++;
         if (releaserFencesAll.load(std::memory_order_relaxed)) [[likely]] {
-            Mark(record, std::memory_order_relaxed);
+            mark(record, std::memory_order_relaxed);
             // The releaser's fence stands in for one here; the compiler must
             // still keep the store before the load.
             std::atomic_signal_fence(std::memory_order_seq_cst);
             live_ = !record->withdrawn.load(std::memory_order_relaxed);
         } else {
-            Mark(record, std::memory_order_seq_cst);
+            mark(record, std::memory_order_seq_cst);
             live_ = !record->withdrawn.load(std::memory_order_seq_cst);
         }
     }
@@ -115,7 +115,7 @@ public:
 
 private:
     // Always called with a constant order, so that each stays what it says.
-    __attribute__((always_inline)) void Mark(const SchemaRecord* record, std::memory_order order) {
+    __attribute__((always_inline)) void mark(const SchemaRecord* record, std::memory_order order) {
         if (depth_ < kCallbackMarkSlots) {
             marks_->running[depth_].store(record->owner, order);
         } else {

@@ -50,13 +50,13 @@ TEST(GlobMatch, AgreesWithAShell) {
                 continue;
             }
             const bool shell = fnmatch(pattern, name, FNM_PATHNAME | FNM_PERIOD) == 0;
-            EXPECT_EQ(tavhost::GlobMatches(pattern, name), shell)
+            EXPECT_EQ(tavhost::globMatches(pattern, name), shell)
                 << "pattern \"" << pattern << "\" name \"" << name << '"';
         }
     }
     uselocale(previous);
     freelocale(utf8);
-    EXPECT_FALSE(tavhost::GlobMatches("[[:alpha:]]*", "\xC3\xA9"));
+    EXPECT_FALSE(tavhost::globMatches("[[:alpha:]]*", "\xC3\xA9"));
 }
 
 // Without locale data '?' still takes a whole character, and nothing leaks:
