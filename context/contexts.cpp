@@ -27,8 +27,7 @@ void fillWellKnownEntries(SDContext* context, const Registry* registry) {
     for (uint32_t i = 0; i < registry->schemaCount; ++i) {
         const SchemaRecord* record = registry->schemas[i];
         const uint16_t number = record->info.namespaceNumber;
-        if (number != 0 && number < kWellKnownEntries && chosen[number] == nullptr &&
-            liveSchema(record) != nullptr) {
+        if (number != 0 && number < kWellKnownEntries && chosen[number] == nullptr && liveSchema(record) != nullptr) {
             chosen[number] = record;
         }
     }

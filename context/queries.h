@@ -26,7 +26,6 @@ SDResult queryNamespacePrefix(const SDContext* context, uint16_t ns, SDChar* buf
 SDResult queryNodeInfo(const SDContext* context, SDId id, void* nodeInfo);
 SDResult queryNameFromId(const SDContext* context, SDId id, const SDStringRef** name);
 SDResult queryElementIdFromName(const SDContext* context, uint16_t ns, const SDChar* name, SDId* id);
-SDResult queryAttributeIdFromName(const SDContext* context, uint16_t ns, SDId element, const SDChar* name,
-                                    SDId* id);
+SDResult queryAttributeIdFromName(const SDContext* context, uint16_t ns, SDId element, const SDChar* name, SDId* id);
 
 }  // namespace tavsd::internal

@@ -13,7 +13,9 @@
 namespace tavsd::internal {
 namespace {
 
-inline void writePair(SDChar* at, unsigned pair) { std::memcpy(at, &kDecimalPairs<SDChar>[2 * pair], 2 * sizeof(SDChar)); }
+inline void writePair(SDChar* at, unsigned pair) {
+    std::memcpy(at, &kDecimalPairs<SDChar>[2 * pair], 2 * sizeof(SDChar));
+}
 
 // Writes the digits of value so that the last one lands just before end;
 // `rest` is value without its last `Written` digits, which are in place.

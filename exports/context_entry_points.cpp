@@ -39,8 +39,7 @@ SDAPI SDResult SDGetNameFromId(SDContext* context, SDId id, const SDStringRef** 
 SDAPI SDResult SDGetElementIdFromName(SDContext* context, uint16_t ns, const SDChar* name, SDId* id) {
     return tavsd::internal::queryElementIdFromName(context, ns, name, id);
 }
-SDAPI SDResult SDGetAttributeIdFromName(SDContext* context, uint16_t ns, SDId element, const SDChar* name,
-                                        SDId* id) {
+SDAPI SDResult SDGetAttributeIdFromName(SDContext* context, uint16_t ns, SDId element, const SDChar* name, SDId* id) {
     return tavsd::internal::queryAttributeIdFromName(context, ns, element, name, id);
 }
 

@@ -28,8 +28,7 @@ constexpr size_t kGuardUnits = 8;
 // The caller's buffer: capacity units, then guard units, all preset.
 class OutputBuffer {
 public:
-    explicit OutputBuffer(uint32_t capacity)
-        : capacity_(capacity), units_(new SDChar[capacity + kGuardUnits]) {
+    explicit OutputBuffer(uint32_t capacity) : capacity_(capacity), units_(new SDChar[capacity + kGuardUnits]) {
         for (size_t i = 0; i < capacity + kGuardUnits; ++i) units_[i] = kUnwritten;
     }
     SDStringRef ref() { return SDStringRef{capacity_, units_.get()}; }
@@ -320,7 +319,8 @@ void checkId(fuzz::ByteReader& in, uint32_t capacity) {
 std::string zoneText(const SDTimeZone& zone) {
     if (!zone.present) return "";
     if (zone.utc) return "Z";
-    return (zone.negative ? "-" : "+") + printed("%02ld:%02ld", static_cast<long>(zone.hours), static_cast<long>(zone.minutes));
+    return (zone.negative ? "-" : "+") +
+           printed("%02ld:%02ld", static_cast<long>(zone.hours), static_cast<long>(zone.minutes));
 }
 std::string dateText(const SDCalendarDate& date) {
     return printed("%04ld-%02ld-%02ld", static_cast<long>(date.year), static_cast<long>(date.month),
@@ -356,9 +356,7 @@ void checkTemporal(SDResult (*format)(const Record*, SDStringRef*), std::string 
     FUZZ_CHECK(fuzz::same(*back, expected));
 }
 
-std::string dateReference(const SDDate& v) {
-    return (v.negative ? "-" : "") + dateText(v.date) + zoneText(v.timeZone);
-}
+std::string dateReference(const SDDate& v) { return (v.negative ? "-" : "") + dateText(v.date) + zoneText(v.timeZone); }
 std::string timeReference(const SDTime& v) { return clockText(v.time) + zoneText(v.timeZone); }
 std::string dateTimeReference(const SDDateTime& v) {
     return (v.negative ? "-" : "") + dateText(v.date) + "T" + clockText(v.time) + zoneText(v.timeZone);
@@ -379,11 +377,19 @@ std::string durationReference(const SDDuration& v) {
 
 void checkNotImplemented(fuzz::ByteReader& in, uint32_t capacity) {
     using Formatter = SDResult (*)(const void*, SDStringRef*);
-    static const Formatter names[] = {
-        SDBase64BinaryToString, SDDecimalToString,     SDEntitiesToString,        SDGDayToString,
-        SDGMonthDayToString,    SDGMonthToString,      SDGYearToString,           SDGYearMonthToString,
-        SDIdRefsToString,       SDLanguageToString,    SDNMTokensToString,        SDNegativeIntegerToString,
-        SDNonPositiveIntegerToString};
+    static const Formatter names[] = {SDBase64BinaryToString,
+                                      SDDecimalToString,
+                                      SDEntitiesToString,
+                                      SDGDayToString,
+                                      SDGMonthDayToString,
+                                      SDGMonthToString,
+                                      SDGYearToString,
+                                      SDGYearMonthToString,
+                                      SDIdRefsToString,
+                                      SDLanguageToString,
+                                      SDNMTokensToString,
+                                      SDNegativeIntegerToString,
+                                      SDNonPositiveIntegerToString};
     const Formatter format = names[in.byte() % (sizeof names / sizeof names[0])];
     OutputBuffer buffer(capacity);
     SDStringRef out = buffer.ref();

@@ -20,13 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SDDateTime plain;
     const SDResult expected = tavsd::internal::parseDateTime_plain(input.text(), &plain);
     FUZZ_CHECK(expected == SD_OK || expected == SDERR_BADCHAR);
-    fuzz::forEachReadingPath(tavsd::internal::Family::dateTime, tavsd::internal::parseDateTime, [&](tavsd::internal::Reading read, bool mayDecline) {
-        SDDateTime parsed;
-        const SDResult result = read(input.text(), &parsed);
-        if (mayDecline && result == tavsd::internal::kDeclined) return;
-        FUZZ_CHECK(result == expected);
-        FUZZ_CHECK(fuzz::same(parsed, plain));
-    });
+    fuzz::forEachReadingPath(tavsd::internal::Family::dateTime, tavsd::internal::parseDateTime,
+                             [&](tavsd::internal::Reading read, bool mayDecline) {
+                                 SDDateTime parsed;
+                                 const SDResult result = read(input.text(), &parsed);
+                                 if (mayDecline && result == tavsd::internal::kDeclined) return;
+                                 FUZZ_CHECK(result == expected);
+                                 FUZZ_CHECK(fuzz::same(parsed, plain));
+                             });
     fuzz::checkRoundTrip(SDDateTimeFromString, SDDateTimeToString, flagsValid, data, size);
     return 0;
 }

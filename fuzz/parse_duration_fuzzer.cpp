@@ -19,8 +19,8 @@ namespace {
 
 bool flagsValid(const SDDuration& value) {
     return fuzz::isFlag(value.negative) && fuzz::isFlag(value.yearsPresent) && fuzz::isFlag(value.monthsPresent) &&
-           fuzz::isFlag(value.daysPresent) && fuzz::isFlag(value.hoursPresent) &&
-           fuzz::isFlag(value.minutesPresent) && fuzz::isFlag(value.secondsPresent);
+           fuzz::isFlag(value.daysPresent) && fuzz::isFlag(value.hoursPresent) && fuzz::isFlag(value.minutesPresent) &&
+           fuzz::isFlag(value.secondsPresent);
 }
 
 SDDuration garbage() {
@@ -33,13 +33,14 @@ SDDuration garbage() {
 void checkTwins(const SDChar* text) {
     SDDuration plain = garbage();
     const SDResult expected = tavsd::internal::parseDuration_plain(text, &plain);
-    fuzz::forEachReadingPath(tavsd::internal::Family::duration, tavsd::internal::parseDuration, [&](tavsd::internal::Reading read, bool mayDecline) {
-        SDDuration parsed = garbage();
-        const SDResult result = read(text, &parsed);
-        if (mayDecline && result == tavsd::internal::kDeclined) return;
-        FUZZ_CHECK(result == expected);
-        FUZZ_CHECK(std::memcmp(&parsed, &plain, sizeof plain) == 0);
-    });
+    fuzz::forEachReadingPath(tavsd::internal::Family::duration, tavsd::internal::parseDuration,
+                             [&](tavsd::internal::Reading read, bool mayDecline) {
+                                 SDDuration parsed = garbage();
+                                 const SDResult result = read(text, &parsed);
+                                 if (mayDecline && result == tavsd::internal::kDeclined) return;
+                                 FUZZ_CHECK(result == expected);
+                                 FUZZ_CHECK(std::memcmp(&parsed, &plain, sizeof plain) == 0);
+                             });
 }
 
 }  // namespace

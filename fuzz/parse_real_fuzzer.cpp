@@ -1,10 +1,10 @@
 // The real-number conversion on arbitrary UTF-16 text against strtod in the
 // "C" locale on the text narrowed to bytes (a unit above 0xFF becomes 0xFF,
 // and the whole text counts), and the float and double parsers built on it.
+#include <locale.h>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <string>
 
 #include "datatypes/converters.h"

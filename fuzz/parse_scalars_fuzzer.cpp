@@ -42,10 +42,14 @@ IntegerModel modelHex(const SDChar* text) {
     for (size_t i = 0; text[i] != 0; ++i) {
         const SDChar c = text[i];
         uint32_t digit;
-        if (c >= u'0' && c <= u'9') digit = c - u'0';
-        else if (c >= u'A' && c <= u'F') digit = c - u'A' + 10;
-        else if (c >= u'a' && c <= u'f') digit = c - u'a' + 10;
-        else return {SDERR_BADCHAR, value};
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        else if (c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else
+            return {SDERR_BADCHAR, value};
         value = (value << 4) | digit;
     }
     return {SD_OK, value};
@@ -107,13 +111,14 @@ void checkFastPathAgainstPlain(const fuzz::Utf16Text& input) {
         tavsd::internal::Reading plain;
         size_t size;
     };
-    static constexpr Kind kKinds[] = {{tavsd::internal::Family::int32, tavsd::internal::parseInt32, tavsd::internal::parseInt32_plain, 4},
-                                      {tavsd::internal::Family::int16, tavsd::internal::parseInt16, tavsd::internal::parseInt16_plain, 2},
-                                      {tavsd::internal::Family::int8, tavsd::internal::parseInt8, tavsd::internal::parseInt8_plain, 1},
-                                      {tavsd::internal::Family::uint32, tavsd::internal::parseUInt32, tavsd::internal::parseUInt32_plain, 4},
-                                      {tavsd::internal::Family::uint16, tavsd::internal::parseUInt16, tavsd::internal::parseUInt16_plain, 2},
-                                      {tavsd::internal::Family::uint8, tavsd::internal::parseUInt8, tavsd::internal::parseUInt8_plain, 1},
-                                      {tavsd::internal::Family::uint64, tavsd::internal::parseUInt64, tavsd::internal::parseUInt64_plain, 8}};
+    static constexpr Kind kKinds[] = {
+        {tavsd::internal::Family::int32, tavsd::internal::parseInt32, tavsd::internal::parseInt32_plain, 4},
+        {tavsd::internal::Family::int16, tavsd::internal::parseInt16, tavsd::internal::parseInt16_plain, 2},
+        {tavsd::internal::Family::int8, tavsd::internal::parseInt8, tavsd::internal::parseInt8_plain, 1},
+        {tavsd::internal::Family::uint32, tavsd::internal::parseUInt32, tavsd::internal::parseUInt32_plain, 4},
+        {tavsd::internal::Family::uint16, tavsd::internal::parseUInt16, tavsd::internal::parseUInt16_plain, 2},
+        {tavsd::internal::Family::uint8, tavsd::internal::parseUInt8, tavsd::internal::parseUInt8_plain, 1},
+        {tavsd::internal::Family::uint64, tavsd::internal::parseUInt64, tavsd::internal::parseUInt64_plain, 8}};
     const size_t n = input.length();
     // Room for the text at offset 7, its terminator and a block of garbage.
     const size_t units = (n + 7 + 1 + 8 + 7) / 8 * 8;

@@ -40,9 +40,10 @@ inline void observe(Slot slot, int variant, SDId id, const void* first, const vo
 }
 
 inline const SDStringRef* variantName(int variant) {
-    static const SDStringRef names[kVariants] = {
-        {2, const_cast<SDChar*>(u"n0")}, {2, const_cast<SDChar*>(u"n1")},
-        {2, const_cast<SDChar*>(u"n2")}, {2, const_cast<SDChar*>(u"n3")}};
+    static const SDStringRef names[kVariants] = {{2, const_cast<SDChar*>(u"n0")},
+                                                 {2, const_cast<SDChar*>(u"n1")},
+                                                 {2, const_cast<SDChar*>(u"n2")},
+                                                 {2, const_cast<SDChar*>(u"n3")}};
     return &names[variant];
 }
 

@@ -114,10 +114,14 @@ public:
     explicit ContextModel(const RegistryModel& registry) : registry_(&registry) {
         const auto chosen = registry.newContextRecords();
         for (uint16_t n = 0; n < 65; ++n) {
-            if (chosen[n] != nullptr) entries_.push_back({Entry::Registered, chosen[n]});
-            else if (n == kXml.number) entries_.push_back({Entry::Xml, nullptr});
-            else if (n == kXsi.number) entries_.push_back({Entry::Xsi, nullptr});
-            else entries_.push_back({});
+            if (chosen[n] != nullptr)
+                entries_.push_back({Entry::Registered, chosen[n]});
+            else if (n == kXml.number)
+                entries_.push_back({Entry::Xml, nullptr});
+            else if (n == kXsi.number)
+                entries_.push_back({Entry::Xsi, nullptr});
+            else
+                entries_.push_back({});
         }
     }
 

@@ -42,8 +42,8 @@ Module modules[2];
 
 bool cleared(const SDSchemaInfo& info) {
     static const SDSchemaInfo zero{};
-    return info.namespaceNumber == 0 && std::memcmp(info.uri, zero.uri, sizeof info.uri) == 0 &&
-           info.uriLength == 0 && std::memcmp(info.dtd, zero.dtd, sizeof info.dtd) == 0 && info.dtdLength == 0 &&
+    return info.namespaceNumber == 0 && std::memcmp(info.uri, zero.uri, sizeof info.uri) == 0 && info.uriLength == 0 &&
+           std::memcmp(info.dtd, zero.dtd, sizeof info.dtd) == 0 && info.dtdLength == 0 &&
            std::memcmp(info.prefix, zero.prefix, sizeof info.prefix) == 0 && info.prefixLength == 0 &&
            info.getNodeInfo == nullptr && info.nodeFactory[0] == nullptr && info.nodeFactory[1] == nullptr &&
            info.getNameFromId == nullptr && info.getElementIdFromName == nullptr &&
@@ -139,8 +139,8 @@ void readRecord(fuzz::ByteReader& in, SDSchemaInfo& info, int& variant) {
 
 SDId idAt(uint32_t index, uint32_t code, uint32_t local) { return (code << 26) | ((index & 0xFFF) << 14) | local; }
 
-void checkStringQuery(SDResult (*query)(SDContext*, uint16_t, SDChar*, uint32_t*), SDContext* context,
-                      uint16_t index, const SDChar* expected) {
+void checkStringQuery(SDResult (*query)(SDContext*, uint16_t, SDChar*, uint32_t*), SDContext* context, uint16_t index,
+                      const SDChar* expected) {
     uint32_t capacity = 77;
     if (expected == nullptr) {
         FUZZ_CHECK(query(context, index, nullptr, &capacity) == SDERR_NOTFOUND && capacity == 77);
@@ -175,12 +175,14 @@ void checkIndex(SDContext* context, const ContextModel& model, uint32_t index, f
 
     uint32_t count = 0xABCD;
     const SDResult countResult = SDGetElementCount(context, ns, &count);
-    if (e.kind == Entry::Empty) FUZZ_CHECK(countResult == SDERR_NOTFOUND && count == 0);
-    else FUZZ_CHECK(countResult == SD_OK && count == (info != nullptr ? info->elementCount : 0));
+    if (e.kind == Entry::Empty)
+        FUZZ_CHECK(countResult == SDERR_NOTFOUND && count == 0);
+    else
+        FUZZ_CHECK(countResult == SD_OK && count == (info != nullptr ? info->elementCount : 0));
 
     const SDChar* uri = ContextModel::uriOf(e);
     const SDChar* dtd = e.kind == Entry::Empty ? nullptr : info != nullptr ? info->dtd : u"";
-    const SDChar* prefix = info != nullptr           ? info->prefix
+    const SDChar* prefix = info != nullptr        ? info->prefix
                            : e.kind == Entry::Xml ? fuzz::kXml.prefix
                            : e.kind == Entry::Xsi ? fuzz::kXsi.prefix
                                                   : nullptr;
@@ -248,7 +250,8 @@ void checkIndex(SDContext* context, const ContextModel& model, uint32_t index, f
         FUZZ_CHECK(lastCall.element == SD_ID_MASKED(element) && lastCall.first == nameText);
         FUZZ_CHECK(found == (fuzz::variantId(variant) | (attributeResult == SD_OK ? (index & 0xFFFFu) << 14 : 0)));
     } else if (e.kind == Entry::Xml && (fuzz::sameText(nameText, u"lang") || fuzz::sameText(nameText, u"space"))) {
-        FUZZ_CHECK(attributeResult == SD_OK && found == (fuzz::sameText(nameText, u"lang") ? 0x7C008001u : 0x7C008002u));
+        FUZZ_CHECK(attributeResult == SD_OK &&
+                   found == (fuzz::sameText(nameText, u"lang") ? 0x7C008001u : 0x7C008002u));
     } else {
         FUZZ_CHECK(attributeResult == SDERR_NOTFOUND && found == 0x1234);
     }
@@ -287,7 +290,8 @@ void checkContext(SDContext* context, const ContextModel& model, fuzz::ByteReade
 void checkNamespaceIds(SDContext* context, ContextModel& model) {
     std::vector<std::unique_ptr<SDChar[]>> uris;
     for (const Module& m : modules)
-        for (const SDSchemaInfo& info : m.records) uris.push_back(fuzz::terminatedCopy(info.uri, fuzz::textLength(info.uri, 256)));
+        for (const SDSchemaInfo& info : m.records)
+            uris.push_back(fuzz::terminatedCopy(info.uri, fuzz::textLength(info.uri, 256)));
     uris.push_back(fuzz::terminatedCopy(fuzz::kXml.uri, 36));
     uris.push_back(fuzz::terminatedCopy(fuzz::kXsi.uri, 41));
     uris.push_back(fuzz::terminatedCopy(fuzz::kXml.uri, 35));

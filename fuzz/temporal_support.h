@@ -35,8 +35,8 @@ inline bool same(const SDDuration& a, const SDDuration& b) {
     return a.negative == b.negative && a.yearsPresent == b.yearsPresent && a.years == b.years &&
            a.monthsPresent == b.monthsPresent && a.months == b.months && a.daysPresent == b.daysPresent &&
            a.days == b.days && a.hoursPresent == b.hoursPresent && a.hours == b.hours &&
-           a.minutesPresent == b.minutesPresent && a.minutes == b.minutes &&
-           a.secondsPresent == b.secondsPresent && sameSeconds(a.seconds, b.seconds);
+           a.minutesPresent == b.minutesPresent && a.minutes == b.minutes && a.secondsPresent == b.secondsPresent &&
+           sameSeconds(a.seconds, b.seconds);
 }
 
 inline bool flagsValid(const SDTimeZone& zone) {
@@ -80,12 +80,18 @@ inline SDDateTime normalized(const SDDateTime& v) {
 inline SDDuration normalized(const SDDuration& v) {
     const auto keep = [](int32_t present, int32_t value) { return present != 0 ? value : 0; };
     return SDDuration{v.negative != 0,
-                      v.yearsPresent != 0,   keep(v.yearsPresent, v.years),
-                      v.monthsPresent != 0,  keep(v.monthsPresent, v.months),
-                      v.daysPresent != 0,    keep(v.daysPresent, v.days),
-                      v.hoursPresent != 0,   keep(v.hoursPresent, v.hours),
-                      v.minutesPresent != 0, keep(v.minutesPresent, v.minutes),
-                      v.secondsPresent != 0, v.secondsPresent != 0 ? v.seconds : 0.0};
+                      v.yearsPresent != 0,
+                      keep(v.yearsPresent, v.years),
+                      v.monthsPresent != 0,
+                      keep(v.monthsPresent, v.months),
+                      v.daysPresent != 0,
+                      keep(v.daysPresent, v.days),
+                      v.hoursPresent != 0,
+                      keep(v.hoursPresent, v.hours),
+                      v.minutesPresent != 0,
+                      keep(v.minutesPresent, v.minutes),
+                      v.secondsPresent != 0,
+                      v.secondsPresent != 0 ? v.seconds : 0.0};
 }
 
 // Parses the input; when that succeeds and the format can carry the record,

@@ -66,7 +66,8 @@ HOSTAPI void* HostFindFirstFile(const SDChar* pattern, HostFindData* data) {
         // Only a directory that is named is searched, never the current one.
         if (slash == std::string::npos) return HOST_INVALID_SEARCH;
         auto search = std::make_unique<Search>();
-        if (!matchingNames(text.substr(0, slash + 1), text.substr(slash + 1), search->names)) return HOST_INVALID_SEARCH;
+        if (!matchingNames(text.substr(0, slash + 1), text.substr(slash + 1), search->names))
+            return HOST_INVALID_SEARCH;
         if (!deliver(*search, data)) return HOST_INVALID_SEARCH;
         return search.release();
     } catch (const std::bad_alloc&) {

@@ -1,7 +1,7 @@
 // Process-wide global data cells. They live here, in libtavhost.so, so that
 // every module of the process that asks for a cell gets the same one.
-#include "tavsd/tavhost.h"
 #include "named_locks.h"
+#include "tavsd/tavhost.h"
 
 namespace {
 
@@ -23,9 +23,7 @@ int32_t cellAddress(void** cells, uint32_t cell, void** address) {
 
 extern "C" {
 
-HOSTAPI int32_t UTGetGlobalData(uint32_t cell, void** address) {
-    return cellAddress(utilityCells, cell, address);
-}
+HOSTAPI int32_t UTGetGlobalData(uint32_t cell, void** address) { return cellAddress(utilityCells, cell, address); }
 
 HOSTAPI int32_t SYSGetGlobalData(uint32_t cell, void** address) {
     if (cell == HOST_CELL_LOCK_TABLE) {

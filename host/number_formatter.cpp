@@ -51,8 +51,8 @@ void leaveRequestedPartial(HostString* string) {
 
 extern "C" {
 
-HOSTAPI int32_t HostFormatNumber(HostNumberFormatter* formatter, double value, const SDChar* format,
-                                 int32_t replace, HostString* string) {
+HOSTAPI int32_t HostFormatNumber(HostNumberFormatter* formatter, double value, const SDChar* format, int32_t replace,
+                                 HostString* string) {
     if (failuresLeft.load(std::memory_order_relaxed) != 0 && takeRequestedFailure()) {
         leaveRequestedPartial(string);
         return 0;

@@ -66,7 +66,8 @@ TAVSD_LEVEL_AVX512_TARGET void widenWithTerminator_avx512(const char* text, size
     const uint32_t units = _bzhi_u32(~0u, static_cast<uint32_t>(count + 1));
     // The text's bytes, and a zero in place of the byte after it.
     const __m256i terminated = _mm256_mask_blend_epi8(static_cast<__mmask32>(units ^ (units >> 1)), bytes, zero);
-    _mm256_mask_storeu_epi16(to, static_cast<__mmask16>(units), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(terminated)));
+    _mm256_mask_storeu_epi16(to, static_cast<__mmask16>(units),
+                             _mm256_cvtepu8_epi16(_mm256_castsi256_si128(terminated)));
     _mm256_mask_storeu_epi16(to + 16, static_cast<__mmask16>(units >> 16),
                              _mm256_cvtepu8_epi16(_mm256_extracti128_si256(terminated, 1)));
 }
@@ -84,7 +85,9 @@ void widenWithTerminator(const char* text, size_t count, SDChar* to) {
 
 #else
 
-void widenWithTerminator_avx512(const char* text, size_t count, SDChar* to) { widenWithTerminator_plain(text, count, to); }
+void widenWithTerminator_avx512(const char* text, size_t count, SDChar* to) {
+    widenWithTerminator_plain(text, count, to);
+}
 void widenWithTerminator(const char* text, size_t count, SDChar* to) { widenWithTerminator_plain(text, count, to); }
 
 #endif

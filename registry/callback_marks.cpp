@@ -395,7 +395,8 @@ void awaitReleasesOfPair(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn ge
         {
             std::lock_guard hold(listMutex());
             for (const PendingRelease* node = releasesHead; node != nullptr; node = node->nextInProcess) {
-                if (node->entry.getSchemaCount != getSchemaCount || node->entry.getSchemaInfo != getSchemaInfo) continue;
+                if (node->entry.getSchemaCount != getSchemaCount || node->entry.getSchemaInfo != getSchemaInfo)
+                    continue;
                 if (found == Room) {
                     more = true;
                     break;

@@ -38,8 +38,8 @@ struct PendingRelease;
 
 struct alignas(64) ThreadMarks {
     std::atomic<uint64_t> running[kCallbackMarkSlots];  // owner serials; 0 marks a free slot
-    std::atomic<uint32_t> deeper;                         // calls nested past the slots
-    uint32_t depth;                                       // callbacks this thread is inside
+    std::atomic<uint32_t> deeper;                       // calls nested past the slots
+    uint32_t depth;                                     // callbacks this thread is inside
     PendingRelease* pending;                            // releases this thread still owes
     ThreadMarks* next;                                  // the process's list of threads
     ThreadMarks* previous;

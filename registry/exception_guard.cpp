@@ -38,7 +38,7 @@ std::atomic<std::terminate_handler> terminateBefore{nullptr};
 // unwind has no object to bind, which the null check would report, so that
 // check is off here.
 __attribute__((noinline, no_sanitize("null"))) uint32_t runCatchingExceptions(void (*body)(void*), void* argument,
-                                                                     FaultFrame& frame) {
+                                                                              FaultFrame& frame) {
     try {
         body(argument);
         return 0;
@@ -53,8 +53,7 @@ __attribute__((noinline, no_sanitize("null"))) uint32_t runCatchingExceptions(vo
 }  // namespace
 
 // The forced unwind has no object to bind (see runCatchingExceptions).
-__attribute__((no_sanitize("null"))) void runUnguarded(const char* fatalNote, void (*body)(void*),
-                                                         void* argument) {
+__attribute__((no_sanitize("null"))) void runUnguarded(const char* fatalNote, void (*body)(void*), void* argument) {
     ensureFaultHandlers();
     FaultFrame* const outer = innermostFaultFrame();
     const char* const outerNote = unguardedNote();

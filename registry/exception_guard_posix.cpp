@@ -21,8 +21,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cfenv>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 #include "tavsd/tavhost.h"
@@ -276,7 +276,6 @@ inline void restoreFloatingPointControl(const FloatingPointControl& control) {
     fesetenv(&control.environment);
 #endif
 }
-
 
 // The C++ ABI's per-thread exception state (its first two fields are fixed by
 // the ABI).

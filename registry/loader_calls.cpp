@@ -59,10 +59,13 @@ void* openProviderLibrary(const SDChar* fullName) {
         void* library;
     } open{fullName, nullptr};
     LoaderCall loading;
-    runUnguarded(note, [](void* argument) {
-        auto* call = static_cast<Open*>(argument);
-        call->library = UTLoadLibraryNP(call->name, 0);
-    }, &open);
+    runUnguarded(
+        note,
+        [](void* argument) {
+            auto* call = static_cast<Open*>(argument);
+            call->library = UTLoadLibraryNP(call->name, 0);
+        },
+        &open);
     return open.library;
 }
 
@@ -75,7 +78,8 @@ void closeProviderLibrary(void* library) {
                   "this cannot be recovered from, the process ends\n",
                   name);
     LoaderCall releasing;
-    runUnguarded(note, [](void* argument) { UTFreeLibraryNP(argument); }, library);
+    runUnguarded(
+        note, [](void* argument) { UTFreeLibraryNP(argument); }, library);
 }
 
 }  // namespace tavsd::internal

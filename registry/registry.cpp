@@ -18,12 +18,8 @@ std::atomic_ref<void*> registryCell() {
 
 }  // namespace
 
-Registry* currentRegistry() {
-    return static_cast<Registry*>(registryCell().load(std::memory_order_acquire));
-}
+Registry* currentRegistry() { return static_cast<Registry*>(registryCell().load(std::memory_order_acquire)); }
 
-void setCurrentRegistry(Registry* registry) {
-    registryCell().store(registry, std::memory_order_release);
-}
+void setCurrentRegistry(Registry* registry) { registryCell().store(registry, std::memory_order_release); }
 
 }  // namespace tavsd::internal

@@ -17,8 +17,8 @@ struct SchemaRecord {
     SDSchemaInfo info;
     std::atomic<uint32_t> holders;
     std::atomic<bool> withdrawn;
-    bool permanent;     // built-in records: never counted, never freed
-    uint64_t owner;     // serial of the module entry that supplied the record
+    bool permanent;  // built-in records: never counted, never freed
+    uint64_t owner;  // serial of the module entry that supplied the record
 };
 
 // A copy of `info` on the process heap with one holder (the registry); null

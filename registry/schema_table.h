@@ -38,8 +38,7 @@ SDResult appendModule(Registry& registry, const SDModuleEntry& entry);
 // and appends a copy of every accepted one, owned by module.serial. The
 // schema table's first block holds `firstCapacity` records. SDERR_NOMEMORY
 // stops at once (later indexes are not asked) and leaves what was appended.
-SDResult loadModuleSchemas(Registry& registry, const ModuleSlot& module, uint32_t firstCapacity,
-                             SchemaLoad& load);
+SDResult loadModuleSchemas(Registry& registry, const ModuleSlot& module, uint32_t firstCapacity, SchemaLoad& load);
 
 // Withdraws the records supplied by the module slot at `index`, releases the
 // module and closes the gap; the order of what remains is kept.

@@ -39,7 +39,7 @@ extern "C" {
 
 /* ---- Global data cells ---------------------------------------------------- */
 
-#define HOST_CELL_REGISTRY 24u  /* UTGetGlobalData: holds the registry pointer */
+#define HOST_CELL_REGISTRY 24u   /* UTGetGlobalData: holds the registry pointer */
 #define HOST_CELL_LOCK_TABLE 26u /* SYSGetGlobalData: the lock table */
 
 /* Store the address of the cell in *address (for cell 24 a void**). */
@@ -67,7 +67,6 @@ typedef struct SYSLockTable {
     void (*lock)(void* lock);
     void (*unlock)(void* lock);
 } SYSLockTable;
-
 
 /* ---- Install directory, string resources, libraries ---------------------- */
 

@@ -45,7 +45,7 @@ TEST_F(Contexts, NewContextHoldsTheBuiltinsAtTheirNumbers) {
     EXPECT_EQ(context->capacity, 128u);
     for (uint16_t ns = 0; ns <= 65; ++ns) {
         SCOPED_TRACE(ns);
-        const std::u16string expected = ns == 2 ? std::u16string(kXmlUri)
+        const std::u16string expected = ns == 2   ? std::u16string(kXmlUri)
                                         : ns == 4 ? std::u16string(kXsiUri)
                                                   : u"error 25";
         EXPECT_EQ(uriAt(context, ns), expected);
@@ -160,7 +160,8 @@ TEST_F(Contexts, UrisWhoseHashesCollideAreToldApart) {
     std::u16string second;
     for (int n = 100000; n <= 999999 && first.empty(); ++n) {
         const std::u16string uri = numbered(u"urn:c", n);
-        const auto [place, fresh] = seen.try_emplace(tavsd::internal::hashUri(uri.c_str(), static_cast<uint32_t>(uri.size())), uri);
+        const auto [place, fresh] =
+            seen.try_emplace(tavsd::internal::hashUri(uri.c_str(), static_cast<uint32_t>(uri.size())), uri);
         if (!fresh) {
             first = place->second;
             second = uri;
@@ -296,8 +297,7 @@ TEST_F(Contexts, WithdrawnEntriesAnswerAsEmpty) {
         const SDStringRef* name = nullptr;
         EXPECT_EQ(SDGetNameFromId(before, static_cast<SDId>(ns) << 14, &name), SDERR_NOTFOUND);
         char value[8];
-        EXPECT_EQ(SDAttributeFromString(before, 58u << 26 | static_cast<SDId>(ns) << 14, u"x", value),
-                  SDERR_NOTFOUND);
+        EXPECT_EQ(SDAttributeFromString(before, 58u << 26 | static_cast<SDId>(ns) << 14, u"x", value), SDERR_NOTFOUND);
     }
     EXPECT_EQ(namespaceIdOf(before, u"urn:seven"), -SDERR_NOTFOUND);
     EXPECT_EQ(namespaceIdOf(before, u"urn:hundred"), -SDERR_NOTFOUND);
@@ -348,7 +348,8 @@ SDResult infoAndCreate(uint32_t index, SDSchemaInfo* info) {
     *info = makeSchema(static_cast<uint16_t>(7 + index), index == 0 ? u"urn:first" : u"urn:second");
     SDContext* context = nullptr;
     creatingContexts[index] = SDCreate(&context);
-    if (creatingContexts[index] == SD_OK && namespaceIdOf(context, u"urn:first") != (index == 0 ? -SDERR_NOTFOUND : 7)) {
+    if (creatingContexts[index] == SD_OK &&
+        namespaceIdOf(context, u"urn:first") != (index == 0 ? -SDERR_NOTFOUND : 7)) {
         creatingContexts[index] = -1;
     }
     SDDestroy(context);

@@ -193,7 +193,8 @@ TEST(DurationWideReading, LeavesATextWithinOneBlockToThePlainReading) {
             std::memcpy(area + offset, text.data(), text.size() * sizeof(SDChar));
             SDDuration record;
             const bool oneBlock = offset + text.size() < 8;
-            EXPECT_EQ(tavsd::internal::parseDuration_avx512(area + offset, &record), oneBlock ? tavsd::internal::kDeclined : SD_OK)
+            EXPECT_EQ(tavsd::internal::parseDuration_avx512(area + offset, &record),
+                      oneBlock ? tavsd::internal::kDeclined : SD_OK)
                 << support::quoted(text) << " at offset " << offset;
         }
     }

@@ -1,9 +1,9 @@
+#include <locale.h>
 #include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <locale.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,11 +39,12 @@ void expectCorpusMatchesReference() {
 
         std::unique_ptr<SDChar[]> piece(new SDChar[text.size()]);
         std::copy(text.begin(), text.end(), piece.get());
-        const uint64_t span = std::bit_cast<uint64_t>(tavsd::internal::parseRealSpan(piece.get(), piece.get() + text.size()));
+        const uint64_t span =
+            std::bit_cast<uint64_t>(tavsd::internal::parseRealSpan(piece.get(), piece.get() + text.size()));
 
         if (whole != expected || span != expected) {
-            ADD_FAILURE() << support::quoted(text) << ": expected " << std::hex << expected << ", whole "
-                          << whole << ", span " << span;
+            ADD_FAILURE() << support::quoted(text) << ": expected " << std::hex << expected << ", whole " << whole
+                          << ", span " << span;
             if (++mismatches == 20) return;
         }
     }
@@ -85,9 +86,9 @@ TEST(RealParser, DoubleTable) {
     parses(u"", 0.0);
     parses(u"-2.5e-3", -0.0025);
     parses(u"0x1p4", 16.0);
-    parses(u"\u0661", 0.0);      // a digit of another script is no digit
-    parses(u"12\u06613", 12.0);  // and ends the number
-    parses(u"1\u012e5", 1.0);    // a unit whose low byte is "." is no point
+    parses(u"\u0661", 0.0);                         // a digit of another script is no digit
+    parses(u"12\u06613", 12.0);                     // and ends the number
+    parses(u"1\u012e5", 1.0);                       // a unit whose low byte is "." is no point
     parses(u"1" + std::u16string(69, u'0'), 1e69);  // all 70 digits count
     parses(u"0." + std::u16string(80, u'0') + u"1", 1e-81);
 }

@@ -90,14 +90,12 @@ TEST(DateTimeFormatter, JoinsDateAndTimeWithT) {
 
 // Fields far outside their ranges still give the whole text.
 TEST(DateTimeFormatter, WritesHugeFieldsInFull) {
-    const SDDateTime wide{.negative = 1,
-                          .date = {kMin, kMin, kMin},
-                          .time = {kMin, kMin, -DBL_MAX},
-                          .timeZone = offset(1, kMin, kMin)};
+    const SDDateTime wide{
+        .negative = 1, .date = {kMin, kMin, kMin}, .time = {kMin, kMin, -DBL_MAX}, .timeZone = offset(1, kMin, kMin)};
     char seconds[400];
     std::snprintf(seconds, sizeof seconds, "%.2f", -DBL_MAX);
-    const std::string text = std::string("--2147483648--2147483648--2147483648T-2147483648:-2147483648:") +
-                             seconds + "--2147483648:-2147483648";
+    const std::string text = std::string("--2147483648--2147483648--2147483648T-2147483648:-2147483648:") + seconds +
+                             "--2147483648:-2147483648";
     ASSERT_EQ(text.size(), 1 + 35 + 1 + 337 + 24u);
     expectFormats(SDDateTimeToString, wide, text);
 }
@@ -131,8 +129,8 @@ TEST(DurationFormatter, WritesExtremeFields) {
     SDDuration longest{1, 1, kMin, 1, kMin, 1, kMin, 1, kMin, 1, kMin, 1, -DBL_MAX};
     char seconds[400];
     std::snprintf(seconds, sizeof seconds, "%.2f", -DBL_MAX);
-    const std::string text = std::string("-P-2147483648Y-2147483648M-2147483648DT-2147483648H-2147483648M") +
-                             seconds + "S";
+    const std::string text =
+        std::string("-P-2147483648Y-2147483648M-2147483648DT-2147483648H-2147483648M") + seconds + "S";
     ASSERT_EQ(text.size(), 377u);
     expectFormats(SDDurationToString, longest, text);
 }

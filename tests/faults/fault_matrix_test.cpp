@@ -190,14 +190,46 @@ struct Callback {
 constexpr SDId kIndex10 = 10u << 14;
 
 const Callback callbacks[] = {
-    {"nodeInfo", [](SDContext* c) { char node[8]; return SDGetNodeInfo(c, kIndex10 | 1, node); }},
-    {"nameFromId", [](SDContext* c) { const SDStringRef* name = nullptr; return SDGetNameFromId(c, kIndex10 | 1, &name); }},
-    {"elementId", [](SDContext* c) { SDId id = 0; return SDGetElementIdFromName(c, 10, u"e", &id); }},
-    {"attributeId", [](SDContext* c) { SDId id = 0; return SDGetAttributeIdFromName(c, 10, 1, u"a", &id); }},
-    {"from58", [](SDContext* c) { char value[8]; return SDAttributeFromString(c, (58u << 26) | kIndex10, u"v", value); }},
-    {"from59", [](SDContext* c) { char value[8]; return SDAttributeFromString(c, (59u << 26) | kIndex10, u"v", value); }},
-    {"to58", [](SDContext* c) { SDStringRef out{0, nullptr}; return SDAttributeToString(c, (58u << 26) | kIndex10, &out, &out); }},
-    {"to59", [](SDContext* c) { SDStringRef out{0, nullptr}; return SDAttributeToString(c, (59u << 26) | kIndex10, &out, &out); }},
+    {"nodeInfo",
+     [](SDContext* c) {
+         char node[8];
+         return SDGetNodeInfo(c, kIndex10 | 1, node);
+     }},
+    {"nameFromId",
+     [](SDContext* c) {
+         const SDStringRef* name = nullptr;
+         return SDGetNameFromId(c, kIndex10 | 1, &name);
+     }},
+    {"elementId",
+     [](SDContext* c) {
+         SDId id = 0;
+         return SDGetElementIdFromName(c, 10, u"e", &id);
+     }},
+    {"attributeId",
+     [](SDContext* c) {
+         SDId id = 0;
+         return SDGetAttributeIdFromName(c, 10, 1, u"a", &id);
+     }},
+    {"from58",
+     [](SDContext* c) {
+         char value[8];
+         return SDAttributeFromString(c, (58u << 26) | kIndex10, u"v", value);
+     }},
+    {"from59",
+     [](SDContext* c) {
+         char value[8];
+         return SDAttributeFromString(c, (59u << 26) | kIndex10, u"v", value);
+     }},
+    {"to58",
+     [](SDContext* c) {
+         SDStringRef out{0, nullptr};
+         return SDAttributeToString(c, (58u << 26) | kIndex10, &out, &out);
+     }},
+    {"to59",
+     [](SDContext* c) {
+         SDStringRef out{0, nullptr};
+         return SDAttributeToString(c, (59u << 26) | kIndex10, &out, &out);
+     }},
 };
 
 void PrintTo(const Callback& callback, std::ostream* out) { *out << callback.name; }

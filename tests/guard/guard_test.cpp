@@ -153,8 +153,8 @@ TEST(ExceptionGuard, ManyThreadsFaultAtOnce) {
 TEST(ExceptionGuard, FloatingPointControlIsRestored) {
     ASSERT_EQ(fesetround(FE_UPWARD), 0);
     EXPECT_EQ(GuardedCode([] { SetRoundingThenFault(FE_DOWNWARD); }), HOST_EXCEPTION_ACCESS_VIOLATION);
-    EXPECT_EQ(fegetround(), FE_UPWARD);                       // x87 control word
-    EXPECT_EQ(_MM_GET_ROUNDING_MODE(), _MM_ROUND_UP);         // MXCSR
+    EXPECT_EQ(fegetround(), FE_UPWARD);                // x87 control word
+    EXPECT_EQ(_MM_GET_ROUNDING_MODE(), _MM_ROUND_UP);  // MXCSR
     EXPECT_EQ(GuardedCode([] { DivideFloatByZeroTrapped(); }), HOST_EXCEPTION_FLOAT_FAULT);
     EXPECT_EQ(fegetround(), FE_UPWARD);
     EXPECT_EQ(fegetexcept(), 0);  // the trap the body unmasked is masked again

@@ -61,8 +61,9 @@ void onThreads(unsigned threads, Part part) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: shortest_digits_sweep floats [--threads N]\n"
-                         "       shortest_digits_sweep doubles COUNT SEED [--threads N]\n");
+    std::fprintf(stderr,
+                 "usage: shortest_digits_sweep floats [--threads N]\n"
+                 "       shortest_digits_sweep doubles COUNT SEED [--threads N]\n");
     return 2;
 }
 

@@ -174,7 +174,8 @@ TEST_F(OomSweep, RegisterModule) {
     SDContext* context = nullptr;
     ASSERT_EQ(SDCreate(&context), SD_OK);
     const std::vector<uint16_t> before = schemaNumbers();
-    const std::vector<tavsd::internal::SchemaRecord*> addresses(registry->schemas, registry->schemas + registry->schemaCount);
+    const std::vector<tavsd::internal::SchemaRecord*> addresses(registry->schemas,
+                                                                registry->schemas + registry->schemaCount);
     const int64_t blocks = HostHeapBlocksInUse();
 
     using Big = Module<100, 70, 200>;
@@ -184,18 +185,20 @@ TEST_F(OomSweep, RegisterModule) {
         EXPECT_TRUE(std::equal(addresses.begin(), addresses.end(), registry->schemas));
         EXPECT_EQ(HostHeapBlocksInUse(), blocks);
     };
-    const SweepEnd end = Sweep([] { return SDRegisterModule(Big::Count, Big::Info); }, [&](SDResult result) {
-        EXPECT_EQ(result, SDERR_NOMEMORY);
-        ASSERT_GE(registry->schemaCount, before.size());
-        EXPECT_TRUE(std::equal(addresses.begin(), addresses.end(), registry->schemas));
-        ExpectContextUsable(context);
-        EXPECT_TRUE(lockIsFree());
-        // The module's entry stays whatever became of its schemas, unless
-        // the entry itself could not be appended.
-        const bool appended = registry->moduleCount == 17;
-        EXPECT_EQ(SDDeRegisterModule(Big::Count, Big::Info), appended ? SD_OK : SDERR_NOTFOUND);
-        unchanged();
-    });
+    const SweepEnd end =
+        Sweep([] { return SDRegisterModule(Big::Count, Big::Info); },
+              [&](SDResult result) {
+                  EXPECT_EQ(result, SDERR_NOMEMORY);
+                  ASSERT_GE(registry->schemaCount, before.size());
+                  EXPECT_TRUE(std::equal(addresses.begin(), addresses.end(), registry->schemas));
+                  ExpectContextUsable(context);
+                  EXPECT_TRUE(lockIsFree());
+                  // The module's entry stays whatever became of its schemas, unless
+                  // the entry itself could not be appended.
+                  const bool appended = registry->moduleCount == 17;
+                  EXPECT_EQ(SDDeRegisterModule(Big::Count, Big::Info), appended ? SD_OK : SDERR_NOTFOUND);
+                  unchanged();
+              });
     EXPECT_EQ(end.result, SD_OK);
     EXPECT_GE(end.requests, 70u);
     EXPECT_EQ(registry->schemaCount, before.size() + 70);

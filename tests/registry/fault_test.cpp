@@ -49,7 +49,7 @@ TEST_F(FaultTest, FaultingProviderIsPassedOverDuringTheFirstInit) {
         EXPECT_TRUE(lockIsFree());
         using tavsd::internal::ProviderOutcome;
         EXPECT_EQ(watch.finished, (std::vector<ProviderOutcome>{ProviderOutcome::Kept, ProviderOutcome::Faulted,
-                                                                  ProviderOutcome::Kept}));
+                                                                ProviderOutcome::Kept}));
 
         SDDeInit();
         EXPECT_FALSE(isLoaded(one));

@@ -111,10 +111,11 @@ TEST_F(LockedOperation, AbsentEntriesStillRunTheBody) {
     LockTable()->lock = nullptr;
     LockTable()->unlock = nullptr;
     bool ran = false;
-    EXPECT_EQ(tavsd::internal::lockedOperation(SDERR_NOTFOUND, [&](SDResult& current) {
-                  ran = true;
-                  current = SD_OK;
-              }),
+    EXPECT_EQ(tavsd::internal::lockedOperation(SDERR_NOTFOUND,
+                                               [&](SDResult& current) {
+                                                   ran = true;
+                                                   current = SD_OK;
+                                               }),
               SD_OK);
     EXPECT_TRUE(ran);
 }

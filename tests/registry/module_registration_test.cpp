@@ -111,7 +111,8 @@ TEST_F(RegistrationTest, DeregistrationRemovesTheFirstEntryWithExactlyItsRecords
     ASSERT_EQ(SDRegisterModule(twice.count, twice.info), SD_OK);
     const std::vector<tavsd::internal::SchemaRecord*> all = records();
     ASSERT_EQ(all.size(), 6u);
-    for (tavsd::internal::SchemaRecord* record : all) tavsd::internal::retainSchemaRecord(record);  // as a context would
+    for (tavsd::internal::SchemaRecord* record : all)
+        tavsd::internal::retainSchemaRecord(record);  // as a context would
     const size_t askedBefore = twice.script.asked.size();
 
     EXPECT_EQ(SDDeRegisterModule(twice.count, twice.info), SD_OK);

@@ -92,10 +92,8 @@ TEST_F(ScanTest, PassesOverFilesThatAreNoUsableProvider) {
         const char* name;
         ProbeOutcome outcome;
     } expected[] = {
-        {"libsd1_text.so", ProbeOutcome::NotALibrary},
-        {"libsd2_count_only.so", ProbeOutcome::MissingEntryPoint},
-        {"libsd3_dangling.so", ProbeOutcome::CannotOpen},
-        {"libsd4_one.so", ProbeOutcome::Loaded},
+        {"libsd1_text.so", ProbeOutcome::NotALibrary},    {"libsd2_count_only.so", ProbeOutcome::MissingEntryPoint},
+        {"libsd3_dangling.so", ProbeOutcome::CannotOpen}, {"libsd4_one.so", ProbeOutcome::Loaded},
         {"libsd5_none.so", ProbeOutcome::Loaded},
     };
     for (size_t index = 0; index < 5; ++index) {
@@ -131,7 +129,7 @@ TEST_F(ScanTest, PatternsThatNameOtherFoldersFindNothing) {
     install.addProvider("provider_two", "sub/libsd2_two.so");
     const std::string folderName = install.path().substr(install.path().rfind('/', install.path().size() - 2) + 1);
     for (const std::string& pattern : std::vector<std::string>{"sub/libsd*.so", "../" + folderName + "libsd*.so",
-                                                                "*/../libsd*.so", "..libsd*.so", std::string(40, '*')}) {
+                                                               "*/../libsd*.so", "..libsd*.so", std::string(40, '*')}) {
         SCOPED_TRACE(pattern);
         setenv("TAVSD_PROVIDER_PATTERN", pattern.c_str(), 1);
         const SDResult result = SDInit();
@@ -141,7 +139,8 @@ TEST_F(ScanTest, PatternsThatNameOtherFoldersFindNothing) {
         EXPECT_EQ(schemaNumbers(), std::vector<uint16_t>{});
         SDDeInit();
     }
-    for (const char* refused : {"", "a/b", "..", "x..y"}) EXPECT_NE(tavsd::internal::providerPatternProblem(refused), nullptr);
+    for (const char* refused : {"", "a/b", "..", "x..y"})
+        EXPECT_NE(tavsd::internal::providerPatternProblem(refused), nullptr);
     for (const char* plain : {"libsd*.so", ".libsd?.so", "lib[a-z].so.1"}) {
         EXPECT_EQ(tavsd::internal::providerPatternProblem(plain), nullptr) << plain;
     }
@@ -176,8 +175,7 @@ TEST_F(ScanTest, ProviderClaimingTooManySchemasIsPassedOver) {
     EXPECT_EQ(schemaNumbers(), std::vector<uint16_t>{10});
     EXPECT_EQ(tavsd::internal::currentRegistry()->moduleCount, 1u);
     EXPECT_TRUE(watch.judged.size() == 1 && watch.judged[0].first == 0) << "no record of the greedy one is asked";
-    EXPECT_EQ(watch.finished,
-              (std::vector<ProviderOutcome>{ProviderOutcome::TooManySchemas, ProviderOutcome::Kept}));
+    EXPECT_EQ(watch.finished, (std::vector<ProviderOutcome>{ProviderOutcome::TooManySchemas, ProviderOutcome::Kept}));
     EXPECT_FALSE(isLoaded(greedy));
     SDDeInit();
 }
@@ -217,16 +215,16 @@ TEST_F(ScanTest, RecordsThatBreakARuleArePassedOver) {
     EXPECT_EQ(schemaNumbers(), (std::vector<uint16_t>{40, 59, 41}));
     const SchemaRule expected[] = {
         SchemaRule::Accepted,
-        SchemaRule::NoNamespaceNumber,         // namespaceNumber 0
-        SchemaRule::NoUri,                     // uriLength 0
-        SchemaRule::UriLengthWrong,            // uriLength shorter than the text
-        SchemaRule::UriLengthWrong,            // uri without a zero
-        SchemaRule::DtdLengthWrong,            // dtdLength longer than the text
-        SchemaRule::DtdLengthWrong,            // dtd without a zero
-        SchemaRule::PrefixLengthWrong,         // prefixLength shorter than the text
-        SchemaRule::PrefixLengthWrong,         // prefix without a zero
-        SchemaRule::NoNodeFactory,             // first word
-        SchemaRule::NoNodeFactory,             // second word
+        SchemaRule::NoNamespaceNumber,  // namespaceNumber 0
+        SchemaRule::NoUri,              // uriLength 0
+        SchemaRule::UriLengthWrong,     // uriLength shorter than the text
+        SchemaRule::UriLengthWrong,     // uri without a zero
+        SchemaRule::DtdLengthWrong,     // dtdLength longer than the text
+        SchemaRule::DtdLengthWrong,     // dtd without a zero
+        SchemaRule::PrefixLengthWrong,  // prefixLength shorter than the text
+        SchemaRule::PrefixLengthWrong,  // prefix without a zero
+        SchemaRule::NoNodeFactory,      // first word
+        SchemaRule::NoNodeFactory,      // second word
         SchemaRule::NoGetNameFromId,
         SchemaRule::NoGetElementIdFromName,
         SchemaRule::NoGetAttributeIdFromName,
@@ -234,7 +232,7 @@ TEST_F(ScanTest, RecordsThatBreakARuleArePassedOver) {
         SchemaRule::NoAttributeFromString59,
         SchemaRule::NoAttributeToString58,
         SchemaRule::NoAttributeToString59,
-        SchemaRule::Accepted,                  // getNodeInfo null
+        SchemaRule::Accepted,  // getNodeInfo null
         SchemaRule::Accepted,
     };
     ASSERT_EQ(watch.judged.size(), std::size(expected));

@@ -10,9 +10,7 @@
 
 namespace registry_test {
 
-std::string providerBinary(const std::string& name) {
-    return std::string(TEST_PROVIDER_DIR) + "/" + name + ".so";
-}
+std::string providerBinary(const std::string& name) { return std::string(TEST_PROVIDER_DIR) + "/" + name + ".so"; }
 
 InstallDirectory::InstallDirectory() {
     char folder[] = "/tmp/tavsd-registry-XXXXXX";

@@ -21,7 +21,7 @@ TEST(SchemaRecord, RegistryAndContextsShareItUntilTheLastLetsGo) {
     tavsd::internal::retainSchemaRecord(record);  // another
     tavsd::internal::withdrawSchemaRecord(record);
     EXPECT_EQ(tavsd::internal::liveSchema(record), nullptr);  // answers as an empty entry
-    EXPECT_EQ(record->info.namespaceNumber, 70);       // and its memory is still there
+    EXPECT_EQ(record->info.namespaceNumber, 70);              // and its memory is still there
     tavsd::internal::releaseSchemaRecord(record);
     EXPECT_EQ(HostHeapBlocksInUse(), inUse + 1);
     tavsd::internal::releaseSchemaRecord(record);

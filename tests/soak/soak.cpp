@@ -47,10 +47,20 @@ using Clock = std::chrono::steady_clock;
 constexpr uint16_t KnownNumbers[] = {10, 20, 21, 30, 31, 32, 90, 95, 95, 95, 100, 108, 116};
 
 enum Operation : int {
-    Init, DeInit, Register, DeRegister, Create, Destroy, NamespaceId, Query, Convert, OperationKinds
+    Init,
+    DeInit,
+    Register,
+    DeRegister,
+    Create,
+    Destroy,
+    NamespaceId,
+    Query,
+    Convert,
+    OperationKinds
 };
-const char* const OperationNames[] = {"SDInit",  "SDDeInit", "SDRegisterModule", "SDDeRegisterModule", "SDCreate",
-                                      "SDDestroy", "SDGetNamespaceId", "queries", "58/59 conversions"};
+const char* const OperationNames[] = {"SDInit",           "SDDeInit",  "SDRegisterModule", "SDDeRegisterModule",
+                                      "SDCreate",         "SDDestroy", "SDGetNamespaceId", "queries",
+                                      "58/59 conversions"};
 
 std::atomic<uint64_t> operationCounts[OperationKinds];
 // SDCreate and SDRegisterModule that found no registry: the run went through
@@ -235,8 +245,7 @@ private:
         const SDStringRef* name = nullptr;
         expectOneOf("SDGetNameFromId", SDGetNameFromId(context, element, &name), {SD_OK, SDERR_NOTFOUND});
         SDId id = 0;
-        expectOneOf("SDGetElementIdFromName", SDGetElementIdFromName(context, ns, u"e", &id),
-                    {SD_OK, SDERR_NOTFOUND});
+        expectOneOf("SDGetElementIdFromName", SDGetElementIdFromName(context, ns, u"e", &id), {SD_OK, SDERR_NOTFOUND});
         expectOneOf("SDGetAttributeIdFromName", SDGetAttributeIdFromName(context, ns, element, u"a", &id),
                     {SD_OK, SDERR_NOTFOUND});
         unsigned char nodeInfo[64];
@@ -462,7 +471,6 @@ public:
 private:
     std::vector<std::thread> threads_;
 };
-
 
 // Forks while the workers load and release providers; each child makes one
 // cycle of its own (SDInit, SDCreate, a query, SDDeInit) and must end, clean,

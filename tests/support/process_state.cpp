@@ -95,7 +95,8 @@ void ProviderFolderTest::SetUp() {
 
 void ProviderFolderTest::TearDown() {
     HostHeapFailAt(0);
-    while (tavsd::internal::currentRegistry() != nullptr && tavsd::internal::currentRegistry()->refCount != 0) SDDeInit();
+    while (tavsd::internal::currentRegistry() != nullptr && tavsd::internal::currentRegistry()->refCount != 0)
+        SDDeInit();
     EXPECT_EQ(tavsd::internal::currentRegistry(), nullptr);
     ProcessStateTest::TearDown();
     for (const std::string& provider : providers_) EXPECT_FALSE(isLoaded(folder_ + "/" + provider)) << provider;

@@ -79,8 +79,8 @@ struct TwinRecords {
 // Runs `path` and the plain reading on text; on a difference adds a failure
 // that names the path and the text (`shown`) and returns false. *filled, if
 // given, says whether the path filled the record rather than declined.
-inline bool twinsAgree(const ReadingPath& path, tavsd::internal::Reading plain, const SDChar* text, std::u16string_view shown,
-                       const TwinRecords& records, bool* filled = nullptr) {
+inline bool twinsAgree(const ReadingPath& path, tavsd::internal::Reading plain, const SDChar* text,
+                       std::u16string_view shown, const TwinRecords& records, bool* filled = nullptr) {
     alignas(16) unsigned char pathRecord[128];
     alignas(16) unsigned char plainRecord[128];
     std::memset(pathRecord, records.pathGarbage, sizeof pathRecord);

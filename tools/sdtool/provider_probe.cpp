@@ -101,7 +101,7 @@ void tell(int report, const std::string& line) {
     if (outcome == tavsd::internal::ProbeOutcome::Loaded) {
         // Nothing recovers a fault inside the loader: it ends this process.
         constexpr tavsd::internal::LibraryCalls kPlainCalls{[](const SDChar* name) { return UTLoadLibraryNP(name, 0); },
-                                                  [](void* library) { UTFreeLibraryNP(library); }};
+                                                            [](void* library) { UTFreeLibraryNP(library); }};
         outcome = tavsd::internal::loadProviderCandidate(fullName, kPlainCalls, entry, detail);
     }
     tell(report, "O " + std::to_string(static_cast<int>(outcome)) + " " + hexText(detail != nullptr ? detail : ""));

@@ -91,8 +91,8 @@ FileReport reportOf(const std::u16string& name, FileProbe probe) {
     report.kept = probe.end == ProviderEnd::Kept;
     for (ProbedSchema& schema : probe.schemas) {
         report.schemas.push_back(SchemaReport{schema.index, schema.rule == tavsd::internal::SchemaRule::Accepted,
-                                              tavsd::internal::schemaRuleText(schema.rule), schema.number, std::move(schema.uri),
-                                              std::move(schema.prefix)});
+                                              tavsd::internal::schemaRuleText(schema.rule), schema.number,
+                                              std::move(schema.uri), std::move(schema.prefix)});
     }
     return report;
 }
