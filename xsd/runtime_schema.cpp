@@ -48,23 +48,8 @@ bool sameName(const std::u16string& name, const SDChar* text, size_t length) {
 
 }  // namespace
 
-uint32_t RuntimeSchema::addElement(std::u16string name) {
-    if (names.empty()) {
-        names.emplace_back();
-        ids.push_back(0);
-        types.push_back(nullptr);
-    }
-    uint32_t local = static_cast<uint32_t>(names.size());
-    if (local > kMaxLocalId) return 0;
-    names.push_back(std::move(name));
-    ids.push_back(local);
-    types.push_back(nullptr);
-    ++elementCount;
-    return local;
-}
-
-uint32_t RuntimeSchema::addAttribute(std::u16string name, uint32_t code, const SimpleType* type) {
-    if (names.empty()) {
+uint32_t RuntimeSchema::addName(std::u16string name, uint32_t code, const SimpleType* type) {
+    if (names.empty()) {  // index 0 stays reserved
         names.emplace_back();
         ids.push_back(0);
         types.push_back(nullptr);
@@ -75,6 +60,16 @@ uint32_t RuntimeSchema::addAttribute(std::u16string name, uint32_t code, const S
     ids.push_back((code << 26) | local);
     types.push_back(type);
     return local;
+}
+
+uint32_t RuntimeSchema::addElement(std::u16string name) {
+    const uint32_t local = addName(std::move(name), 0, nullptr);
+    if (local != 0) ++elementCount;
+    return local;
+}
+
+uint32_t RuntimeSchema::addAttribute(std::u16string name, uint32_t code, const SimpleType* type) {
+    return addName(std::move(name), code, type);
 }
 
 void RuntimeSchema::allow(uint32_t element, uint32_t attribute) { allowed_.push_back({element, attribute}); }

@@ -52,6 +52,9 @@ public:
     const SimpleType* attributeType(SDId id) const;
 
 private:
+    // The append that addElement and addAttribute share: the name, its id
+    // (code and local id) and its type.
+    uint32_t addName(std::u16string name, uint32_t code, const SimpleType* type);
     struct Allowed {
         uint32_t element;
         uint32_t attribute;

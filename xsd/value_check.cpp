@@ -220,16 +220,32 @@ bool atomicStep(const SimpleType& type, const FacetStep& step, std::u16string_vi
     return patternFacet(step, text, why);
 }
 
+// A text with its white space normalised: in a buffer on the stack, or past
+// kScratchUnits (the one allocation of the conversion path) on the heap.
+class NormalisedText {
+public:
+    NormalisedText(WhiteSpace rule, std::u16string_view text) {
+        bool overflow = false;
+        view_ = normaliseWhiteSpace(rule, text, scratch_, kScratchUnits, &overflow);
+        if (overflow) {
+            heap_.resize(text.size() + 1);
+            view_ = normaliseWhiteSpace(rule, text, heap_.data(), heap_.size(), &overflow);
+        }
+    }
+    NormalisedText(const NormalisedText&) = delete;
+    NormalisedText& operator=(const NormalisedText&) = delete;
+    std::u16string_view view() const { return view_; }
+
+private:
+    char16_t scratch_[kScratchUnits + 1];
+    std::u16string heap_;
+    std::u16string_view view_;
+};
+
 bool checkAtomic(const SimpleType& type, std::u16string_view text, bool terminated, std::string* why) {
     const BuiltinType& builtin = *type.builtin;
-    char16_t scratch[kScratchUnits + 1];
-    std::u16string heap;
-    bool overflow = false;
-    std::u16string_view normalised = normaliseWhiteSpace(type.whiteSpace, text, scratch, kScratchUnits, &overflow);
-    if (overflow) {
-        heap.resize(text.size() + 1);
-        normalised = normaliseWhiteSpace(type.whiteSpace, text, heap.data(), heap.size(), &overflow);
-    }
+    const NormalisedText normalisedText(type.whiteSpace, text);
+    std::u16string_view normalised = normalisedText.view();
     if (builtin.lexical == Lexical::Library) {
         // The library's own reading of the built-in decides, on the text as
         // the library would see it for an attribute of the built-in itself.
@@ -265,14 +281,8 @@ bool checkAtomic(const SimpleType& type, std::u16string_view text, bool terminat
 bool checkAny(const SimpleType& type, std::u16string_view text, bool terminated, std::string* why, uint32_t depth);
 
 bool checkList(const SimpleType& type, std::u16string_view text, std::string* why, uint32_t depth) {
-    char16_t scratch[kScratchUnits + 1];
-    std::u16string heap;
-    bool overflow = false;
-    std::u16string_view normalised = normaliseWhiteSpace(WhiteSpace::Collapse, text, scratch, kScratchUnits, &overflow);
-    if (overflow) {
-        heap.resize(text.size() + 1);
-        normalised = normaliseWhiteSpace(WhiteSpace::Collapse, text, heap.data(), heap.size(), &overflow);
-    }
+    const NormalisedText normalisedText(WhiteSpace::Collapse, text);
+    std::u16string_view normalised = normalisedText.view();
     int64_t items = 0;
     for (size_t start = 0; start < normalised.size();) {
         size_t end = normalised.find(u' ', start);
@@ -301,14 +311,8 @@ bool checkUnion(const SimpleType& type, std::u16string_view text, bool terminate
     }
     if (!passed) return reject(why, text, [&] { return std::string("is none of the union's member types"); });
     if (!type.hasFacets()) return true;
-    char16_t scratch[kScratchUnits + 1];
-    std::u16string heap;
-    bool overflow = false;
-    std::u16string_view normalised = normaliseWhiteSpace(WhiteSpace::Collapse, text, scratch, kScratchUnits, &overflow);
-    if (overflow) {
-        heap.resize(text.size() + 1);
-        normalised = normaliseWhiteSpace(WhiteSpace::Collapse, text, heap.data(), heap.size(), &overflow);
-    }
+    const NormalisedText normalisedText(WhiteSpace::Collapse, text);
+    std::u16string_view normalised = normalisedText.view();
     for (const SimpleType* level = &type; level != nullptr; level = level->base) {
         for (const FacetStep& step : level->steps) {
             if (!textEnumeration(step, normalised, why)) return false;
