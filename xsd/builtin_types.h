@@ -16,8 +16,8 @@ namespace tavsd::xsd {
 // of the table: code 58 for an atomic type with facets over a type that the
 // library converts (the value is the base converter's), code 59 for lists,
 // unions and types the library does not convert (the value is the text).
-inline constexpr uint32_t kCodeRestricted = 58;
-inline constexpr uint32_t kCodeChecked = 59;
+inline constexpr uint32_t kCodeRestricted = SD_TYPE_SCHEMA58;
+inline constexpr uint32_t kCodeChecked = SD_TYPE_SCHEMA59;
 inline constexpr uint32_t kCodeString = 31;
 
 enum class WhiteSpace : uint8_t { Preserve, Replace, Collapse };
