@@ -58,7 +58,8 @@ TextCorpus int32Texts() {
     TextCorpus texts;
     for (std::size_t i = 0; i < kTexts; ++i) {
         const bool negative = random.chance(30);
-        const uint64_t magnitude = numberWithDigits(random, documentDigitCount(random, 10), negative ? 2147483648u : 2147483647u);
+        const uint64_t magnitude =
+            numberWithDigits(random, documentDigitCount(random, 10), negative ? 2147483648u : 2147483647u);
         std::string text = std::to_string(magnitude);
         if (negative && magnitude != 0) text = "-" + text;
         texts.add(text);
@@ -95,7 +96,8 @@ TextCorpus hexBinaryTexts() {
         const int digits = 2 * static_cast<int>(random.between(1, 4));
         const bool lower = random.chance(25);
         std::string text;
-        for (int d = 0; d < digits; ++d) text += (lower ? "0123456789abcdef" : "0123456789ABCDEF")[random.between(0, 15)];
+        for (int d = 0; d < digits; ++d)
+            text += (lower ? "0123456789abcdef" : "0123456789ABCDEF")[random.between(0, 15)];
         texts.add(text);
     }
     return texts;
@@ -198,7 +200,7 @@ TextCorpus durationTexts() {
 
 }  // namespace
 
-const Generators kSmallCorpus = {int32Texts,   int16Texts, uint32Texts,   hexBinaryTexts,
+const Generators kSmallCorpus = {int32Texts,   int16Texts,  uint32Texts,   hexBinaryTexts,
                                  booleanTexts, doubleTexts, dateTimeTexts, durationTexts};
 
 }  // namespace corpus

@@ -93,7 +93,8 @@ TextCorpus int32Texts() {
 }
 
 TextCorpus int16Texts() {
-    return gather(0x1A16, [](Random& random) { return signedInteger(random, 5, 32767u); }, kDistinct);
+    return gather(
+        0x1A16, [](Random& random) { return signedInteger(random, 5, 32767u); }, kDistinct);
 }
 
 TextCorpus uint32Texts() {
@@ -113,7 +114,8 @@ TextCorpus hexBinaryTexts() {
 }
 
 TextCorpus booleanTexts() {
-    return gather(0xB00A, [](Random& random) { return std::string(random.chance(50) ? "true" : "false"); }, kDistinct);
+    return gather(
+        0xB00A, [](Random& random) { return std::string(random.chance(50) ? "true" : "false"); }, kDistinct);
 }
 
 // A fixed-point reading of `decimals` decimals between low and high.

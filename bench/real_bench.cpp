@@ -62,7 +62,8 @@ bool agrees(benchmark::State& state, Read read) {
 }
 
 void registerParse() {
-    add("double parse", "ours", [](benchmark::State& state) { parseEach<double, SDDoubleFromString>(state, doubleTexts(state)); });
+    add("double parse", "ours",
+        [](benchmark::State& state) { parseEach<double, SDDoubleFromString>(state, doubleTexts(state)); });
     addNarrow("double parse", "fast_float", [](benchmark::State& state) {
         const auto& texts = doubleTexts(state);
         const auto read = [&](std::size_t i) {
@@ -94,7 +95,8 @@ void registerParse() {
     addNarrow("double parse", "strtod", [](benchmark::State& state) {
         const auto& texts = doubleTexts(state);
         if (!agrees(state, [&](std::size_t i) { return std::strtod(texts.narrow(i), nullptr); })) return;
-        passes(state, texts.size(), [&](std::size_t i) { benchmark::DoNotOptimize(std::strtod(texts.narrow(i), nullptr)); });
+        passes(state, texts.size(),
+               [&](std::size_t i) { benchmark::DoNotOptimize(std::strtod(texts.narrow(i), nullptr)); });
     });
     addNarrow("double parse", "absl::from_chars", [](benchmark::State& state) {
         const auto& texts = doubleTexts(state);
@@ -164,18 +166,19 @@ void registerTextRow(const std::string& row) {
             char theirs[32];
             const double widened = values[i];
             // to_chars spells the infinities that floats overflow to "inf".
-            const auto length = std::isinf(widened)
-                                    ? static_cast<std::size_t>(std::snprintf(theirs, sizeof theirs, "%s", widened < 0 ? "-INF" : "INF"))
-                                    : static_cast<std::size_t>(
-                                          std::to_chars(theirs, theirs + 32, widened, std::chars_format::general).ptr - theirs);
+            const auto length =
+                std::isinf(widened)
+                    ? static_cast<std::size_t>(std::snprintf(theirs, sizeof theirs, "%s", widened < 0 ? "-INF" : "INF"))
+                    : static_cast<std::size_t>(
+                          std::to_chars(theirs, theirs + 32, widened, std::chars_format::general).ptr - theirs);
             bool same = out.length == length;
             for (std::size_t k = 0; same && k < length; ++k) same = buffer[k] == static_cast<unsigned char>(theirs[k]);
             if (!checked(state, same, "writes " + std::string(theirs, length) + ", tavsd another text")) return;
         }
         passes(state, values.size(), [&](std::size_t i) {
             char buffer[32];
-            benchmark::DoNotOptimize(std::to_chars(buffer, buffer + 32, static_cast<double>(values[i]),
-                                                   std::chars_format::general));
+            benchmark::DoNotOptimize(
+                std::to_chars(buffer, buffer + 32, static_cast<double>(values[i]), std::chars_format::general));
             benchmark::DoNotOptimize(buffer);
         });
     });
@@ -185,7 +188,8 @@ void registerTextRow(const std::string& row) {
             char theirs[32];
             const double widened = values[i];
             std::snprintf(theirs, sizeof theirs, "%.17g", widened);
-            if (!checked(state, std::strtod(theirs, nullptr) == widened, std::string("does not read back: ") + theirs)) return;
+            if (!checked(state, std::strtod(theirs, nullptr) == widened, std::string("does not read back: ") + theirs))
+                return;
         }
         passes(state, values.size(), [&](std::size_t i) {
             char buffer[32];

@@ -21,11 +21,21 @@
 namespace bench {
 namespace {
 
-const corpus::TextCorpus& int32Texts(const benchmark::State& state) { return textsOf<&corpus::Generators::int32>(state); }
-const corpus::TextCorpus& int16Texts(const benchmark::State& state) { return textsOf<&corpus::Generators::int16>(state); }
-const corpus::TextCorpus& uint32Texts(const benchmark::State& state) { return textsOf<&corpus::Generators::uint32>(state); }
-const corpus::TextCorpus& hexTexts(const benchmark::State& state) { return textsOf<&corpus::Generators::hexBinary>(state); }
-const corpus::TextCorpus& booleanTexts(const benchmark::State& state) { return textsOf<&corpus::Generators::boolean>(state); }
+const corpus::TextCorpus& int32Texts(const benchmark::State& state) {
+    return textsOf<&corpus::Generators::int32>(state);
+}
+const corpus::TextCorpus& int16Texts(const benchmark::State& state) {
+    return textsOf<&corpus::Generators::int16>(state);
+}
+const corpus::TextCorpus& uint32Texts(const benchmark::State& state) {
+    return textsOf<&corpus::Generators::uint32>(state);
+}
+const corpus::TextCorpus& hexTexts(const benchmark::State& state) {
+    return textsOf<&corpus::Generators::hexBinary>(state);
+}
+const corpus::TextCorpus& booleanTexts(const benchmark::State& state) {
+    return textsOf<&corpus::Generators::boolean>(state);
+}
 
 // What tavsd reads from each text of a corpus.
 template <typename Value, typename Parse>
@@ -54,8 +64,9 @@ bool agrees(benchmark::State& state, const corpus::TextCorpus& texts, const std:
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const Value theirs = read(i);
         if (theirs != ours[i]) {
-            return checked(state, false, "reads " + std::to_string(theirs) + " from " + std::string(texts.narrowView(i)) +
-                                             ", tavsd " + std::to_string(ours[i]));
+            return checked(state, false,
+                           "reads " + std::to_string(theirs) + " from " + std::string(texts.narrowView(i)) +
+                               ", tavsd " + std::to_string(ours[i]));
         }
     }
     return true;
@@ -80,7 +91,8 @@ bool writesSame(benchmark::State& state, const std::vector<Value>& values, SDRes
         const std::size_t length = write(values[i], theirs);
         bool same = out.length == length;
         for (std::size_t k = 0; same && k < length; ++k) same = buffer[k] == static_cast<unsigned char>(theirs[k]);
-        if (!same) return checked(state, false, "writes " + std::string(theirs, length) + " for " + std::to_string(values[i]));
+        if (!same)
+            return checked(state, false, "writes " + std::string(theirs, length) + " for " + std::to_string(values[i]));
     }
     return true;
 }
@@ -98,10 +110,12 @@ std::size_t toCharsNarrow(Value value, char* out, int base = 10) {
 }
 
 void registerInt32() {
-    add("int32 parse", "ours", [](benchmark::State& state) { parseEach<int32_t, SDIntFromString>(state, int32Texts(state)); });
+    add("int32 parse", "ours",
+        [](benchmark::State& state) { parseEach<int32_t, SDIntFromString>(state, int32Texts(state)); });
     addNarrow("int32 parse", "from_chars", [](benchmark::State& state) {
         const auto& texts = int32Texts(state);
-        if (!agrees(state, texts, int32Values(state), [&](std::size_t i) { return fromChars<int32_t>(texts, i); })) return;
+        if (!agrees(state, texts, int32Values(state), [&](std::size_t i) { return fromChars<int32_t>(texts, i); }))
+            return;
         passes(state, texts.size(), [&](std::size_t i) {
             int32_t value{};
             benchmark::DoNotOptimize(std::from_chars(texts.narrow(i), texts.narrow(i) + texts.length(i), value));
@@ -114,7 +128,8 @@ void registerInt32() {
                     [&](std::size_t i) { return static_cast<int32_t>(std::strtol(texts.narrow(i), nullptr, 10)); })) {
             return;
         }
-        passes(state, texts.size(), [&](std::size_t i) { benchmark::DoNotOptimize(std::strtol(texts.narrow(i), nullptr, 10)); });
+        passes(state, texts.size(),
+               [&](std::size_t i) { benchmark::DoNotOptimize(std::strtol(texts.narrow(i), nullptr, 10)); });
     });
     addNarrow("int32 parse", "libxml2", [](benchmark::State& state) {
         const auto& texts = int32Texts(state);
@@ -163,10 +178,12 @@ void registerInt32() {
                     [&](std::size_t i) { return static_cast<int32_t>(xercesc::XMLString::parseInt(texts.wide(i))); })) {
             return;
         }
-        passes(state, texts.size(), [&](std::size_t i) { benchmark::DoNotOptimize(xercesc::XMLString::parseInt(texts.wide(i))); });
+        passes(state, texts.size(),
+               [&](std::size_t i) { benchmark::DoNotOptimize(xercesc::XMLString::parseInt(texts.wide(i))); });
     });
 
-    add("int32 text", "ours", [](benchmark::State& state) { formatEach<16, SDIntToString>(state, int32Values(state)); });
+    add("int32 text", "ours",
+        [](benchmark::State& state) { formatEach<16, SDIntToString>(state, int32Values(state)); });
     addNarrow("int32 text", "to_chars", [](benchmark::State& state) {
         const auto& values = int32Values(state);
         if (!writesSame(state, values, SDIntToString, toChars<int32_t>)) {
@@ -193,17 +210,20 @@ void registerInt32() {
 }
 
 void registerNarrowIntegers() {
-    add("short parse", "ours", [](benchmark::State& state) { parseEach<int16_t, SDShortFromString>(state, int16Texts(state)); });
+    add("short parse", "ours",
+        [](benchmark::State& state) { parseEach<int16_t, SDShortFromString>(state, int16Texts(state)); });
     addNarrow("short parse", "from_chars", [](benchmark::State& state) {
         const auto& texts = int16Texts(state);
-        if (!agrees(state, texts, int16Values(state), [&](std::size_t i) { return fromChars<int16_t>(texts, i); })) return;
+        if (!agrees(state, texts, int16Values(state), [&](std::size_t i) { return fromChars<int16_t>(texts, i); }))
+            return;
         passes(state, texts.size(), [&](std::size_t i) {
             int16_t value{};
             benchmark::DoNotOptimize(std::from_chars(texts.narrow(i), texts.narrow(i) + texts.length(i), value));
             benchmark::DoNotOptimize(value);
         });
     });
-    add("short text", "ours", [](benchmark::State& state) { formatEach<16, SDShortToString>(state, int16Values(state)); });
+    add("short text", "ours",
+        [](benchmark::State& state) { formatEach<16, SDShortToString>(state, int16Values(state)); });
     addNarrow("short text", "to_chars", [](benchmark::State& state) {
         const auto& values = int16Values(state);
         if (!writesSame(state, values, SDShortToString, toChars<int16_t>)) {
@@ -216,17 +236,20 @@ void registerNarrowIntegers() {
         });
     });
 
-    add("unsigned long parse", "ours", [](benchmark::State& state) { parseEach<uint32_t, SDUnsignedLongFromString>(state, uint32Texts(state)); });
+    add("unsigned long parse", "ours",
+        [](benchmark::State& state) { parseEach<uint32_t, SDUnsignedLongFromString>(state, uint32Texts(state)); });
     addNarrow("unsigned long parse", "from_chars", [](benchmark::State& state) {
         const auto& texts = uint32Texts(state);
-        if (!agrees(state, texts, uint32Values(state), [&](std::size_t i) { return fromChars<uint32_t>(texts, i); })) return;
+        if (!agrees(state, texts, uint32Values(state), [&](std::size_t i) { return fromChars<uint32_t>(texts, i); }))
+            return;
         passes(state, texts.size(), [&](std::size_t i) {
             uint32_t value{};
             benchmark::DoNotOptimize(std::from_chars(texts.narrow(i), texts.narrow(i) + texts.length(i), value));
             benchmark::DoNotOptimize(value);
         });
     });
-    add("unsigned long text", "ours", [](benchmark::State& state) { formatEach<16, SDUnsignedLongToString>(state, uint32Values(state)); });
+    add("unsigned long text", "ours",
+        [](benchmark::State& state) { formatEach<16, SDUnsignedLongToString>(state, uint32Values(state)); });
     addNarrow("unsigned long text", "to_chars", [](benchmark::State& state) {
         const auto& values = uint32Values(state);
         if (!writesSame(state, values, SDUnsignedLongToString, toChars<uint32_t>)) {
@@ -241,10 +264,12 @@ void registerNarrowIntegers() {
 }
 
 void registerHexAndBoolean() {
-    add("hexBinary parse", "ours", [](benchmark::State& state) { parseEach<uint32_t, SDHexBinaryFromString>(state, hexTexts(state)); });
+    add("hexBinary parse", "ours",
+        [](benchmark::State& state) { parseEach<uint32_t, SDHexBinaryFromString>(state, hexTexts(state)); });
     addNarrow("hexBinary parse", "from_chars", [](benchmark::State& state) {
         const auto& texts = hexTexts(state);
-        if (!agrees(state, texts, hexValues(state), [&](std::size_t i) { return fromChars<uint32_t>(texts, i, 16); })) return;
+        if (!agrees(state, texts, hexValues(state), [&](std::size_t i) { return fromChars<uint32_t>(texts, i, 16); }))
+            return;
         passes(state, texts.size(), [&](std::size_t i) {
             uint32_t value{};
             benchmark::DoNotOptimize(std::from_chars(texts.narrow(i), texts.narrow(i) + texts.length(i), value, 16));
@@ -253,7 +278,8 @@ void registerHexAndBoolean() {
     });
     // to_chars writes lower case without the byte padding, so its text is
     // not tavsd's; it is the nearest standard writer all the same.
-    add("hexBinary text", "ours", [](benchmark::State& state) { formatEach<16, SDHexBinaryToString>(state, hexValues(state)); });
+    add("hexBinary text", "ours",
+        [](benchmark::State& state) { formatEach<16, SDHexBinaryToString>(state, hexValues(state)); });
     addNarrow("hexBinary text", "to_chars", [](benchmark::State& state) {
         const auto& values = hexValues(state);
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -270,7 +296,8 @@ void registerHexAndBoolean() {
         });
     });
 
-    add("boolean parse", "ours", [](benchmark::State& state) { parseEach<uint32_t, SDBooleanFromString>(state, booleanTexts(state)); });
+    add("boolean parse", "ours",
+        [](benchmark::State& state) { parseEach<uint32_t, SDBooleanFromString>(state, booleanTexts(state)); });
     // The plainest standard reading: compare the text with "false".
     add("boolean parse", "u16string_view ==", [](benchmark::State& state) {
         const auto& texts = booleanTexts(state);

@@ -83,8 +83,8 @@ void civilFromDays(int64_t days, int64_t& year, int64_t& month, int64_t& day) {
 std::vector<int64_t> utcFields(const SDDateTime& value) {
     // Xerces-C keeps the sign of a negative year in the year.
     const int64_t signedYear = value.negative ? -int64_t{value.date.year} : value.date.year;
-    int64_t minutes = daysFromCivil(signedYear, value.date.month, value.date.day) * 1440 +
-                      value.time.hours * 60 + value.time.minutes;
+    int64_t minutes =
+        daysFromCivil(signedYear, value.date.month, value.date.day) * 1440 + value.time.hours * 60 + value.time.minutes;
     const SDTimeZone& zone = value.timeZone;
     if (zone.present && !zone.utc) minutes -= (zone.negative ? -1 : 1) * (zone.hours * 60 + zone.minutes);
     int64_t year, month, day;
@@ -121,12 +121,12 @@ std::string durationText(const SDDuration& value) {
 // libxml2 agrees when its value of the corpus text equals its value of the
 // text made from tavsd's record.
 template <typename OursText>
-bool libxml2Agrees(benchmark::State& state, const corpus::TextCorpus& texts, xmlSchemaValType kind,
-                   OursText oursText) {
+bool libxml2Agrees(benchmark::State& state, const corpus::TextCorpus& texts, xmlSchemaValType kind, OursText oursText) {
     const xmlSchemaTypePtr type = libxml2Type(kind);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (!libxml2ReadsSame(type, texts.narrow(i), oursText(i))) {
-            return checked(state, false, std::string("reads ") + texts.narrow(i) + " otherwise than tavsd (" + oursText(i) + ")");
+            return checked(state, false,
+                           std::string("reads ") + texts.narrow(i) + " otherwise than tavsd (" + oursText(i) + ")");
         }
     }
     return true;
@@ -148,7 +148,8 @@ bool xercesAgrees(benchmark::State& state, const corpus::TextCorpus& texts, bool
         }
         const std::vector<int64_t> theirs = {value.getYear(), value.getMonth(),  value.getDay(),
                                              value.getHour(), value.getMinute(), value.getSecond()};
-        if (theirs != oursFields(i)) return checked(state, false, std::string("reads ") + texts.narrow(i) + " otherwise than tavsd");
+        if (theirs != oursFields(i))
+            return checked(state, false, std::string("reads ") + texts.narrow(i) + " otherwise than tavsd");
     }
     return true;
 }
@@ -179,7 +180,8 @@ void writeEach(benchmark::State& state, const std::vector<Record>& values,
 }
 
 void registerDateTime() {
-    add("dateTime parse", "ours", [](benchmark::State& state) { parseEach<SDDateTime, SDDateTimeFromString>(state, dateTimeTexts(state)); });
+    add("dateTime parse", "ours",
+        [](benchmark::State& state) { parseEach<SDDateTime, SDDateTimeFromString>(state, dateTimeTexts(state)); });
     addNarrow("dateTime parse", "libxml2", [](benchmark::State& state) {
         const auto& texts = dateTimeTexts(state);
         if (!libxml2Agrees(state, texts, XML_SCHEMAS_DATETIME,
@@ -196,7 +198,8 @@ void registerDateTime() {
     });
     add("dateTime parse", "xerces", [](benchmark::State& state) {
         const auto& texts = dateTimeTexts(state);
-        if (!xercesAgrees(state, texts, false, [&](std::size_t i) { return utcFields(dateTimeValues(state)[i]); })) return;
+        if (!xercesAgrees(state, texts, false, [&](std::size_t i) { return utcFields(dateTimeValues(state)[i]); }))
+            return;
         passes(state, texts.size(), [&](std::size_t i) {
             xercesc::XMLDateTime value(texts.wide(i));
             value.parseDateTime();
@@ -242,7 +245,8 @@ void registerDateTime() {
         });
     });
 
-    add("dateTime text", "ours", [](benchmark::State& state) { formatEach<64, SDDateTimeToString>(state, dateTimeValues(state)); });
+    add("dateTime text", "ours",
+        [](benchmark::State& state) { formatEach<64, SDDateTimeToString>(state, dateTimeValues(state)); });
     add("dateTime text", "snprintf", [](benchmark::State& state) {
         const auto& values = dateTimeValues(state);
         // One snprintf call per text, with the formats of the date, the time
@@ -257,9 +261,10 @@ void registerDateTime() {
                                        long{v.time.hours}, long{v.time.minutes}, v.time.seconds,
                                        zone.negative ? '-' : '+', long{zone.hours}, long{zone.minutes});
             } else {
-                length = std::snprintf(area, sizeof area, "%s%04ld-%02ld-%02ldT%02ld:%02ld:%.2f%s", v.negative ? "-" : "",
-                                       long{v.date.year}, long{v.date.month}, long{v.date.day}, long{v.time.hours},
-                                       long{v.time.minutes}, v.time.seconds, zone.present ? "Z" : "");
+                length =
+                    std::snprintf(area, sizeof area, "%s%04ld-%02ld-%02ldT%02ld:%02ld:%.2f%s", v.negative ? "-" : "",
+                                  long{v.date.year}, long{v.date.month}, long{v.date.day}, long{v.time.hours},
+                                  long{v.time.minutes}, v.time.seconds, zone.present ? "Z" : "");
             }
             for (int k = 0; k < length; ++k) out[k] = static_cast<unsigned char>(area[k]);
             return static_cast<uint32_t>(length);
@@ -270,8 +275,10 @@ void registerDateTime() {
             SDDateTimeToString(&value, &out);
             SDChar theirs[64];
             const uint32_t length = write(value, theirs);
-            if (!checked(state, length == out.length && std::u16string_view(ours, length) == std::u16string_view(theirs, length),
-                         "writes another text")) {
+            if (!checked(
+                    state,
+                    length == out.length && std::u16string_view(ours, length) == std::u16string_view(theirs, length),
+                    "writes another text")) {
                 return;
             }
         }
@@ -325,7 +332,8 @@ void registerDateTime() {
 }
 
 void registerDuration() {
-    add("duration parse", "ours", [](benchmark::State& state) { parseEach<SDDuration, SDDurationFromString>(state, durationTexts(state)); });
+    add("duration parse", "ours",
+        [](benchmark::State& state) { parseEach<SDDuration, SDDurationFromString>(state, durationTexts(state)); });
     addNarrow("duration parse", "libxml2", [](benchmark::State& state) {
         const auto& texts = durationTexts(state);
         if (!libxml2Agrees(state, texts, XML_SCHEMAS_DURATION,
@@ -357,7 +365,8 @@ void registerDuration() {
         });
     });
 
-    add("duration text", "ours", [](benchmark::State& state) { formatEach<64, SDDurationToString>(state, durationValues(state)); });
+    add("duration text", "ours",
+        [](benchmark::State& state) { formatEach<64, SDDurationToString>(state, durationValues(state)); });
     add("duration text", "snprintf", [](benchmark::State& state) {
         const auto& values = durationValues(state);
         // "%ld" for each integer field present, "%.2f" for the seconds.
@@ -386,8 +395,10 @@ void registerDuration() {
             SDDurationToString(&value, &out);
             SDChar theirs[128];
             const uint32_t length = write(value, theirs);
-            if (!checked(state, length == out.length && std::u16string_view(ours, length) == std::u16string_view(theirs, length),
-                         "writes another text")) {
+            if (!checked(
+                    state,
+                    length == out.length && std::u16string_view(ours, length) == std::u16string_view(theirs, length),
+                    "writes another text")) {
                 return;
             }
         }

@@ -43,7 +43,8 @@ const std::string& samlFolder() {
         std::string made = mkdtemp(name) != nullptr ? name : "/tmp";
         for (const std::string& file : samlFiles()) {
             std::error_code ignored;
-            std::filesystem::create_symlink(file, made + "/" + std::filesystem::path(file).filename().string(), ignored);
+            std::filesystem::create_symlink(file, made + "/" + std::filesystem::path(file).filename().string(),
+                                            ignored);
         }
         return made;
     }();
@@ -96,7 +97,8 @@ void BM_LookupAndConvert(benchmark::State& state) {
         SDGetElementIdFromName(context, index, u"IDPSSODescriptor", &element);
         SDGetAttributeIdFromName(context, index, element, u"protocolSupportEnumeration", &attribute);
         SDChar value[128];
-        benchmark::DoNotOptimize(SDAttributeFromString(context, attribute, u"urn:oasis:names:tc:SAML:2.0:protocol", value));
+        benchmark::DoNotOptimize(
+            SDAttributeFromString(context, attribute, u"urn:oasis:names:tc:SAML:2.0:protocol", value));
     }
     SDDestroy(context);
     SDDeInit();
