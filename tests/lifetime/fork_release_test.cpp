@@ -41,11 +41,15 @@ int childUsesTheLibrary() {
     return found == SD_OK ? 0 : 3;
 }
 
-// One deadline for all: a child that inherited a lock held waits for ever.
+// A child that inherited a lock held waits for ever; one that is only slow
+// (hundreds of children at once under a sanitizer on a loaded machine) ends.
+// So each child gets a minute from the moment it is waited for, which is
+// after all the time the ones before it took; once one has hung, the rest
+// get a second each, so that a fault fails the test soon.
 void expectChildrenEndCleanly(const std::vector<pid_t>& children) {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
     int hung = 0, failed = 0;
     for (const pid_t child : children) {
+        const auto deadline = std::chrono::steady_clock::now() + (hung == 0 ? 60s : 1s);
         const int status = support::waitWithin(child, deadline);
         if (status == support::kChildOverran) {
             ++hung;

@@ -507,7 +507,9 @@ int childCycle() {
 
 // The child's wait status, or -1 when it overran the limit and was killed.
 int waitForChild(pid_t child) {
-    const auto limit = Clock::now() + std::chrono::seconds(30);
+    // Generous: a child under ThreadSanitizer on a loaded machine is slow, a
+    // child that inherited a lock held never ends.
+    const auto limit = Clock::now() + std::chrono::seconds(120);
     for (;;) {
         int status = 0;
         if (waitpid(child, &status, WNOHANG) == child) return status;
