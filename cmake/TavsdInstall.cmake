@@ -39,8 +39,9 @@ if(TARGET sdtool)
   endif()
 endif()
 
-file(GLOB tavsd_public_headers ${PROJECT_SOURCE_DIR}/include/tavsd/*.h ${PROJECT_SOURCE_DIR}/include/tavsd/*.hpp
-     ${PROJECT_SOURCE_DIR}/host/include/tavsd/*.h)
+# Every installed header lives in include/tavsd/, the host's too; the test
+# seams (host/testing/) are not among them.
+file(GLOB tavsd_public_headers ${PROJECT_SOURCE_DIR}/include/tavsd/*.h ${PROJECT_SOURCE_DIR}/include/tavsd/*.hpp)
 install(FILES ${tavsd_public_headers} ${PROJECT_BINARY_DIR}/include/tavsd/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tavsd)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "registry/schema_record.h"
-#include "tavsd/sdtypes.h"
+#include "tavsd/provider.h"
 
 namespace tavsd {
 

@@ -3,11 +3,14 @@
 // directions run.
 #include "context/dispatch.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "context/context.h"
 #include "datatypes/converters.h"
+#include "datatypes/datatype_table.h"
+#include "datatypes/value_kinds.h"
 #include "registry/callback_marks.h"
 #include "tavsd/tavsd.h"
 
@@ -21,68 +24,28 @@ struct ConverterPair {
     ToStringConverter toString;
 };
 
-constexpr ConverterPair kNone = {nullptr, nullptr};
-constexpr ConverterPair kNotImplemented = {parseNotImplemented, formatNotImplemented};
-constexpr ConverterPair kText = {parseText, formatText};
+// Indexed by datatype code; a code without a row of the datatype table keeps
+// the empty pair. A code given twice fails the build.
+constexpr std::array<ConverterPair, kConverterTableSize> buildConvertersByCode() {
+    std::array<ConverterPair, kConverterTableSize> table{};
+    auto fill = [&table](uint32_t code, ConverterPair pair) {
+        if (table[code].fromString != nullptr) throw "a datatype code has two rows";
+        table[code] = pair;
+    };
+#define TAVSD_CONVERTER_ROW(code, name, Kind, ...) fill(code, {kinds::Kind::parse, kinds::Kind::format});
+    TAVSD_DATATYPE_CODES(TAVSD_CONVERTER_ROW, TAVSD_CONVERTER_ROW, TAVSD_CONVERTER_ROW)
+#undef TAVSD_CONVERTER_ROW
+    return table;
+}
 
-// Indexed by datatype code.
-constexpr ConverterPair kConvertersByCode[kConverterTableSize] = {
-    kNone, kNone, kNone, kNone, kNone, kNone, kNone,  // 0-6
-    kNone, kNone, kNone, kNone, kNone, kNone, kNone,  // 7-13
-    {parseDuration, formatDuration},                     // 14 duration
-    {parseDateTime, formatDateTime},                     // 15 dateTime
-    {parseTime, formatTime},                             // 16 time
-    {parseDate, formatDate},                             // 17 date
-    kNotImplemented,                                        // 18
-    kNotImplemented,                                        // 19
-    kNotImplemented,                                        // 20
-    kNotImplemented,                                        // 21
-    kNotImplemented,                                        // 22
-    {parseBoolean, formatBoolean},                       // 23 boolean
-    kNotImplemented,                                        // 24
-    {parseHexBinary, formatHexBinary},                   // 25 hexBinary
-    {parseFloat, formatFloat},                           // 26 float
-    {parseDouble, formatDouble},                         // 27 double
-    kText,                                                  // 28
-    kText,                                                  // 29
-    kText,                                                  // 30
-    kText,                                                  // 31
-    kText,                                                  // 32
-    kText,                                                  // 33
-    kNotImplemented,                                        // 34
-    kText,                                                  // 35
-    kText,                                                  // 36
-    kText,                                                  // 37
-    kNotImplemented,                                        // 38
-    kNotImplemented,                                        // 39
-    {parseInt32, formatInt32},                           // 40 integer
-    kNotImplemented,                                        // 41
-    {parseInt32, formatInt32},                           // 42 long
-    {parseUInt64, formatUInt64},                         // 43 nonNegativeInteger
-    kNotImplemented,                                        // 44
-    {parseInt32, formatInt32},                           // 45 int
-    {parseInt16, formatInt16},                           // 46 short
-    {parseInt8, formatInt8},                             // 47 byte
-    {parseUInt64, formatUInt64},                         // 48 positiveInteger
-    {parseUInt32, formatUInt32},                         // 49 unsignedInt
-    {parseUInt32, formatUInt32},                         // 50 unsignedLong
-    {parseUInt8, formatUInt8},                           // 51 unsignedByte
-    {parseUInt16, formatUInt16},                         // 52 unsignedShort
-    kText,                                                  // 53
-    kNotImplemented,                                        // 54
-    {parseNotImplemented, formatId},                     // 55 ID
-    {parseNotImplemented, formatIdRef},                  // 56 IDREF
-    kNotImplemented,                                        // 57
-    kNone,                                                  // 58 the schema converts
-    kNone,                                                  // 59 the schema converts
-    kNone,                                                  // 60
-    kNone,                                                  // 61
-};
+constexpr std::array<ConverterPair, kConverterTableSize> kConvertersByCode = buildConvertersByCode();
 
 // The first code past the table; it and every higher code convert nothing.
 constexpr uint32_t kFirstCodeWithoutConverter = 61;
-constexpr uint32_t kSchemaCode58 = 58;
-constexpr uint32_t kSchemaCode59 = 59;
+constexpr uint32_t kSchemaCode58 = SD_TYPE_SCHEMA58;
+constexpr uint32_t kSchemaCode59 = SD_TYPE_SCHEMA59;
+static_assert(kConvertersByCode[kSchemaCode58].fromString == nullptr &&
+              kConvertersByCode[kSchemaCode59].fromString == nullptr);
 
 // Codes 58 and 59 go to the schema's own callback of that code (the id's
 // namespace index masked out), the others to the built-in converter of the

@@ -25,21 +25,9 @@
 
 #define PALETTE_EXPORT __attribute__((visibility("default")))
 
-/* Datatype codes used by the schema (the attribute's id carries one in bits
- * 26-31). */
-enum {
-    CODE_ELEMENT = 0,
-    CODE_DURATION = 14,
-    CODE_DATETIME = 15,
-    CODE_BOOLEAN = 23,
-    CODE_FLOAT = 26,
-    CODE_DOUBLE = 27,
-    CODE_STRING = 31,
-    CODE_INT = 45,
-    CODE_UNSIGNED_SHORT = 52,
-    CODE_COLOUR = 58 /* converted by this module */
-};
-
+/* An id carries its datatype code (SD_TYPE_ of sdtypes.h) in bits 26-31:
+ * SD_TYPE_NONE for the elements, the library's types for most attributes, and
+ * SD_TYPE_SCHEMA58 for the colour, which this module converts itself. */
 #define MAKE_ID(code, local) (((SDId)(code) << 26) | (SDId)(local))
 #define LOCAL_OF(id) ((id) & 0x3FFFu)
 
@@ -58,22 +46,22 @@ typedef struct Name {
 #define NAME(id, on, text) {(id), (on), {sizeof(text) / sizeof(SDChar) - 1, (SDChar*)(text)}}
 
 static const Name elements[] = {
-    NAME(MAKE_ID(CODE_ELEMENT, PALETTE), 0, u"palette"),
-    NAME(MAKE_ID(CODE_ELEMENT, SWATCH), 0, u"swatch"),
-    NAME(MAKE_ID(CODE_ELEMENT, GRADIENT), 0, u"gradient"),
-    NAME(MAKE_ID(CODE_ELEMENT, STOP), 0, u"stop"),
+    NAME(MAKE_ID(SD_TYPE_NONE, PALETTE), 0, u"palette"),
+    NAME(MAKE_ID(SD_TYPE_NONE, SWATCH), 0, u"swatch"),
+    NAME(MAKE_ID(SD_TYPE_NONE, GRADIENT), 0, u"gradient"),
+    NAME(MAKE_ID(SD_TYPE_NONE, STOP), 0, u"stop"),
 };
 
 static const Name attributes[] = {
-    NAME(MAKE_ID(CODE_STRING, 16), ON(PALETTE) | ON(SWATCH), u"name"),
-    NAME(MAKE_ID(CODE_UNSIGNED_SHORT, 17), ON(PALETTE), u"version"),
-    NAME(MAKE_ID(CODE_DATETIME, 18), ON(PALETTE), u"created"),
-    NAME(MAKE_ID(CODE_COLOUR, 19), ON(SWATCH) | ON(STOP), u"colour"),
-    NAME(MAKE_ID(CODE_DOUBLE, 20), ON(SWATCH) | ON(STOP), u"opacity"),
-    NAME(MAKE_ID(CODE_BOOLEAN, 21), ON(SWATCH), u"locked"),
-    NAME(MAKE_ID(CODE_INT, 22), ON(GRADIENT), u"angle"),
-    NAME(MAKE_ID(CODE_DURATION, 23), ON(GRADIENT), u"transition"),
-    NAME(MAKE_ID(CODE_FLOAT, 24), ON(STOP), u"offset"),
+    NAME(MAKE_ID(SD_TYPE_STRING, 16), ON(PALETTE) | ON(SWATCH), u"name"),
+    NAME(MAKE_ID(SD_TYPE_UNSIGNEDSHORT, 17), ON(PALETTE), u"version"),
+    NAME(MAKE_ID(SD_TYPE_DATETIME, 18), ON(PALETTE), u"created"),
+    NAME(MAKE_ID(SD_TYPE_SCHEMA58, 19), ON(SWATCH) | ON(STOP), u"colour"),
+    NAME(MAKE_ID(SD_TYPE_DOUBLE, 20), ON(SWATCH) | ON(STOP), u"opacity"),
+    NAME(MAKE_ID(SD_TYPE_BOOLEAN, 21), ON(SWATCH), u"locked"),
+    NAME(MAKE_ID(SD_TYPE_INT, 22), ON(GRADIENT), u"angle"),
+    NAME(MAKE_ID(SD_TYPE_DURATION, 23), ON(GRADIENT), u"transition"),
+    NAME(MAKE_ID(SD_TYPE_FLOAT, 24), ON(STOP), u"offset"),
 };
 
 #define COUNT_OF(array) (sizeof(array) / sizeof((array)[0]))
@@ -117,7 +105,7 @@ static SDResult getElementIdFromName(const SDChar* name, SDId* id) {
  * found only on the elements that carry it. */
 static SDResult getAttributeIdFromName(SDId element, const SDChar* name, SDId* id) {
     uint32_t local = LOCAL_OF(element);
-    if ((element >> 26) != CODE_ELEMENT || local < PALETTE || local > STOP) return SDERR_NOTFOUND;
+    if (SD_ID_DATATYPE(element) != SD_TYPE_NONE || local < PALETTE || local > STOP) return SDERR_NOTFOUND;
     for (size_t i = 0; i < COUNT_OF(attributes); ++i) {
         if ((attributes[i].allowedOn & ON(local)) && sameText(attributes[i].name.text, name)) {
             if (id != NULL) *id = attributes[i].id;
@@ -137,7 +125,7 @@ static int hexDigit(SDChar c) {
 /* "#RRGGBB" (either case) to the uint32_t 0x00RRGGBB. The value is set to 0
  * first, as tavsd's own parsers do. */
 static SDResult colourFromString(SDId id, const SDChar* text, void* value) {
-    if (id != MAKE_ID(CODE_COLOUR, 19)) return SDERR_NOTFOUND;
+    if (id != MAKE_ID(SD_TYPE_SCHEMA58, 19)) return SDERR_NOTFOUND;
     uint32_t* colour = (uint32_t*)value;
     *colour = 0;
     if (text[0] != u'#') return SDERR_BADCHAR;
@@ -157,7 +145,7 @@ static SDResult colourFromString(SDId id, const SDChar* text, void* value) {
  * and writes nothing when the capacity is too small. */
 static SDResult colourToString(SDId id, const void* value, SDStringRef* out) {
     static const char digits[] = "0123456789ABCDEF";
-    if (id != MAKE_ID(CODE_COLOUR, 19)) return SDERR_NOTFOUND;
+    if (id != MAKE_ID(SD_TYPE_SCHEMA58, 19)) return SDERR_NOTFOUND;
     uint32_t colour = *(const uint32_t*)value;
     if (colour > 0xFFFFFFu) return SDERR_BADCHAR;
     if (out->length < 8) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "fuzz_support.h"
+#include "tavsd/provider.h"
 
 namespace fuzz {
 

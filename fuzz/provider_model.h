@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "tavsd/provider.h"
 
 namespace fuzz {
 

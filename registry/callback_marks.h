@@ -20,11 +20,13 @@
 // thread's outermost callback returns.
 #pragma once
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdint>
 
 #include "registry/schema_record.h"
-#include "tavsd/sdtypes.h"
+#include "tavsd/provider.h"
 
 namespace tavsd {
 
@@ -41,18 +43,32 @@ struct alignas(64) ThreadMarks {
     PendingRelease* pending;                            // releases this thread still owes
     ThreadMarks* next;                                  // the process's list of threads
     ThreadMarks* previous;
+    // Robust, held by the owning thread: the kernel marks it when the thread
+    // is gone without giving the node back (see callback_marks.cpp).
+    pthread_mutex_t owner;
 };
 
 // True when releasers fence every thread (chosen once, before any mark).
 extern constinit std::atomic<bool> releaserFencesAll;
 
-// This thread's marks; null until its first callback or release.
+// This thread's marks; null before its first callback or release, and again
+// once its exit has given them back.
 extern constinit __attribute__((tls_model("initial-exec"))) thread_local ThreadMarks* currentThreadMarks;
 
-// Registers this thread's marks in the process's list (once per thread).
+// Takes marks for this thread, on the process's list, unless it has them;
+// null when no memory can be had.
 ThreadMarks* registerThreadMarks();
 // Settles the releases that wait for this thread's outermost callback.
 void settleDeferredReleases();
+
+// How deep in callbacks this thread is; a guard keeps it at entry.
+inline uint32_t callbackDepth() {
+    const ThreadMarks* marks = currentThreadMarks;
+    return marks != nullptr ? marks->depth : 0;
+}
+// Puts the marks back at `depth` after a fault whose jump skipped the
+// scopes of the callbacks entered since (only ever shallower than now).
+void restoreCallbackDepth(uint32_t depth);
 
 // Marks one callback of a record's module for as long as it lives.
 class CallbackScope {
@@ -61,7 +77,10 @@ public:
         if (record->permanent) return;  // the library's own code
         marks_ = currentThreadMarks;
         if (marks_ == nullptr) marks_ = registerThreadMarks();
-        if (marks_ == nullptr) return;
+        if (marks_ == nullptr) {
+            live_ = false;  // no room for marks: the callback cannot be held
+            return;
+        }
         depth_ = marks_->depth++;
         if (releaserFencesAll.load(std::memory_order_relaxed)) [[likely]] {
             Mark(record, std::memory_order_relaxed);

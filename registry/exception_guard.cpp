@@ -1,7 +1,8 @@
 // The exception guard's rules, on top of its platform half
 // (exception_guard_posix.*): guards nest, the innermost takes the fault; a
 // body cut short reports its code to the host after it has been left, never
-// inside the handler, and leaves errno as the guard found it; C++ exceptions
+// inside the handler, and leaves errno and the thread's callback marks as
+// the guard found them; C++ exceptions
 // of the body end it like a fault, thread cancellation passes through; an
 // unguarded body names itself on stderr when it brings the process down.
 #include "registry/exception_guard.h"
@@ -17,6 +18,9 @@
 #include "tavsd/tavhost.h"
 
 namespace tavsd {
+
+constinit const SkippedScopes* skippedScopes = nullptr;
+
 namespace {
 
 // Terminate handler while an runUnguarded body runs: the note of the thread
@@ -89,10 +93,15 @@ bool runGuarded(void (*body)(void*), void* argument) {
     const int entryErrno = errno;
     ThreadStateAtEntry entryState;
     SaveThreadState(entryState);
+    // The callbacks entered inside the body whose scopes a jump skips (a
+    // provider's entry point that converts through another module's code).
+    const SkippedScopes* const scopes = skippedScopes;
+    const uint32_t entryScopeDepth = scopes != nullptr ? scopes->depth() : 0;
 
     if (TAVSD_FAULT_RECOVERY_POINT(frame) != 0) {
         SetInnermostFaultFrame(frame.outer);
         RestoreThreadStateAfterFault(entryState, frame);
+        if (scopes != nullptr) scopes->restore(entryScopeDepth);
         SNTranslateException(frame.code);
         errno = entryErrno;
         return false;

@@ -17,8 +17,9 @@
 // through.
 //
 // After a fault the guard restores what the jump skipped: the floating-point
-// control words (rounding mode, exception masks), the signal mask, and the
-// C++ catch blocks that the body was in. A body cut short by a fault or an
+// control words (rounding mode, exception masks), the signal mask, the C++
+// catch blocks that the body was in, and the callback marks of the callbacks
+// the body had entered (their modules may be released again). A body cut short by a fault or an
 // exception leaves errno as it was when the guard was entered.
 //
 // When libtavsd is unloaded, the handlers that were there before the first
@@ -34,10 +35,21 @@
 // thread state) is exception_guard_posix.h.
 #pragma once
 
+#include <cstdint>
+
 namespace tavsd {
 
 // Runs body(argument) under a guard; true when the body ran to its end.
 bool runGuarded(void (*body)(void*), void* argument);
+
+// Scopes of the thread that a jump out of a guarded body skips: the depth at
+// entry, and the way back to it after a fault. The callback marks set it
+// when the library loads; null where they are not linked in.
+struct SkippedScopes {
+    uint32_t (*depth)();
+    void (*restore)(uint32_t depth);
+};
+extern constinit const SkippedScopes* skippedScopes;
 
 // Runs body(argument) where no guard of this thread takes a fault: for code
 // that must not be left by a jump (the dynamic loader, which holds its own

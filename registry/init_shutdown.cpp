@@ -60,7 +60,10 @@ SDResult initialise() {
         if (registry->refCount == 0) result = loadAllProviders(*registry);
         if (result == SD_OK) ++registry->refCount;
     });
-    // Providers that an earlier, failed load left, or that faulted now.
+    // Providers that an earlier, failed load left, or that faulted now. A
+    // thread cancelled inside a provider's entry point does not come back
+    // here: the unwind gives the lock back, the load drops that provider and
+    // counts no use, and the thread settles the release when it ends.
     finishModuleReleases();
     return initialised;
 }

@@ -9,7 +9,7 @@
 
 #include "registry/exception_guard.h"
 #include "registry/reentry.h"
-#include "tavsd/sdtypes.h"
+#include "tavsd/provider.h"
 
 namespace tavsd {
 
@@ -39,10 +39,15 @@ SDResult lockedOperation(SDResult initial, Body&& body) {
     bool obtained = false;
     void* handle = lockRegistry(obtained);
     if (!obtained) return SDERR_NOMEMORY;
+    // Given back on every way out: also the forced unwind of a thread
+    // cancelled inside the body, which the guard lets through.
+    struct Hold {
+        void* handle;
+        ~Hold() { unlockRegistry(handle); }
+    } hold{handle};
     SDResult result = initial;
     auto guarded = [&] { body(result); };
     runUnderGuard(guarded);
-    unlockRegistry(handle);
     return result;
 }
 

@@ -16,7 +16,7 @@ namespace tavsd {
 // unless it claims more schemas than a module may have: then it does not
 // join at all.
 SDResult registerModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
-    return registryChange(SD_OK, [&](SDResult& result) {
+    const SDResult registered = registryChange(SD_OK, [&](SDResult& result) {
         Registry* registry = currentRegistry();
         if (registry == nullptr) {
             result = SDERR_NOTFOUND;
@@ -36,6 +36,9 @@ SDResult registerModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn get
             result = SDERR_TABLEFULL;
         }
     });
+    // The release of a module that did not join, outside the lock.
+    finishModuleReleases();
+    return registered;
 }
 
 // Removes the first entry of the pair, in table order, with every record it

@@ -1,7 +1,7 @@
 // Modules handed over at run time: SDRegisterModule and SDDeRegisterModule.
 #pragma once
 
-#include "tavsd/sdtypes.h"
+#include "tavsd/provider.h"
 
 namespace tavsd {
 

@@ -1,9 +1,11 @@
 // The scan of the install directory for provider modules, in this order: the
-// observer's hooks and the install directory, loading one candidate and
-// looking up its entry points, the probe of each file that the pattern finds,
-// the directory search that feeds the probes, and the load of every provider
-// into the registry's tables.
+// observer's hooks, the probe of each file that the pattern finds (its
+// stateless checks are in provider_checks.cpp), the directory search that
+// feeds the probes, and the load of every provider into the registry's
+// tables.
 #include "registry/provider_scan.h"
+
+#include <cxxabi.h>
 
 #include <cstring>
 #include <string>
@@ -26,19 +28,13 @@ constexpr SDResult kProbeFailed = 2;
 SDResult probeProvider(const SDChar* fileName, SDModuleEntry& entry);
 // Closes a scan that is abandoned before it ran out of files.
 void closeProviderScan();
+// Loads `candidate` and every provider the scan finds after it; `asking`
+// holds the serial of the module whose entry points run.
+SDResult loadFoundProviders(Registry& registry, SDModuleEntry& candidate, uint64_t& asking);
 
 // The directory search in progress; carried from findFirstProvider to the
 // calls of findNextProvider. Touched only with the registry lock held.
 void* scanHandle = HOST_INVALID_SEARCH;
-
-// The install directory, or false when the host gives none or had to cut it
-// (it always ends with '/' when whole): a cut directory names another folder.
-bool fetchInstallDirectory(SDChar* buffer) {
-    buffer[0] = 0;
-    SNGetTechDir(buffer, kInstallDirectoryRoom);
-    const size_t length = std::char_traits<SDChar>::length(buffer);
-    return length > 0 && buffer[length - 1] == u'/';
-}
 
 void tellProbe(const SDChar* fileName, ProbeOutcome outcome, const char* detail) {
     const ScanObserver* observer = providerScanObserver;
@@ -58,32 +54,6 @@ bool admittedByObserver(const SDChar* fullName, const char*& detail) {
     const ScanObserver* observer = providerScanObserver;
     if (observer == nullptr || observer->admitFile == nullptr) return true;
     return observer->admitFile(observer->listener, fullName, &detail);
-}
-
-template <class Function>
-Function lookUp(void* library, const char* name) {
-    return reinterpret_cast<Function>(SNGetProcAddress(library, name));
-}
-
-// Loads the library of `fullName` and looks up both entry points (both
-// lookups always run). The library stays loaded only when both are there.
-ProbeOutcome loadCandidate(const SDChar* fullName, SDModuleEntry& entry, const char*& detail) {
-    if (HostFileOpenTest(fullName) == 0) return ProbeOutcome::CannotOpen;
-    entry.library = openProviderLibrary(fullName);
-    if (entry.library == nullptr) {
-        detail = HostLastLoadError();
-        return ProbeOutcome::NotALibrary;
-    }
-    entry.getSchemaCount = lookUp<SDGetSchemaCountFn>(entry.library, "SDGetSchemaCount");
-    entry.getSchemaInfo = lookUp<SDGetSchemaInfoFn>(entry.library, "SDGetSchemaInfo");
-    if (entry.getSchemaCount != nullptr && entry.getSchemaInfo != nullptr) return ProbeOutcome::Loaded;
-
-    detail = entry.getSchemaCount != nullptr ? "SDGetSchemaInfo"
-             : entry.getSchemaInfo != nullptr ? "SDGetSchemaCount"
-                                              : "SDGetSchemaCount and SDGetSchemaInfo";
-    closeProviderLibrary(entry.library);
-    entry = SDModuleEntry{};
-    return ProbeOutcome::MissingEntryPoint;
 }
 
 // Probes found files until one is usable or the search runs out; `found`
@@ -115,39 +85,15 @@ void tellJudged(void* listener, uint32_t index, const SDSchemaInfo& info, Schema
     observer->schemaJudged(observer->listener, index, info, rule);
 }
 
-}  // namespace
-
-const char* providerPatternProblem(const char* pattern) {
-    if (pattern[0] == 0) return "it is empty (the host has no pattern text, or one longer than 39 bytes)";
-    if (std::strchr(pattern, '/') != nullptr) {
-        return "it holds '/': a pattern names files of the install directory only";
-    }
-    if (std::strstr(pattern, "..") != nullptr) {
-        return "it holds \"..\": a pattern names files of the install directory only";
-    }
-    return nullptr;
-}
-
-namespace {
-
 SDResult probeProvider(const SDChar* fileName, SDModuleEntry& entry) {
     entry = SDModuleEntry{};
-    // Loaded by its absolute name; the process's current directory is left
-    // alone (other threads may be using it, and the loader never looks there).
-    SDChar installDirectory[kInstallDirectoryRoom];
     const char* detail = nullptr;
-    ProbeOutcome outcome = ProbeOutcome::CannotOpen;
-    if (fetchInstallDirectory(installDirectory)) {
-        const size_t directoryLength = std::char_traits<SDChar>::length(installDirectory);
-        if (directoryLength + std::char_traits<SDChar>::length(fileName) + 1 > kFullNameRoom) {
-            outcome = ProbeOutcome::NameTooLong;
-        } else {
-            SDChar fullName[kFullNameRoom];
-            SPStringCopy(fullName, installDirectory);
-            SPStringConcat(fullName, fileName);
-            outcome = admittedByObserver(fullName, detail) ? loadCandidate(fullName, entry, detail)
-                                                             : ProbeOutcome::Refused;
-        }
+    SDChar fullName[kFullNameRoom];
+    ProbeOutcome outcome = providerFullName(fileName, fullName);
+    if (outcome == ProbeOutcome::Loaded) {
+        outcome = admittedByObserver(fullName, detail)
+                      ? loadProviderCandidate(fullName, {openProviderLibrary, closeProviderLibrary}, entry, detail)
+                      : ProbeOutcome::Refused;
     }
     tellProbe(fileName, outcome, detail);
     return outcome == ProbeOutcome::Loaded ? SD_OK : kProbeFailed;
@@ -157,15 +103,8 @@ SDResult probeProvider(const SDChar* fileName, SDModuleEntry& entry) {
 // `entry`, SDERR_NOTFOUND when no file is left (the scan is then closed).
 SDResult findFirstProvider(SDModuleEntry& entry) {
     closeProviderScan();
-    char pattern8[kPatternRoom] = {};
-    UTGetString(HOST_STRING_PROVIDER_PATTERN, pattern8, kPatternRoom, 0);
-    if (providerPatternProblem(pattern8) != nullptr) return SDERR_NOTFOUND;
-    SDChar pattern[kPatternRoom] = {};
-    SPBytesToString(pattern, pattern8);
-
     SDChar search[kSearchTextRoom];
-    if (!fetchInstallDirectory(search)) return SDERR_NOTFOUND;
-    SPStringConcat(search, pattern);
+    if (!providerSearchText(search)) return SDERR_NOTFOUND;
 
     HostFindData found;
     scanHandle = HostFindFirstFile(search, &found);
@@ -197,11 +136,31 @@ void releaseModule(SDModuleEntry& entry) {
 
 }  // namespace
 
-SDResult loadAllProviders(Registry& registry) {
+// The forced unwind has no object to bind, which the null check would
+// report, so that check is off here.
+__attribute__((no_sanitize("null"))) SDResult loadAllProviders(Registry& registry) {
     forgetScannedProviders(registry);
 
     SDModuleEntry candidate{};
     if (findFirstProvider(candidate) != SD_OK) return SD_OK;
+    // The module being asked for its schemas, 0 between modules.
+    uint64_t asking = 0;
+    try {
+        return loadFoundProviders(registry, candidate, asking);
+    } catch (abi::__forced_unwind&) {
+        // The thread was cancelled inside a provider's entry point: that
+        // provider goes as after a fault there (its library once the thread
+        // has ended), the scan closes, and no use is counted, so the next
+        // SDInit loads every provider again.
+        if (asking != 0) removeModuleBySerial(registry, asking);
+        closeProviderScan();
+        throw;
+    }
+}
+
+namespace {
+
+SDResult loadFoundProviders(Registry& registry, SDModuleEntry& candidate, uint64_t& asking) {
     do {
         if (appendModule(registry, candidate) != SD_OK) {
             releaseModule(candidate);
@@ -211,6 +170,7 @@ SDResult loadAllProviders(Registry& registry) {
         }
         const uint32_t index = registry.moduleCount - 1;
         const ModuleSlot module = registry.modules[index];
+        asking = module.serial;
         SchemaLoad load;
         ScanObserver* observer = providerScanObserver;
         if (observer != nullptr && observer->schemaJudged != nullptr) {
@@ -231,8 +191,11 @@ SDResult loadAllProviders(Registry& registry) {
         } else {
             tellProviderFinished(ProviderOutcome::Kept);
         }
+        asking = 0;
     } while (findNextProvider(candidate) == SD_OK);
     return SD_OK;
 }
+
+}  // namespace
 
 }  // namespace tavsd

@@ -6,27 +6,12 @@
 
 #include <cstdint>
 
+#include "registry/provider_checks.h"
 #include "registry/registry.h"
 #include "registry/schema_table.h"
-#include "tavsd/sdtypes.h"
+#include "tavsd/provider.h"
 
 namespace tavsd {
-
-// Room of the scan's texts, in UTF-16 units with the terminator.
-inline constexpr uint32_t kPatternRoom = 40;
-inline constexpr uint32_t kInstallDirectoryRoom = 260;
-inline constexpr uint32_t kSearchTextRoom = 300;
-inline constexpr uint32_t kFullNameRoom = 256;
-
-// What became of one file that matched the pattern.
-enum class ProbeOutcome : uint8_t {
-    Loaded,             // both entry points found; the library stays loaded
-    NameTooLong,        // install directory and name do not fit kFullNameRoom
-    CannotOpen,         // the file could not be opened
-    NotALibrary,        // the loader refused it; detail is the loader's message
-    MissingEntryPoint,  // detail names the entry point(s) it lacks
-    Refused,            // the observer would not have it loaded; detail says why
-};
 
 // What became of a loaded provider once its schemas were asked for.
 enum class ProviderOutcome : uint8_t {
@@ -36,7 +21,7 @@ enum class ProviderOutcome : uint8_t {
     OutOfMemory,     // the load stopped here with SDERR_NOMEMORY
 };
 
-// Watches the scan, for diagnostic tools. Every callback may be null and runs
+// Watches the scan, for tests. Every callback may be null and runs
 // with the registry lock held; `fileName` is the name found in the install
 // directory. For each file: fileProbed; then, for a loaded one, schemaJudged
 // once per record it gives, and providerFinished. admitFile, when present,
@@ -53,12 +38,6 @@ struct ScanObserver {
 
 // Null unless a tool watches the scan; set it outside any SDInit.
 extern ScanObserver* providerScanObserver;
-
-// Why `pattern` (8-bit text) cannot serve as the provider pattern, or null
-// when it can. It must be a non-empty file-name glob: with a '/' or a ".."
-// it would name files outside the install directory. A refused pattern
-// finds no provider.
-const char* providerPatternProblem(const char* pattern);
 
 // Fills the registry's tables from the providers of the install directory,
 // in scan order. First releases the providers that an earlier, failed load

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "tavsd/sdtypes.h"
+#include "tavsd/provider.h"
 
 namespace tavsd {
 

@@ -1,7 +1,7 @@
 // The registry's module and schema tables, in this order: growth of either
-// table, the rules a provider's record must meet (one row per rule, checked
-// in order), asking a module for its records, then appending, removing and
-// clearing modules with their records, and the lookup of a schema by URI.
+// table, asking a module for its records (judged by the rules of
+// provider_checks.cpp), then appending, removing and clearing modules with
+// their records, and the lookup of a schema by URI.
 #include "registry/schema_table.h"
 
 #include <cstddef>
@@ -44,51 +44,6 @@ SDResult growTable(void*& block, Slot*& slots, uint32_t& capacity, uint32_t coun
     return SD_OK;
 }
 
-// A length field must count the characters before the first zero of its
-// array, and the array must hold a zero: the string queries copy by it.
-template <size_t N>
-bool lengthAgrees(const SDChar (&text)[N], uint16_t length) {
-    const size_t units = std::u16string_view(text, N).find(u'\0');
-    return units != std::u16string_view::npos && units == length;
-}
-
-struct RuleCheck {
-    SchemaRule rule;
-    bool (*holds)(const SDSchemaInfo&);
-    const char* text;
-};
-
-constexpr RuleCheck kRuleChecks[] = {
-    {SchemaRule::NoNamespaceNumber, [](const SDSchemaInfo& s) { return s.namespaceNumber != 0; },
-     "namespaceNumber is 0"},
-    {SchemaRule::NoUri, [](const SDSchemaInfo& s) { return s.uriLength != 0; }, "uriLength is 0"},
-    {SchemaRule::UriLengthWrong, [](const SDSchemaInfo& s) { return lengthAgrees(s.uri, s.uriLength); },
-     "uriLength is not the length of uri"},
-    {SchemaRule::DtdLengthWrong, [](const SDSchemaInfo& s) { return lengthAgrees(s.dtd, s.dtdLength); },
-     "dtdLength is not the length of dtd"},
-    {SchemaRule::PrefixLengthWrong,
-     [](const SDSchemaInfo& s) { return lengthAgrees(s.prefix, s.prefixLength); },
-     "prefixLength is not the length of prefix"},
-    {SchemaRule::NoNodeFactory,
-     [](const SDSchemaInfo& s) { return s.nodeFactory[0] != nullptr && s.nodeFactory[1] != nullptr; },
-     "a nodeFactory word is null"},
-    {SchemaRule::NoGetNameFromId, [](const SDSchemaInfo& s) { return s.getNameFromId != nullptr; },
-     "getNameFromId is null"},
-    {SchemaRule::NoGetElementIdFromName,
-     [](const SDSchemaInfo& s) { return s.getElementIdFromName != nullptr; }, "getElementIdFromName is null"},
-    {SchemaRule::NoGetAttributeIdFromName,
-     [](const SDSchemaInfo& s) { return s.getAttributeIdFromName != nullptr; },
-     "getAttributeIdFromName is null"},
-    {SchemaRule::NoAttributeFromString58,
-     [](const SDSchemaInfo& s) { return s.attributeFromString58 != nullptr; }, "attributeFromString58 is null"},
-    {SchemaRule::NoAttributeFromString59,
-     [](const SDSchemaInfo& s) { return s.attributeFromString59 != nullptr; }, "attributeFromString59 is null"},
-    {SchemaRule::NoAttributeToString58,
-     [](const SDSchemaInfo& s) { return s.attributeToString58 != nullptr; }, "attributeToString58 is null"},
-    {SchemaRule::NoAttributeToString59,
-     [](const SDSchemaInfo& s) { return s.attributeToString59 != nullptr; }, "attributeToString59 is null"},
-};
-
 // Withdraws every record that the module with `serial` supplied and closes
 // the gaps, keeping the order of the others.
 void removeModuleSchemas(Registry& registry, uint64_t serial) {
@@ -113,20 +68,6 @@ bool callEntryPoint(Call& call) {
 }
 
 }  // namespace
-
-SchemaRule judgeSchema(const SDSchemaInfo& info) {
-    for (const RuleCheck& check : kRuleChecks) {
-        if (!check.holds(info)) return check.rule;
-    }
-    return SchemaRule::Accepted;
-}
-
-const char* schemaRuleText(SchemaRule rule) {
-    for (const RuleCheck& check : kRuleChecks) {
-        if (check.rule == rule) return check.text;
-    }
-    return "accepted";
-}
 
 SDResult appendModule(Registry& registry, const SDModuleEntry& entry) {
     if (growTable(registry.moduleBlock, registry.modules, registry.moduleCapacity, registry.moduleCount,

@@ -5,37 +5,15 @@
 
 #include <cstdint>
 
+#include "registry/provider_checks.h"
 #include "registry/registry.h"
-#include "tavsd/sdtypes.h"
+#include "tavsd/provider.h"
 
 namespace tavsd {
 
 inline constexpr uint32_t kModuleTableFirstCapacity = 16;
 inline constexpr uint32_t kLoadSchemaTableFirstCapacity = 16;      // the provider scan
 inline constexpr uint32_t kRegisterSchemaTableFirstCapacity = 64;  // SDRegisterModule
-
-// The first rule a provider's record breaks, in the order they are checked;
-// Accepted when it breaks none.
-enum class SchemaRule : uint8_t {
-    Accepted,
-    NoNamespaceNumber,
-    NoUri,
-    UriLengthWrong,
-    DtdLengthWrong,
-    PrefixLengthWrong,
-    NoNodeFactory,
-    NoGetNameFromId,
-    NoGetElementIdFromName,
-    NoGetAttributeIdFromName,
-    NoAttributeFromString58,
-    NoAttributeFromString59,
-    NoAttributeToString58,
-    NoAttributeToString59,
-};
-
-SchemaRule judgeSchema(const SDSchemaInfo& info);
-// The rule in words, for tools ("accepted" for Accepted).
-const char* schemaRuleText(SchemaRule rule);
 
 // What loadModuleSchemas reports beyond its result: an optional listener
 // told of every record the module gives (with the rule it broke), whether

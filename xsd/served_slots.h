@@ -4,7 +4,7 @@
 #ifndef TAVSD_XSD_SERVED_SLOTS_H
 #define TAVSD_XSD_SERVED_SLOTS_H
 
-#include "tavsd/sdtypes.h"
+#include "tavsd/provider.h"
 
 namespace tavsd::xsd {
 

@@ -16,9 +16,14 @@
  *   can recover: one that faults or throws ends the process (after a line on
  *   stderr that names the file). Keep them trivial.
  * - SDGetSchemaCount and SDGetSchemaInfo run with the registry lock held:
- *   they must not wait for another thread that calls into tavsd.
- * - The schema callbacks run on the client's threads, without the lock; the
- *   library is not released while one of them runs on another thread.
+ *   they must not wait for another thread that calls into tavsd. If the
+ *   thread is cancelled at a cancellation point inside them, the call ends
+ *   as a fault there would: the lock is given back and the module is
+ *   dropped from a first SDInit's scan (kept, with the records accepted
+ *   before, by SDRegisterModule).
+ * - The schema callbacks run on the client's threads, without the lock,
+ *   also inside a thread's key destructors as it ends; the library is not
+ *   released while one of them runs on another thread.
  */
 #ifndef TAVSD_PROVIDER_H
 #define TAVSD_PROVIDER_H

@@ -40,11 +40,24 @@
  *   parent was inside a locked function (fork waits until it leaves it).
  *   Provider callbacks running on other threads of the parent do not exist
  *   in the child and hold nothing up there.
+ * - Thread exit: every function may be called at any point of a thread's
+ *   end, also from its pthread key destructors (which run after its C++
+ *   thread_local destructors); a callback called there holds its module's
+ *   code like any other.
+ * - Cancellation: a thread cancelled (pthread_cancel) at a cancellation point
+ *   inside a provider's entry point or callback unwinds through tavsd, which
+ *   gives its lock back; the call ends as a fault there would have ended it.
+ *   A first SDInit cancelled so counts no use: the provider it was asking is
+ *   removed (its library released once the thread has ended), the providers
+ *   loaded before it stay until the next SDInit, which loads every provider
+ *   again. A cancelled SDRegisterModule keeps the module with the records it
+ *   had accepted.
  * - Unloading libtavsd.so (dlclose) puts back the SIGSEGV, SIGBUS, SIGILL and
  *   SIGFPE handlers that were installed before tavsd first needed its own, as
  *   long as tavsd's are still the installed ones. A handler installed after
  *   tavsd's stays, and must not pass signals on to tavsd's once it is gone.
- *   A thread that called into tavsd keeps the library loaded until it ends.
+ *   A thread that called a locking function keeps the library loaded until
+ *   it ends.
  */
 #ifndef TAVSD_TAVSD_H
 #define TAVSD_TAVSD_H

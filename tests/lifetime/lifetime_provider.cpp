@@ -2,7 +2,10 @@
 // definitions:
 //   (none)                       one schema, number 90, whose code-58 parser
 //                                calls the hook the test set with
-//                                ProviderSetHook, then answers SD_OK
+//                                ProviderSetHook, then answers SD_OK; its
+//                                SDGetSchemaCount sleeps at a cancellation
+//                                point on a thread that asked for it with
+//                                ProviderSleepInCountOnThisThread
 //   LIFETIME_FAULT_IN_CONSTRUCTOR   a constructor stores through null
 //   LIFETIME_THROW_IN_CONSTRUCTOR   a constructor throws
 //   LIFETIME_FAULT_IN_DESTRUCTOR    a destructor stores through null
@@ -10,6 +13,8 @@
 //                                   busy for a few microseconds, so that
 //                                   calls are often inside provider code
 // Built without sanitizers: the faults are meant.
+#include <time.h>
+
 #include <stdexcept>
 
 #include "schema_builder.h"
@@ -20,6 +25,9 @@ namespace {
 
 void (*hook)(void*) = nullptr;
 void* hookArgument = nullptr;
+// Set on a thread that is to be cancelled inside SDGetSchemaCount: the count
+// stores 1 there, then sleeps until the thread is cancelled.
+thread_local int* sleepingInCount = nullptr;
 
 SDResult parseThroughHook(SDId, const SDChar*, void* value) {
     if (hook != nullptr) hook(hookArgument);
@@ -70,7 +78,19 @@ PROVIDER_EXPORT void ProviderSetHook(void (*function)(void*), void* argument) {
     hookArgument = argument;
 }
 
-PROVIDER_EXPORT uint32_t SDGetSchemaCount(void) { return 1; }
+PROVIDER_EXPORT void ProviderSleepInCountOnThisThread(int* entered) { sleepingInCount = entered; }
+
+PROVIDER_EXPORT uint32_t SDGetSchemaCount(void) {
+    if (int* entered = sleepingInCount) {
+        sleepingInCount = nullptr;
+        __atomic_store_n(entered, 1, __ATOMIC_RELEASE);
+        for (;;) {
+            timespec pause{0, 1000 * 1000};
+            nanosleep(&pause, nullptr);  // a cancellation point
+        }
+    }
+    return 1;
+}
 
 PROVIDER_EXPORT SDResult SDGetSchemaInfo(uint32_t, SDSchemaInfo* info) {
     support::SchemaBuilder schema(SchemaNumber);

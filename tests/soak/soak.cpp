@@ -10,6 +10,8 @@
 //
 // Exit status 0 when clean; 1 with the findings on stderr.
 #include <dlfcn.h>
+#include <limits.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -258,6 +260,195 @@ private:
     uint64_t local_ = 0;
 };
 
+// ---- Threads that end in key destructors, and first SDInits cancelled ------------
+
+// ThreadSanitizer ends its own state of a thread in the last round of key
+// destructors and does not follow a cancellation's unwind out of its
+// interceptors: under it the destructors convert in the first two rounds (the
+// library's own key destructor then runs by the third), and no thread is
+// cancelled.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool underThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool underThreadSanitizer = true;
+#else
+constexpr bool underThreadSanitizer = false;
+#endif
+#else
+constexpr bool underThreadSanitizer = false;
+#endif
+
+// A host's per-thread state released by a pthread key destructor that makes
+// one last conversion: after the thread's C++ thread_local destructors, in
+// any of glibc's destructor rounds (the destructor asks for up to three more
+// before it converts), and sometimes as the thread's first call.
+pthread_key_t exitingKey;
+std::atomic<uint64_t> exitedThreads{0};
+std::atomic<uint64_t> destructorConversions{0};
+std::atomic<uint64_t> lifeConversions{0};  // before the thread ends
+
+struct ExitingState {
+    SDContext* context = nullptr;
+    bool initialised = false;
+    bool convertFirst = false;
+    uint32_t roundsBefore = 0;
+};
+
+void convertThrough(SDContext* context, std::atomic<uint64_t>& counter) {
+    uint16_t index = 0;
+    if (SDGetNamespaceId(context, uriOf(95).c_str(), &index) != SD_OK) return;
+    for (const SDId code : {SDId{58}, SDId{59}}) {
+        const SDId attribute = code << 26 | SDId{index} << 14 | 1;
+        unsigned char value[16] = {};
+        expectOneOf("SDAttributeFromString in a key destructor", SDAttributeFromString(context, attribute, u"x", value),
+                    {SD_OK, SDERR_NOTFOUND});
+    }
+    counter.fetch_add(1, std::memory_order_relaxed);
+}
+
+void endInKeyDestructor(void* value) {
+    auto* state = static_cast<ExitingState*>(value);
+    if (state->roundsBefore > 0) {
+        --state->roundsBefore;
+        pthread_setspecific(exitingKey, state);
+        return;
+    }
+    if (state->context != nullptr) {
+        convertThrough(state->context, destructorConversions);
+        SDDestroy(state->context);
+    }
+    if (state->initialised) SDDeInit();
+    delete state;
+}
+
+void* exitingThreadBody(void* argument) {
+    auto* state = static_cast<ExitingState*>(argument);
+    state->initialised = SDInit() == SD_OK;
+    if (SDCreate(&state->context) != SD_OK) state->context = nullptr;
+    if (state->convertFirst && state->context != nullptr) convertThrough(state->context, lifeConversions);
+    pthread_setspecific(exitingKey, state);
+    return nullptr;
+}
+
+void threadsEndingInKeyDestructors(uint64_t seed) {
+    Random random{seed};
+    while (!stopping.load(std::memory_order_relaxed)) {
+        auto* state = new ExitingState;
+        state->convertFirst = random.below(2) == 0;
+        state->roundsBefore = random.below(PTHREAD_DESTRUCTOR_ITERATIONS - (underThreadSanitizer ? 2 : 0));
+        pthread_t thread;
+        if (pthread_create(&thread, nullptr, exitingThreadBody, state) != 0) {
+            delete state;
+            continue;
+        }
+        pthread_join(thread, nullptr);
+        exitedThreads.fetch_add(1, std::memory_order_relaxed);
+        progress.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+// A thread whose SDInit, when it is the first, sleeps in the hook provider's
+// SDGetSchemaCount until it is cancelled there; else it makes an ordinary
+// init cycle.
+std::atomic<uint64_t> cancelledInits{0};
+std::atomic<uint64_t> finishedInits{0};
+
+struct InitToCancel {
+    std::string provider;
+    int entered = 0;
+    std::atomic<bool> ready{false};
+    std::atomic<bool> go{false};
+};
+
+void* initThatSleepsWhenFirst(void* argument) {
+    auto* shared = static_cast<InitToCancel*>(argument);
+    void* handle = dlopen(shared->provider.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        finding("dlopen of the hook provider", -1);
+        shared->ready = true;
+        return nullptr;
+    }
+    struct Close {
+        void* handle;
+        ~Close() { dlclose(handle); }  // also on the cancellation's unwind
+    } close{handle};
+    auto sleepInCount = reinterpret_cast<void (*)(int*)>(dlsym(handle, "ProviderSleepInCountOnThisThread"));
+    if (sleepInCount == nullptr) {
+        shared->ready = true;
+        return nullptr;
+    }
+    sleepInCount(&shared->entered);
+    shared->ready = true;
+    while (!shared->go) std::this_thread::yield();
+    const SDResult result = SDInit();
+    sleepInCount(nullptr);
+    expectOneOf("SDInit that may be cancelled", result, {SD_OK});
+    if (result == SD_OK) SDDeInit();
+    return nullptr;
+}
+
+void threadsCancelledInsideInit(std::string provider) {
+    while (!stopping.load(std::memory_order_relaxed)) {
+        InitToCancel shared{provider};
+        pthread_t thread;
+        if (pthread_create(&thread, nullptr, initThatSleepsWhenFirst, &shared) != 0) continue;
+        // Only an SDInit that finds no registry scans: the thread starts it
+        // at a moment without one (the workers keep it up most of the time).
+        while (!shared.ready) std::this_thread::yield();
+        for (SDContext* probe = nullptr; !stopping.load(std::memory_order_relaxed) && SDCreate(&probe) == SD_OK;) {
+            SDDestroy(probe);
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        shared.go = true;
+        // Cancelled only once it sleeps inside the scan; else it ends by itself.
+        bool ended = false;
+        while (!ended && !__atomic_load_n(&shared.entered, __ATOMIC_ACQUIRE)) {
+            ended = pthread_tryjoin_np(thread, nullptr) == 0;
+            if (!ended) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        void* result = nullptr;
+        if (!ended) {
+            pthread_cancel(thread);
+            pthread_join(thread, &result);
+        }
+        (result == PTHREAD_CANCELED ? cancelledInits : finishedInits).fetch_add(1, std::memory_order_relaxed);
+        progress.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+// Both kinds, one thread each, beside the workers.
+class ExitAndCancelThreads {
+public:
+    ExitAndCancelThreads(uint64_t seed, const std::string& folder) {
+        pthread_key_create(&exitingKey, endInKeyDestructor);
+        threads_.emplace_back(threadsEndingInKeyDestructors, seed);
+        if (!underThreadSanitizer) threads_.emplace_back(threadsCancelledInsideInit, folder + "libsd_hook.so");
+    }
+
+    // After the workers: a cancelled first SDInit leaves the providers it had
+    // loaded until the next SDInit, which one last cycle makes.
+    void finish() {
+        for (std::thread& thread : threads_) thread.join();
+        if (SDInit() == SD_OK) SDDeInit();
+        pthread_key_delete(exitingKey);
+    }
+
+    static void print() {
+        const std::pair<const char*, uint64_t> rows[] = {
+            {"key-destructor ends", exitedThreads.load()},
+            {"  their conversions", destructorConversions.load()},
+            {"cancelled SDInit", cancelledInits.load()},
+            {"uncancelled SDInit", finishedInits.load()},
+        };
+        for (const auto& [name, done] : rows)
+            std::printf("  %-20s %12llu\n", name, static_cast<unsigned long long>(done));
+    }
+
+private:
+    std::vector<std::thread> threads_;
+};
+
 struct Options {
     double seconds = 10;
     unsigned threads = 8;
@@ -325,6 +516,7 @@ int main(int argc, char** argv) {
     for (unsigned t = 0; t < options.threads; ++t) {
         threads.emplace_back([&, t] { Worker(options.seed * 1000003u + t, modules[t]).run(); });
     }
+    ExitAndCancelThreads exitAndCancel(options.seed, folder);
 
     // Progress is checked every few seconds: a run that stops moving is a hang.
     const auto end = Clock::now() + std::chrono::duration<double>(options.seconds);
@@ -352,6 +544,7 @@ int main(int argc, char** argv) {
         }
     });
     for (std::thread& thread : threads) thread.join();
+    exitAndCancel.finish();
     joined = true;
     watchdog.join();
 
@@ -365,6 +558,7 @@ int main(int argc, char** argv) {
     }
     std::printf("  %-20s %12llu\n", "total", static_cast<unsigned long long>(total));
     std::printf("  %-20s %12llu\n", "found no registry", static_cast<unsigned long long>(noRegistry.load()));
+    ExitAndCancelThreads::print();
 
     // Nothing outstanding: no registry, and the heap as it was.
     SDContext* context = nullptr;

@@ -9,7 +9,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "tavsd/sdtypes.h"
+#include "tavsd/provider.h"
 
 #ifdef __cplusplus
 #define SUPPORT_FUNCTION inline

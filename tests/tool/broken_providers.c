@@ -7,9 +7,17 @@
 
 #define EXPORT __attribute__((visibility("default")))
 
+#if defined(BROKEN_STALL)
+#include <unistd.h>
+#endif
+
 EXPORT uint32_t SDGetSchemaCount(void) {
 #if defined(BROKEN_GREEDY)
     return 0xFFFFFFFFu; /* more than any module may claim */
+#elif defined(BROKEN_MANY)
+    return SD_MAX_MODULE_SCHEMAS; /* as many as a module may have, each complete */
+#elif defined(BROKEN_STALL)
+    for (;;) pause(); /* never returns */
 #else
     return 2;
 #endif
@@ -19,6 +27,19 @@ EXPORT uint32_t SDGetSchemaCount(void) {
 /* Schema 0 is complete; schema 1 has no namespace number. */
 EXPORT SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {
     SupportFillSchema(info, index == 0 ? 40 : 0, "urn:test:broken-record", index);
+    return SD_OK;
+}
+#endif
+#if defined(BROKEN_MANY)
+EXPORT SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {
+    SupportFillSchema(info, (uint16_t)(100 + index), "urn:test:many-records-of-one-provider-", index);
+    return SD_OK;
+}
+#endif
+#if defined(BROKEN_STALL)
+EXPORT SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {
+    (void)index;
+    (void)info;
     return SD_OK;
 }
 #endif

@@ -1,5 +1,6 @@
 // sdtool providers against providers that would stop the tool: a constructor
-// that ignores SIGALRM and waits for ever, and install folders of many files.
+// that ignores SIGALRM and waits for ever, an entry point that never returns,
+// and install folders of many files or many records.
 #include <filesystem>
 #include <string>
 
@@ -37,6 +38,23 @@ TEST(SdtoolProviders, EndsAProbeThatIgnoresTheAlarmAndNamesTheFile) {
                   std::string::npos)
             << refused.err;
     }
+}
+
+// The probe reports each step as it goes: an entry point that never returns
+// is named (the tool waited for it for ever when it loaded providers itself),
+// and a report larger than a pipe holds comes through whole.
+TEST(SdtoolProviders, TakesEntryPointsThatNeverReturnOrGiveEveryRecord) {
+    Outcome run = providersIn(ENTRY_POINT_PROVIDER_DIR, "0.2");
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("libsdmany.so: loaded\n  schema 0: accepted  number 100  "
+                           "urn:test:many-records-of-one-provider-0\n"),
+              std::string::npos)
+        << run.out.substr(0, 400);
+    EXPECT_NE(run.out.find("  schema 4093: accepted  number 4193  urn:test:many-records-of-one-provider-4093\n"
+                           "libsdstall.so: loaded; an entry point did not return within the time limit: passed over\n"
+                           "1 of 2 files loaded; 4094 schemas accepted, 0 passed over\n"),
+              std::string::npos)
+        << run.out.substr(run.out.size() > 400 ? run.out.size() - 400 : 0);
 }
 
 // Each file is probed in a fresh process, whatever the tool has loaded

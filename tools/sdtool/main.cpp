@@ -65,7 +65,7 @@ Configuration (read by the host layer):
   TAVSD_INSTALL_DIR         the folder scanned for provider modules (default:
                             tavsd/providers/ beside libtavhost.so)
   TAVSD_PROVIDER_PATTERN    their file-name pattern (default libsd*.so)
-  SDTOOL_PROBE_TIMEOUT      providers: seconds a file's trial load may take
+  SDTOOL_PROBE_TIMEOUT      providers: seconds a file's probe may take
                             (default 10)
   TAVSD_SCHEMA_DIR          the folder of *.xsd files that the XSD provider
                             reads (default: schemas/ in the install directory)
@@ -87,9 +87,11 @@ for each schema record it gave, accepted or passed over with the rule it broke.
 A provider claiming more than SD_MAX_MODULE_SCHEMAS (4094) schemas is passed
 over; a pattern that is empty or holds '/' or ".." is refused and loads nothing.
 
-Each file is first loaded in a process of its own: one whose constructors or
-destructors fault, exit, or do not finish within SDTOOL_PROBE_TIMEOUT seconds
-(default 10; the process is then ended with SIGKILL) is named and passed over.
+Each file is loaded, asked for its records and unloaded in a process of its
+own, never in sdtool: one whose constructors or destructors fault, exit, or do
+not finish within SDTOOL_PROBE_TIMEOUT seconds (default 10; the process is then
+ended with SIGKILL) is named and passed over, as is one whose entry point
+faults or does not return within that time.
 
 Exit status 0 when every file that matched loaded and every record it gave
 was accepted; an empty install directory, or one that does not exist, also

@@ -1,10 +1,15 @@
-// A provider file tried in a process of its own before sdtool providers
-// loads it: a constructor or destructor that faults, exits or never returns
-// ends that process, not the tool.
+// A provider file inspected in a process of its own, as the first SDInit's
+// scan would take it: loaded, its entry points asked, each record judged by
+// the scan's rules (registry/provider_checks.h), then unloaded. A constructor,
+// destructor or entry point that faults, exits or never returns ends that
+// process, not the tool, and no provider is ever loaded into the tool itself.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "registry/provider_checks.h"
 #include "tavsd/sdtypes.h"
 
 namespace sdtool {
@@ -18,13 +23,41 @@ inline constexpr const char* kProbeArgument = "--probe-provider-process";
 // 0.01 to 3600.
 double probeTimeLimit();
 
-// Loads and unloads `fullName` in a fresh process, which is ended
-// (SIGKILL) when it has not finished within `seconds`. True when the file
-// came through; else false with the reason in `refusal`.
-bool probeInOwnProcess(const SDChar* fullName, double seconds, std::string& refusal);
+// One record the provider gave, with the first rule it breaks.
+struct ProbedSchema {
+    uint32_t index;
+    tavsd::SchemaRule rule;
+    uint32_t number;
+    std::string uri;
+    std::string prefix;
+};
+
+// What became of a loaded provider once its schemas were asked for.
+enum class ProviderEnd : uint8_t {
+    Kept,            // every record judged; the accepted ones would be registered
+    Faulted,         // an entry point ended the probe (a fault, an exception, an exit)
+    Stalled,         // an entry point did not return within the time limit
+    TooManySchemas,  // SDGetSchemaCount claimed more than SD_MAX_MODULE_SCHEMAS
+};
+
+// What the probe made of one file found in the install directory. A file
+// whose constructors or destructors end the process is Refused, with what
+// happened in `detail`.
+struct FileProbe {
+    tavsd::ProbeOutcome outcome = tavsd::ProbeOutcome::Refused;
+    std::string detail;
+    ProviderEnd end = ProviderEnd::Kept;  // for a Loaded file
+    std::vector<ProbedSchema> schemas;    // the records judged before the end
+};
+
+// Inspects the found file `fileName` of the install directory in a fresh
+// process, which is ended (SIGKILL) when it has not finished within
+// `seconds`.
+FileProbe probeInOwnProcess(const SDChar* fileName, double seconds);
 
 // The probe process itself: `encodedName` is the file's UTF-16 name as hex
-// digits, four per unit. Returns its exit status.
+// digits, four per unit; it reports on descriptor kProbeReportDescriptor.
+// Returns its exit status.
 int runProbeProcess(const char* encodedName, const char* seconds);
 
 }  // namespace sdtool

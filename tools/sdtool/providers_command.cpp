@@ -1,6 +1,8 @@
-// sdtool providers: what the first SDInit's scan made of each file in the
-// install directory. This is the one command that needs the registry's
-// internal scan observer, so sdtool links the library's objects statically.
+// sdtool providers: what the first SDInit's scan makes of each file in the
+// install directory. The tool lists the files as the scan finds them and
+// inspects each in a probe process of its own (provider_probe.h) with the
+// scan's own checks, so no provider is loaded into the tool and the tool
+// needs nothing of the library but its public interface.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -9,10 +11,8 @@
 
 #include "commands.h"
 #include "provider_probe.h"
-#include "registry/provider_scan.h"
 #include "schema_listing.h"
 #include "tavsd/tavhost.h"
-#include "tavsd/tavsd.h"
 #include "tavsd_xsd/schema_set.h"
 #include "text.h"
 
@@ -34,7 +34,7 @@ struct FileReport {
     std::string outcome;
     std::string detail;
     bool loaded = false;
-    std::string finished;  // for a loaded file: kept, faulted, out of memory
+    std::string finished;  // for a loaded file: kept, or why it was passed over
     bool kept = false;
     std::vector<SchemaReport> schemas;
 };
@@ -52,71 +52,49 @@ const char* probeText(tavsd::ProbeOutcome outcome) {
     }
 }
 
-const char* finishedText(tavsd::ProviderOutcome outcome) {
-    using tavsd::ProviderOutcome;
-    switch (outcome) {
-        case ProviderOutcome::Kept: return "kept";
-        case ProviderOutcome::Faulted: return "an entry point faulted: removed with its records, library released";
-        case ProviderOutcome::TooManySchemas:
+const char* finishedText(ProviderEnd end) {
+    switch (end) {
+        case ProviderEnd::Kept: return "kept";
+        case ProviderEnd::Faulted: return "an entry point faulted: removed with its records, library released";
+        case ProviderEnd::Stalled: return "an entry point did not return within the time limit: passed over";
+        case ProviderEnd::TooManySchemas:
             return "SDGetSchemaCount claims more than SD_MAX_MODULE_SCHEMAS (4094) schemas: passed over, library "
                    "released";
-        case ProviderOutcome::OutOfMemory: return "out of memory: the load stopped here";
         default: return "ended";
     }
 }
 
-// A record may break the length rules: read no further than its array.
-template <size_t N>
-std::string boundedText(const SDChar (&text)[N]) {
-    uint32_t length = 0;
-    while (length < N && text[length] != 0) ++length;
-    return toUtf8(text, length);
+// The files of the install directory that match the pattern, in the scan's
+// order: none when the scan would find none.
+std::vector<std::u16string> foundFiles() {
+    std::vector<std::u16string> names;
+    SDChar search[tavsd::kSearchTextRoom];
+    if (!tavsd::providerSearchText(search)) return names;
+    HostFindData found;
+    void* scan = HostFindFirstFile(search, &found);
+    if (scan == HOST_INVALID_SEARCH) return names;
+    do {
+        names.emplace_back(found.fileName);
+    } while (HostFindNextFile(scan, &found) != 0);
+    HostFindClose(scan);
+    return names;
 }
 
-struct Listener {
-    std::vector<FileReport> files;
-    std::string refusal;  // detail of the latest file kept out
-    double probeSeconds = 10;
-};
-
-// A provider whose constructors or destructors fault, throw, exit or never
-// return ends or stops the process that loads it (nothing can recover inside
-// the dynamic loader), so each file is first loaded and unloaded in a
-// process of its own; only one that comes through is loaded here.
-bool admitInChild(void* listener, const SDChar* fullName, const char** detail) {
-    auto& self = *static_cast<Listener*>(listener);
-    if (probeInOwnProcess(fullName, self.probeSeconds, self.refusal)) return true;
-    *detail = self.refusal.c_str();
-    return false;
-}
-
-void onFileProbed(void* listener, const SDChar* fileName, tavsd::ProbeOutcome outcome, const char* detail) {
+FileReport reportOf(const std::u16string& name, FileProbe probe) {
     FileReport report;
-    report.file = toUtf8(fileName);
-    report.outcome = probeText(outcome);
-    report.detail = detail != nullptr ? detail : "";
-    report.loaded = outcome == tavsd::ProbeOutcome::Loaded;
-    static_cast<Listener*>(listener)->files.push_back(report);
-}
-
-void onSchemaJudged(void* listener, uint32_t index, const SDSchemaInfo& info, tavsd::SchemaRule rule) {
-    auto& files = static_cast<Listener*>(listener)->files;
-    if (files.empty()) return;
-    SchemaReport report;
-    report.index = index;
-    report.accepted = rule == tavsd::SchemaRule::Accepted;
-    report.rule = tavsd::schemaRuleText(rule);
-    report.number = info.namespaceNumber;
-    report.uri = boundedText(info.uri);
-    report.prefix = boundedText(info.prefix);
-    files.back().schemas.push_back(report);
-}
-
-void onProviderFinished(void* listener, tavsd::ProviderOutcome outcome) {
-    auto& files = static_cast<Listener*>(listener)->files;
-    if (files.empty()) return;
-    files.back().finished = finishedText(outcome);
-    files.back().kept = outcome == tavsd::ProviderOutcome::Kept;
+    report.file = toUtf8(name);
+    report.outcome = probeText(probe.outcome);
+    report.detail = std::move(probe.detail);
+    report.loaded = probe.outcome == tavsd::ProbeOutcome::Loaded;
+    if (!report.loaded) return report;
+    report.finished = finishedText(probe.end);
+    report.kept = probe.end == ProviderEnd::Kept;
+    for (ProbedSchema& schema : probe.schemas) {
+        report.schemas.push_back(SchemaReport{schema.index, schema.rule == tavsd::SchemaRule::Accepted,
+                                              tavsd::schemaRuleText(schema.rule), schema.number, std::move(schema.uri),
+                                              std::move(schema.prefix)});
+    }
+    return report;
 }
 
 std::string installDirectory() {
@@ -161,17 +139,17 @@ int runProviders(const Invocation& invocation) {
     struct stat info {};
     bool directoryExists = stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 
-    Listener listener;
-    listener.probeSeconds = probeTimeLimit();
-    tavsd::ScanObserver observer{&listener, onFileProbed, onSchemaJudged, onProviderFinished, admitInChild};
-    tavsd::providerScanObserver = &observer;
-    SDResult result = SDInit();
-    tavsd::providerScanObserver = nullptr;
-    if (result == SD_OK) SDDeInit();
+    const double seconds = probeTimeLimit();
+    std::vector<FileReport> reports;
+    for (const std::u16string& name : foundFiles())
+        reports.push_back(reportOf(name, probeInOwnProcess(name.c_str(), seconds)));
+    // Nothing is registered here, so nothing can fail as the registry's
+    // load would; the field stays for the readers of the JSON form.
+    const SDResult result = SD_OK;
 
     bool allGood = result == SD_OK && patternProblem == nullptr;
     size_t loaded = 0, accepted = 0, passedOver = 0;
-    for (const FileReport& file : listener.files) {
+    for (const FileReport& file : reports) {
         if (!file.loaded || !file.kept) allGood = false;
         if (file.loaded && file.kept) ++loaded;
         for (const SchemaReport& schema : file.schemas) {
@@ -182,7 +160,7 @@ int runProviders(const Invocation& invocation) {
 
     if (invocation.json) {
         Json files = Json::array();
-        for (const FileReport& file : listener.files) {
+        for (const FileReport& file : reports) {
             Json schemas = Json::array();
             for (const SchemaReport& s : file.schemas) {
                 schemas.push(Json::object()
@@ -210,16 +188,16 @@ int runProviders(const Invocation& invocation) {
                         .set("result", Json::string(resultName(result)));
         printLine(invocation, json, "");
         std::fflush(stdout);
-        allGood = listXsdProviderSchemas(invocation, listener.files, "") && allGood;
+        allGood = listXsdProviderSchemas(invocation, reports, "") && allGood;
     } else {
         std::printf("install directory: %s%s\n", directory.c_str(), directoryExists ? "" : "  (does not exist)");
         std::printf("provider pattern:  %s\n", pattern.c_str());
         if (patternProblem != nullptr) {
             std::printf("the provider pattern is refused, no provider is loaded: %s\n", patternProblem);
-        } else if (listener.files.empty()) {
+        } else if (reports.empty()) {
             std::printf("no file matches the pattern\n");
         }
-        for (const FileReport& file : listener.files) {
+        for (const FileReport& file : reports) {
             std::string line = file.file + ": " + file.outcome;
             if (!file.detail.empty()) line += " (" + file.detail + ")";
             if (file.loaded && !file.kept) line += "; " + file.finished;
@@ -237,9 +215,8 @@ int runProviders(const Invocation& invocation) {
                 allGood = listXsdProviderSchemas(invocation, {file}, "  ") && allGood;
             }
         }
-        std::printf("%zu of %zu files loaded; %zu schemas accepted, %zu passed over\n", loaded, listener.files.size(),
+        std::printf("%zu of %zu files loaded; %zu schemas accepted, %zu passed over\n", loaded, reports.size(),
                     accepted, passedOver);
-        if (result != SD_OK) std::printf("SDInit: %s: %s\n", resultLabel(result).c_str(), resultMeaning(result).c_str());
     }
     return allGood ? kExitOk : kExitFailed;
 }

@@ -5,7 +5,7 @@
 
 #include "commands.h"
 #include "datatypes.h"
-#include "registry/registry.h"
+#include "registry_view.h"
 #include "tavsd/tavsd.h"
 #include "text.h"
 
@@ -95,14 +95,11 @@ int runNamespaces(const Invocation& invocation) {
     // Other registered schemas are reached by URI: numbers above 64, and a
     // second schema of a number already taken. Asking appends them, in
     // registry order, at the indexes a client would get.
-    if (tavsd::Registry* registry = tavsd::currentRegistry()) {
-        for (uint32_t i = 0; i < registry->schemaCount; ++i) {
-            const SDSchemaInfo& info = registry->schemas[i]->info;
-            uint16_t index = 0;
-            if (SDGetNamespaceId(context, info.uri, &index) != SD_OK || index <= 64) continue;
-            Entry entry;
-            if (readEntry(context, index, info.namespaceNumber, entry)) entries.push_back(entry);
-        }
+    for (const RegisteredSchema& schema : registeredSchemas()) {
+        uint16_t index = 0;
+        if (SDGetNamespaceId(context, schema.uri.c_str(), &index) != SD_OK || index <= 64) continue;
+        Entry entry;
+        if (readEntry(context, index, schema.namespaceNumber, entry)) entries.push_back(entry);
     }
 
     if (invocation.json) {

@@ -1,6 +1,6 @@
 /* The smallest useful provider: one schema with one element, reached by URI
  * (its namespace number is above 64). */
-#include <tavsd/sdtypes.h>
+#include <tavsd/provider.h>
 
 #define ENTRY __attribute__((visibility("default")))
 

@@ -34,7 +34,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tavsd/sdtypes.h"
+#include "tavsd/provider.h"
 
 namespace tavsd::xsd {
 
