@@ -5,13 +5,17 @@
 // attribute values of a document lie in its buffer. The same seed gives the
 // same texts on every machine.
 //
-// Two sizes, one column each in the table:
+// Three corpora, one column each in the table:
 // - small: 4,096 texts per type; a pass repeats the same texts, which the
 //   branch predictor partly learns. Kept to show that difference.
 // - large: at least 1,000,000 distinct texts per type (where the type has
 //   that many), shuffled, drawn from the distributions that
 //   large_corpus.cpp documents; no pass repeats what the predictor saw
-//   within it. The targets are judged on this one.
+//   within it.
+// - repeating: 65,536 texts per type drawn from a few dozen short, common
+//   values with the repetition documents show (repeating_corpus.cpp);
+//   drawn at random, so the order is not learnt, but the forms are few.
+// The targets are judged on the repeating and the large corpus.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +43,7 @@ private:
 };
 
 // Which corpus a benchmark reads: its Google Benchmark argument.
-enum Size : int64_t { kSmall = 0, kLarge = 1 };
+enum Size : int64_t { kSmall = 0, kLarge = 1, kRepeating = 2 };
 
 // The generators of one size.
 struct Generators {
@@ -63,7 +67,11 @@ struct Generators {
 extern const Generators kSmallCorpus;
 // large: see large_corpus.cpp.
 extern const Generators kLargeCorpus;
+// repeating: see repeating_corpus.cpp.
+extern const Generators kRepeatingCorpus;
 
-inline const Generators& generatorsOf(int64_t size) { return size == kLarge ? kLargeCorpus : kSmallCorpus; }
+inline const Generators& generatorsOf(int64_t size) {
+    return size == kLarge ? kLargeCorpus : size == kRepeating ? kRepeatingCorpus : kSmallCorpus;
+}
 
 }  // namespace corpus

@@ -2,8 +2,8 @@
 // "<row>/<contender>" ("int32 parse/ours", "int32 parse/strtol"), runs one
 // pass over a corpus per iteration and reports the corpus size in the
 // "texts" counter, so that the report can give nanoseconds per conversion.
-// Its argument picks the corpus (corpus::kSmall or corpus::kLarge), and
-// each row runs on both.
+// Its argument picks the corpus (corpus::kSmall, kRepeating or kLarge), and
+// each row runs on all three.
 // A peer's benchmark first checks that it reads (or writes) the same values
 // as tavsd on the corpus; on a mismatch it is skipped with the first
 // difference as its error, and the report says so.
@@ -27,6 +27,10 @@ const corpus::TextCorpus& textsOf(const benchmark::State& state) {
         static const corpus::TextCorpus texts = (corpus::kLargeCorpus.*kType)();
         return texts;
     }
+    if (state.range(0) == corpus::kRepeating) {
+        static const corpus::TextCorpus texts = (corpus::kRepeatingCorpus.*kType)();
+        return texts;
+    }
     static const corpus::TextCorpus texts = (corpus::kSmallCorpus.*kType)();
     return texts;
 }
@@ -37,6 +41,10 @@ template <typename Derive>
 const auto& perSize(const benchmark::State& state, Derive derive) {
     using Value = decltype(derive());
     if (state.range(0) == corpus::kLarge) {
+        static const Value value = derive();
+        return value;
+    }
+    if (state.range(0) == corpus::kRepeating) {
         static const Value value = derive();
         return value;
     }
@@ -80,8 +88,12 @@ inline bool checked(benchmark::State& state, bool agree, const std::string& what
 }
 
 // Registers fn under "<row>/<contender>", timed in nanoseconds, once per
-// corpus size.
+// corpus. A contender named "floor: ..." is one of the row's floors, shown
+// beside it but not a peer.
 void add(const std::string& row, const std::string& contender, void (*fn)(benchmark::State&));
+// The same for a peer that reads or writes the corpus's 8-bit copy (tavsd
+// reads and writes UTF-16); the table marks it.
+void addNarrow(const std::string& row, const std::string& contender, void (*fn)(benchmark::State&));
 // The same for a benchmark that reads no corpus (the context rows).
 void addWithoutCorpus(const std::string& row, const std::string& contender, void (*fn)(benchmark::State&));
 
@@ -90,5 +102,6 @@ void registerScalarBenchmarks();
 void registerRealBenchmarks();
 void registerTemporalBenchmarks();
 void registerContextBenchmarks();
+void registerFloorBenchmarks();
 
 }  // namespace bench

@@ -1,10 +1,13 @@
-// The benchmark program: every row on both corpora, then one table of ns per
-// conversion and ratios (ours / fastest peer) for each corpus, with the
-// target each row must meet on the large one.
+// The benchmark program: every row on the three corpora, then one table of
+// ns per conversion and ratios (ours / fastest peer of the corpus), with the
+// targets judged on the repeating and the large corpus, the floors of each
+// row beside it, and a summary line of the targets met at the processor
+// level in force.
 // Google Benchmark's flags work as usual (--benchmark_filter,
 // --benchmark_repetitions ...); with repetitions the table uses the medians.
 // --table_csv=FILE also writes the table's numbers to FILE (scripts/bench.sh
-// draws its chart from them).
+// draws its chart from them); --list_levels prints the processor levels this
+// machine runs, highest first, and exits.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -13,12 +16,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "corpus.h"
 #include "harness.h"
+#include "host/processor_level.h"
 
 namespace bench {
 
@@ -27,6 +32,12 @@ namespace {
 // Names in the order they were registered: the table keeps that order.
 std::vector<std::string>& registered() {
     static std::vector<std::string> names;
+    return names;
+}
+
+// The contenders that read or write the corpus's 8-bit copy.
+std::set<std::string>& narrowContenders() {
+    static std::set<std::string> names;
     return names;
 }
 
@@ -43,15 +54,23 @@ std::pair<std::string, std::string> rowOf(const std::string& name) {
     return {row, contender};
 }
 
+bool isFloor(const std::string& contender) { return contender.rfind("floor: ", 0) == 0; }
+
 }  // namespace
 
 void add(const std::string& row, const std::string& contender, void (*fn)(benchmark::State&)) {
     registered().push_back(row + "/" + contender);
     benchmark::RegisterBenchmark((row + "/" + contender).c_str(), fn)
         ->Unit(benchmark::kNanosecond)
-        ->ArgName("large")
+        ->ArgName("corpus")
         ->Arg(corpus::kSmall)
+        ->Arg(corpus::kRepeating)
         ->Arg(corpus::kLarge);
+}
+
+void addNarrow(const std::string& row, const std::string& contender, void (*fn)(benchmark::State&)) {
+    narrowContenders().insert(row + "/" + contender);
+    add(row, contender, fn);
 }
 
 void addWithoutCorpus(const std::string& row, const std::string& contender, void (*fn)(benchmark::State&)) {
@@ -61,73 +80,74 @@ void addWithoutCorpus(const std::string& row, const std::string& contender, void
 
 namespace {
 
-// A target: ours / `peer` at most `ratio`.
-struct Bound {
-    const char* peer;
-    double ratio;
-};
-
-// `shortBecause` says what bounds the row where it stays short of a
-// target, and the profile that shows it; it is printed beside a target not
-// met. `boundBy`, when set, is a peer whose own time bounds ours: the table
-// then prints that peer's ratio to the peer of the target missed.
+// A target: ours / fastest peer of the row (or / `peer`, when set) at most
+// `ratio` on the repeating and the large corpus, at the machine's best
+// processor level. At the sse2 level every row of this table must be at
+// most 1.0 of its fastest peer (`atSse2`).
+//
+// `shortBecause` says what bounds the row where it stays short of its
+// target, and what was measured; it is printed below the table when the
+// target is not met.
 struct Target {
     const char* row;
-    std::vector<Bound> bounds;
+    double ratio;
+    const char* peer = nullptr;
+    bool atSse2 = true;
     const char* shortBecause = nullptr;
-    const char* boundBy = nullptr;
 };
 
 const std::vector<Target>& targets() {
     static const std::vector<Target> all = {
-        {"int32 parse", {{"from_chars", 1.0}}},
-        {"double parse", {{"fast_float", 1.1}, {"strtod", 1.0 / 3}}},
-        {"double text", {{"to_chars", 1.2}, {"snprintf %.17g", 1.0 / 5}}},
-        {"float text", {{"to_chars", 1.2}, {"snprintf %.17g", 1.0 / 5}}},
-        {"dateTime parse",
-         {{"libxml2", 1.0 / 5}, {"xerces", 1.0 / 5}},
+        {"int32 parse", 0.8},
+        {"double parse", 0.9},
+        {"double text", 0.7},
+        {"dateTime parse", 0.2, nullptr, true,
          "the extent scan's exit: the aligned block that holds the terminator changes with each text's length "
-         "and alignment, one misprediction a text, and no read may go past that block; with AVX-512 (one "
-         "masked load, one byte gather, two compares, about 100 instructions) the row takes about 15 ns, of "
-         "which the harness 2.6 and the extent scan with its misprediction 7.7 (3.3 on the small corpus); the "
-         "same reading with the extent from an unbounded read within the page (which the block rule forbids) "
-         "took 11 ns, and an extent read without the branch needs a chain of dependent loads (40 / 48 ns "
-         "measured); without AVX-512 the SSE2 path takes about 23 ns"},
-        {"duration parse",
-         {{"libxml2", 1.0 / 5}, {"xerces", 1.0 / 5}},
-         "the extent and the chain behind it: the wide reading (AVX-512 and BMI2) does a fixed ~165 "
-         "instructions a text with one branch that depends on it, the extent's, which must read the text's "
-         "aligned blocks one after another (none past the terminator's); its misprediction costs 5-9 ns on "
-         "the large corpus (the columns differ by 5.5-6.6; extent, loads and byte classes alone take 6.5 ns "
-         "small, 15.5 large, and 6 / 6 with that branch taken out); the rest is one chain of ~100 cycles "
-         "(loads, byte classes, the stops' compress, the digits' gather and conversion, the seconds' exact "
-         "division) that the reorder window "
-         "overlaps over under two texts, 17.6-18.1 ns small (the plain reading, predicted: 7); profile: the "
-         "timed loop all in the wide reading, its top samples on the seconds' division (15%) and on the "
-         "loads after the extent (6%), the rest spread over the chain"},
-        {"dateTime text", {{"snprintf", 1.0 / 4}}},
-        {"duration text",
-         {{"snprintf", 1.0 / 4}},
-         "mispredictions: the writer branches on each present field and each number's digit count, which "
-         "mixed field sets make unpredictable (10-21 ns small, the same code predicted, against 54-93 ns "
-         "large); a writer without those branches (every field written, the cursor moved by its length, the "
-         "six numbers converted in one AVX-512 register, masked stores straight into the caller's buffer) "
-         "measured 0.13-0.18 of snprintf on the large corpus but 47-56 ns on the small one: converting all "
-         "six fields is 200-330 instructions a record where the plain writer does about 2.5 short fields, so "
+         "and alignment, one misprediction a text on the large corpus, and no read may go past that block; "
+         "finding the end alone (floor: extent) takes about 7 of the row's 12-13 ns there, the fields at fixed "
+         "places 3.6; on the repeating corpus the row (9-10 ns) sits at the target against libxml2 (47), the "
+         "extent 3.7 of it; the same reading with the extent from an unbounded read within the page (which the "
+         "block rule forbids) took 11 ns on the large corpus"},
+        {"duration parse", 0.3, nullptr, true,
+         "the extent and the chain behind it: the wide reading (AVX-512 and BMI2) does a fixed ~165 instructions "
+         "a text with one branch that depends on it, the extent's (floor: extent 8.5 ns on the large corpus), "
+         "and one chain of ~100 cycles behind it (loads, byte classes, the stops' compress, the digits' gather "
+         "and conversion, the seconds' exact division); on the repeating corpus that fixed work (17 ns) meets "
+         "short texts that libxml2 reads in 28, where the plain reading of one field would do (a one-field "
+         "reader with no checks, floor: fixed layout, takes 13 there)"},
+        {"dateTime text", 0.15},
+        {"duration text", 0.3, nullptr, true,
+         "mispredictions: the writer branches on each present field and each number's digit count, which mixed "
+         "field sets make unpredictable; a naive writer of the present fields as integers with no checks "
+         "(floor: fixed layout) is itself 0.65 of {fmt}'s compiled format_to on the large corpus and 0.68 on "
+         "the repeating one, so the target is below what a writer that branches per field reaches; a writer "
+         "without those branches (every field written, the six numbers converted in one AVX-512 register, "
+         "masked stores) measured 0.13-0.18 of snprintf on the large corpus but 47-56 ns on the small one, so "
          "it was not kept"},
-        {"namespace lookup 4095", {{"ours 65", 1.5}}},
+        {"namespace lookup 4095", 1.5, "ours 65", false},
     };
     return all;
 }
 
 struct Measure {
-    double ns = 0;         // per conversion
-    std::string error;     // a peer that disagreed, or failed to set up
+    double ns = 0;      // per conversion
+    std::string error;  // a peer that disagreed, or failed to set up
+    std::string label;  // what the peer says of its run ("accepts 70%")
 };
 
-// A run's corpus from its argument text ("large:0", "large:1"); the rows
-// without a corpus count as large, the column their targets are judged on.
-bool isLarge(const std::string& args) { return args.empty() || args.back() == '1'; }
+// The corpora in the table's order, with their names; a row without a
+// corpus counts as large.
+constexpr corpus::Size kCorpora[] = {corpus::kSmall, corpus::kRepeating, corpus::kLarge};
+const char* corpusName(corpus::Size size) {
+    return size == corpus::kSmall ? "small" : size == corpus::kRepeating ? "repeating" : "large";
+}
+bool judged(corpus::Size size) { return size != corpus::kSmall; }
+
+// A run's corpus from its argument text ("corpus:0", "corpus:2").
+corpus::Size corpusOf(const std::string& args) {
+    if (args.empty()) return corpus::kLarge;
+    return static_cast<corpus::Size>(args.back() - '0');
+}
 
 class TableReporter : public benchmark::ConsoleReporter {
 public:
@@ -141,11 +161,12 @@ public:
             const bool aggregate = run.run_type == Run::RT_Aggregate;
             if (aggregate && run.aggregate_name != "median") continue;
             if (!aggregate && repetitions_ > 1 && !run.error_occurred) continue;
-            Measure& measure = (isLarge(run.run_name.args) ? large_ : small_)[name];
+            Measure& measure = measures_[corpusOf(run.run_name.args)][name];
             if (run.error_occurred) {
                 measure.error = run.error_message;
                 continue;
             }
+            measure.label = run.report_label;
             const auto texts = run.counters.find("texts");
             const double count = texts == run.counters.end() ? 1.0 : texts->second.value;
             measure.ns = run.GetAdjustedCPUTime() / count;
@@ -163,17 +184,19 @@ public:
 private:
     using Measures = std::map<std::string, Measure>;
 
-    // One contender of a row, on both corpora (null where it did not run).
+    // One contender of a row: its measure on each corpus (null where it did
+    // not run), by the index of kCorpora.
     struct Contender {
         std::string name;
-        const Measure* small = nullptr;
-        const Measure* large = nullptr;
+        std::string shown;
+        const Measure* on[3] = {nullptr, nullptr, nullptr};
     };
 
     struct Row {
         std::string name;
         Contender ours;
         std::vector<Contender> peers;
+        std::vector<Contender> floors;
     };
 
     static const Measure* find(const Measures& measures, const std::string& name) {
@@ -182,7 +205,12 @@ private:
     }
 
     Contender contender(const std::string& name, const std::string& shown) const {
-        return {shown, find(small_, name), find(large_, name)};
+        Contender result{name, narrowContenders().count(name) ? shown + "*" : shown, {}};
+        for (std::size_t c = 0; c < 3; ++c) {
+            const auto found = measures_.find(kCorpora[c]);
+            if (found != measures_.end()) result.on[c] = find(found->second, name);
+        }
+        return result;
     }
 
     std::vector<Row> rows() const {
@@ -192,29 +220,33 @@ private:
             const auto [row, contenderName] = rowOf(name);
             if (!byName.count(row)) {
                 byName[row] = result.size();
-                result.push_back({row, {}, {}});
+                result.push_back({row, {}, {}, {}});
             }
             Row& entry = result[byName[row]];
             if (contenderName == "ours") {
                 entry.ours = contender(name, "ours");
+            } else if (isFloor(contenderName)) {
+                entry.floors.push_back(contender(name, contenderName));
             } else {
                 entry.peers.push_back(contender(name, contenderName));
             }
         }
         // Baselines of the sized rows are peers of every size.
         for (Row& row : result) {
-            if (row.ours.large != nullptr && row.peers.empty()) {
+            if (row.ours.on[2] != nullptr && row.peers.empty()) {
                 const std::string base = row.name.substr(0, row.name.rfind(' '));
                 for (const char* baseline : {"ours 65", "ours 0"}) {
-                    const std::string name = base + "/" + baseline;
-                    if (find(large_, name) != nullptr) row.peers.push_back(contender(name, baseline));
+                    const Contender peer = contender(base + "/" + baseline, baseline);
+                    if (peer.on[2] != nullptr) row.peers.push_back(peer);
                 }
             }
         }
         return result;
     }
 
-    static bool usable(const Measure* measure) { return measure != nullptr && measure->error.empty() && measure->ns > 0; }
+    static bool usable(const Measure* measure) {
+        return measure != nullptr && measure->error.empty() && measure->ns > 0;
+    }
 
     // "12.3" or "-" for a contender that did not run or failed.
     static std::string nsText(const Measure* measure) {
@@ -231,44 +263,43 @@ private:
         return text;
     }
 
-    static std::string targetNotes(const Row& row) {
-        std::string notes;
+    static const Target* targetOf(const std::string& row) {
         for (const Target& target : targets()) {
-            if (row.name != target.row) continue;
-            bool allMet = true;
-            for (const Bound& bound : target.bounds) {
-                for (const Contender& peer : row.peers) {
-                    if (peer.name != bound.peer || !usable(peer.large) || !usable(row.ours.large)) continue;
-                    const double ratio = row.ours.large->ns / peer.large->ns;
-                    allMet &= ratio <= bound.ratio;
-                    char text[96];
-                    std::snprintf(text, sizeof text, "%s <= %.2f: %.2f %s; ", bound.peer, bound.ratio, ratio,
-                                  ratio <= bound.ratio ? "met" : "NOT MET");
-                    notes += text;
-                }
-            }
-            if (allMet || target.shortBecause == nullptr) continue;
-            notes += std::string("bound: ") + target.shortBecause + "; ";
-            if (target.boundBy == nullptr) continue;
-            for (const Contender& by : row.peers) {
-                if (by.name != target.boundBy || !usable(by.large)) continue;
-                for (const Bound& bound : target.bounds) {
-                    for (const Contender& peer : row.peers) {
-                        if (peer.name != bound.peer || !usable(peer.large) || row.ours.large->ns / peer.large->ns <= bound.ratio) continue;
-                        char text[128];
-                        std::snprintf(text, sizeof text, "%s alone: %.2f of %s; ", target.boundBy,
-                                      by.large->ns / peer.large->ns, bound.peer);
-                        notes += text;
-                    }
-                }
-            }
+            if (row == target.row) return &target;
         }
-        return notes;
+        return nullptr;
     }
 
-    // One line a row: the row, ours and its fastest peer, ns per conversion
-    // on both corpora ("" where it did not run).
-    void writeCsv(const std::vector<std::pair<const Row*, const Contender*>>& lines) const {
+    // The peer a row's ratio on corpus c is taken against: the target's
+    // named peer, else the fastest that ran and agreed.
+    static const Contender* fastestOf(const Row& row, std::size_t c) {
+        const Target* target = targetOf(row.name);
+        const Contender* fastest = nullptr;
+        for (const Contender& peer : row.peers) {
+            if (!usable(peer.on[c])) continue;
+            if (target != nullptr && target->peer != nullptr) {
+                if (peer.name.substr(peer.name.find('/') + 1) == target->peer) return &peer;
+                continue;
+            }
+            if (fastest == nullptr || peer.on[c]->ns < fastest->on[c]->ns) fastest = &peer;
+        }
+        return fastest;
+    }
+
+    // The bound that applies at the level in force: the target's ratio at
+    // the machine's best level, 1.0 at sse2 (for the rows judged there), none
+    // otherwise.
+    double boundOf(const Target& target) const {
+        if (bestLevel_) return target.ratio;
+        if (atSse2_ && target.atSse2) return 1.0;
+        if (!target.atSse2) return target.ratio;
+        return 0;
+    }
+
+    // One line a row: the row, ours and its fastest peer on the large
+    // corpus (the first six columns, which the chart reads), then the same
+    // on the repeating corpus; "" where it did not run.
+    void writeCsv(const std::vector<Row>& all) const {
         if (csvPath_.empty()) return;
         std::FILE* csv = std::fopen(csvPath_.c_str(), "w");
         if (csv == nullptr) {
@@ -276,71 +307,137 @@ private:
             return;
         }
         const auto ns = [](const Measure* measure) { return usable(measure) ? nsText(measure) : std::string(); };
-        std::fprintf(csv, "row,ours small,ours large,fastest peer,peer small,peer large\n");
-        for (const auto& [row, fastest] : lines) {
-            std::fprintf(csv, "%s,%s,%s,%s,%s,%s\n", row->name.c_str(), ns(row->ours.small).c_str(),
-                         ns(row->ours.large).c_str(), fastest != nullptr ? fastest->name.c_str() : "",
-                         fastest != nullptr ? ns(fastest->small).c_str() : "",
-                         fastest != nullptr ? ns(fastest->large).c_str() : "");
+        std::fprintf(csv,
+                     "row,ours small,ours large,fastest peer,peer small,peer large,ours repeating,fastest peer "
+                     "repeating,peer repeating\n");
+        for (const Row& row : all) {
+            if (row.ours.on[0] == nullptr && row.ours.on[2] == nullptr) continue;
+            const Contender* large = fastestOf(row, 2);
+            const Contender* repeating = fastestOf(row, 1);
+            std::fprintf(csv, "%s,%s,%s,%s,%s,%s,%s,%s,%s\n", row.name.c_str(), ns(row.ours.on[0]).c_str(),
+                         ns(row.ours.on[2]).c_str(), large != nullptr ? large->shown.c_str() : "",
+                         large != nullptr ? ns(large->on[0]).c_str() : "",
+                         large != nullptr ? ns(large->on[2]).c_str() : "", ns(row.ours.on[1]).c_str(),
+                         repeating != nullptr ? repeating->shown.c_str() : "",
+                         repeating != nullptr ? ns(repeating->on[1]).c_str() : "");
         }
         std::fclose(csv);
     }
 
-    void printTable() const {
-        std::printf("\nns per conversion on the small corpus (4,096 texts, repeated) and the large one (1,000,000 "
-                    "distinct texts, shuffled); ratio = ours / peer; targets are judged on the large corpus.\n");
-        // The converters' readings follow the processor level, which the
-        // user may cap (scripts/bench.sh, TAVSD_BENCH_LEVELS).
-        const char* cap = std::getenv("TAVSD_MAX_LEVEL");
-        std::printf("processor level cap (TAVSD_MAX_LEVEL): %s\n", cap != nullptr && *cap != '\0' ? cap : "none");
-        std::printf("%-24s %8s %8s  %-18s %8s %8s %7s %7s  %s\n", "row", "small", "large", "fastest peer", "small",
-                    "large", "ratio S", "ratio L", "targets (ours/peer, large) and other peers (large ns, ratio)");
+    void printTable() {
+        const tavhost::ProcessorLevel level = tavhost::processorLevel();
+        const tavhost::ProcessorLevel detected = tavhost::detectedProcessorLevel();
+        bestLevel_ = level == detected;
+        atSse2_ = level == tavhost::ProcessorLevel::sse2;
+        const char* levelName = tavhost::processorLevelName(level);
+        std::printf(
+            "\nns per conversion (the median of the repetitions) on three corpora: small (4,096 texts a type, "
+            "repeated), repeating (65,536 short common texts, drawn with repetition) and large (1,000,000 "
+            "distinct texts, shuffled); ratio = ours / the corpus's fastest peer; targets are judged on the "
+            "repeating and the large corpus. * reads or writes the corpus's 8-bit copy (tavsd reads and "
+            "writes UTF-16). Floors are not peers: \"floor: extent\" only finds each text's end as the "
+            "converters do, \"floor: copy\" only stores tavsd's finished text, \"floor: fixed layout\" "
+            "reads (or writes) the row's commonest form with no checks (bench/floors.cpp); beside each, "
+            "ours / floor.\n");
+        std::printf("processor level: %s (this machine's best: %s); targets: %s\n", levelName,
+                    tavhost::processorLevelName(detected),
+                    bestLevel_ ? "the ratios below"
+                    : atSse2_  ? "no row behind its fastest peer (<= 1.00)"
+                               : "none at this level");
+        std::printf("%-24s %-10s %8s  %-22s %8s %6s  %-12s %-20s %-24s %s\n", "row", "corpus", "ours", "fastest peer",
+                    "peer", "ratio", "target", "floor: extent|copy", "floor: fixed layout",
+                    "other peers (ns, ours / peer)");
         const std::vector<Row> all = rows();
-        std::vector<std::pair<const Row*, const Contender*>> csvLines;
+        int met = 0;
+        int judgedCount = 0;
+        std::string missed;
+        std::vector<const Target*> shortRows;
         for (const Row& row : all) {
-            if (row.ours.large == nullptr && row.ours.small == nullptr) continue;
-            const Contender* fastest = nullptr;
-            for (const Contender& peer : row.peers) {
-                if (!usable(peer.large)) continue;
-                if (fastest == nullptr || peer.large->ns < fastest->large->ns) fastest = &peer;
-            }
-            csvLines.emplace_back(&row, fastest);
-            std::string notes = targetNotes(row);
-            for (const Contender& peer : row.peers) {
-                char text[200];
-                const Measure* failed = peer.large != nullptr && !peer.large->error.empty() ? peer.large
-                                        : peer.small != nullptr && !peer.small->error.empty() ? peer.small
-                                                                                               : nullptr;
-                if (failed != nullptr) {
-                    std::snprintf(text, sizeof text, "%s: ERROR %s; ", peer.name.c_str(), failed->error.c_str());
-                } else if (&peer != fastest && usable(peer.large)) {
-                    std::snprintf(text, sizeof text, "%s %.1f (%s); ", peer.name.c_str(), peer.large->ns,
-                                  ratioText(row.ours.large, peer.large).c_str());
-                } else {
-                    continue;
+            if (row.ours.on[0] == nullptr && row.ours.on[1] == nullptr && row.ours.on[2] == nullptr) continue;
+            const Target* target = targetOf(row.name);
+            bool rowShort = false;
+            for (std::size_t c = 0; c < 3; ++c) {
+                const Measure* ours = row.ours.on[c];
+                if (ours == nullptr) continue;
+                const Contender* fastest = fastestOf(row, c);
+                const Measure* peer = fastest != nullptr ? fastest->on[c] : nullptr;
+                std::string targetText;
+                const double bound = target != nullptr ? boundOf(*target) : 0;
+                if (bound > 0 && judged(kCorpora[c])) {
+                    char text[32];
+                    if (usable(ours) && usable(peer)) {
+                        const double ratio = ours->ns / peer->ns;
+                        const bool ok = ratio <= bound;
+                        std::snprintf(text, sizeof text, "<=%.2f %s", bound, ok ? "met" : "NOT MET");
+                        ++judgedCount;
+                        if (ok) {
+                            ++met;
+                        } else {
+                            rowShort = true;
+                            char note[160];
+                            std::snprintf(note, sizeof note, "%s%s %s %.3f > %.2f", missed.empty() ? "" : "; ",
+                                          row.name.c_str(), corpusName(kCorpora[c]), ratio, bound);
+                            missed += note;
+                        }
+                    } else {
+                        std::snprintf(text, sizeof text, "<=%.2f -", bound);
+                        ++judgedCount;
+                        rowShort = true;
+                        missed +=
+                            (missed.empty() ? "" : "; ") + row.name + " " + corpusName(kCorpora[c]) + " not measured";
+                    }
+                    targetText = text;
                 }
-                notes += text;
-            }
-            for (const Measure* ours : {row.ours.small, row.ours.large}) {
+                std::string floors[2];
+                for (const Contender& floor : row.floors) {
+                    const int slot = floor.name.find("fixed layout") != std::string::npos ? 1 : 0;
+                    if (!usable(floor.on[c])) continue;
+                    floors[slot] = nsText(floor.on[c]) + " (" + ratioText(ours, floor.on[c]) + ")";
+                }
+                std::string notes;
+                for (const Contender& other : row.peers) {
+                    char text[240];
+                    const Measure* measure = other.on[c];
+                    if (measure != nullptr && !measure->error.empty()) {
+                        std::snprintf(text, sizeof text, "%s: ERROR %s; ", other.shown.c_str(), measure->error.c_str());
+                    } else if (&other != fastest && usable(measure)) {
+                        std::snprintf(text, sizeof text, "%s %.1f (%s%s%s); ", other.shown.c_str(), measure->ns,
+                                      ratioText(ours, measure).c_str(), measure->label.empty() ? "" : ", ",
+                                      measure->label.c_str());
+                    } else if (&other == fastest && !measure->label.empty()) {
+                        std::snprintf(text, sizeof text, "%s: %s; ", other.shown.c_str(), measure->label.c_str());
+                    } else {
+                        continue;
+                    }
+                    notes += text;
+                }
                 if (ours != nullptr && !ours->error.empty()) notes = "ours: ERROR " + ours->error;
+                std::printf("%-24s %-10s %8s  %-22s %8s %6s  %-12s %-20s %-24s %s\n",
+                            c == 0 || row.ours.on[0] == nullptr ? row.name.c_str() : "", corpusName(kCorpora[c]),
+                            nsText(ours).c_str(), fastest != nullptr ? fastest->shown.c_str() : "-",
+                            nsText(peer).c_str(), ratioText(ours, peer).c_str(), targetText.c_str(), floors[0].c_str(),
+                            floors[1].c_str(), notes.c_str());
             }
-            const Measure* peerSmall = fastest != nullptr ? fastest->small : nullptr;
-            const Measure* peerLarge = fastest != nullptr ? fastest->large : nullptr;
-            std::printf("%-24s %8s %8s  %-18s %8s %8s %7s %7s  %s\n", row.name.c_str(), nsText(row.ours.small).c_str(),
-                        nsText(row.ours.large).c_str(), fastest != nullptr ? fastest->name.c_str() : "-",
-                        nsText(peerSmall).c_str(), nsText(peerLarge).c_str(),
-                        ratioText(row.ours.small, peerSmall).c_str(), ratioText(row.ours.large, peerLarge).c_str(),
-                        notes.c_str());
+            if (rowShort && target != nullptr && target->shortBecause != nullptr) shortRows.push_back(target);
         }
+        for (const Target* target : shortRows) std::printf("\nwhat bounds %s: %s\n", target->row, target->shortBecause);
         printLinearity();
-        writeCsv(csvLines);
+        if (judgedCount == 0) {
+            std::printf("\nsummary: level %s: no targets at this level\n", levelName);
+        } else {
+            std::printf("\nsummary: level %s: %d of %d targets met%s%s\n", levelName, met, judgedCount,
+                        missed.empty() ? "" : "; not met: ", missed.c_str());
+        }
+        writeCsv(all);
     }
 
     // Context creation: the cost per registered schema from 100 to 4000
     // should stay the same.
     void printLinearity() const {
         const auto at = [this](const char* name) -> double {
-            const Measure* measure = find(large_, name);
+            const auto large = measures_.find(corpus::kLarge);
+            if (large == measures_.end()) return -1;
+            const Measure* measure = find(large->second, name);
             return usable(measure) ? measure->ns : -1;
         };
         const double base = at("context create/ours 0");
@@ -349,15 +446,16 @@ private:
         if (base < 0 || hundred < 0 || many < 0) return;
         const double slopeHundred = (hundred - base) / 100;
         const double slopeMany = (many - base) / 4000;
-        std::printf("\ncontext create: %.2f ns per registered schema up to 100, %.2f up to 4000: %s\n", slopeHundred,
-                    slopeMany,
-                    slopeMany <= 1.5 * std::max(slopeHundred, 0.05) ? "linear (met)" : "grows faster than linear (NOT MET)");
+        std::printf(
+            "\ncontext create: %.2f ns per registered schema up to 100, %.2f up to 4000: %s\n", slopeHundred, slopeMany,
+            slopeMany <= 1.5 * std::max(slopeHundred, 0.05) ? "linear (met)" : "grows faster than linear (NOT MET)");
     }
 
     int repetitions_ = 1;
+    bool bestLevel_ = true;
+    bool atSse2_ = false;
     std::string csvPath_;
-    Measures small_;
-    Measures large_;
+    std::map<corpus::Size, Measures> measures_;
 };
 
 // Takes --table_csv=FILE out of the arguments (Google Benchmark refuses
@@ -387,14 +485,29 @@ int repetitionsOf(int argc, char** argv) {
     return 1;
 }
 
+// "avx512 sse2 plain": the levels this machine runs, highest first.
+bool listLevels(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) != "--list_levels") continue;
+        for (int level = static_cast<int>(tavhost::detectedProcessorLevel()); level >= 0; --level) {
+            std::printf("%s%s", tavhost::processorLevelName(static_cast<tavhost::ProcessorLevel>(level)),
+                        level > 0 ? " " : "\n");
+        }
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 }  // namespace bench
 
 int main(int argc, char** argv) {
+    if (bench::listLevels(argc, argv)) return 0;
     bench::registerScalarBenchmarks();
     bench::registerRealBenchmarks();
     bench::registerTemporalBenchmarks();
     bench::registerContextBenchmarks();
+    bench::registerFloorBenchmarks();
     const std::string csvPath = bench::takeCsvPath(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,8 +1,14 @@
 // double rows: SDDoubleFromString on the UTF-16 texts beside fast_float,
-// std::from_chars, strtod and libxml2 on the 8-bit copy; SDDoubleToString
-// and SDFloatToString beside std::to_chars (shortest, the same general
-// layout) and snprintf("%.17g"), which write 8-bit text.
+// std::from_chars, strtod, libxml2, Abseil's from_chars and
+// double-conversion on the 8-bit copy; SDDoubleToString and SDFloatToString
+// beside std::to_chars (shortest, the same general layout) and
+// snprintf("%.17g"), and for doubles also {fmt} ("{}", shortest) and
+// double-conversion's ToShortest, which write 8-bit text.
+#include <absl/strings/charconv.h>
+#include <double-conversion/double-conversion.h>
 #include <fast_float/fast_float.h>
+#include <fmt/compile.h>
+#include <fmt/format.h>
 
 #include <charconv>
 #include <cmath>
@@ -57,7 +63,7 @@ bool agrees(benchmark::State& state, Read read) {
 
 void registerParse() {
     add("double parse", "ours", [](benchmark::State& state) { parseEach<double, SDDoubleFromString>(state, doubleTexts(state)); });
-    add("double parse", "fast_float", [](benchmark::State& state) {
+    addNarrow("double parse", "fast_float", [](benchmark::State& state) {
         const auto& texts = doubleTexts(state);
         const auto read = [&](std::size_t i) {
             double value = 0;
@@ -71,7 +77,7 @@ void registerParse() {
             benchmark::DoNotOptimize(value);
         });
     });
-    add("double parse", "from_chars", [](benchmark::State& state) {
+    addNarrow("double parse", "from_chars", [](benchmark::State& state) {
         const auto& texts = doubleTexts(state);
         const auto read = [&](std::size_t i) {
             double value = 0;
@@ -85,12 +91,37 @@ void registerParse() {
             benchmark::DoNotOptimize(value);
         });
     });
-    add("double parse", "strtod", [](benchmark::State& state) {
+    addNarrow("double parse", "strtod", [](benchmark::State& state) {
         const auto& texts = doubleTexts(state);
         if (!agrees(state, [&](std::size_t i) { return std::strtod(texts.narrow(i), nullptr); })) return;
         passes(state, texts.size(), [&](std::size_t i) { benchmark::DoNotOptimize(std::strtod(texts.narrow(i), nullptr)); });
     });
-    add("double parse", "libxml2", [](benchmark::State& state) {
+    addNarrow("double parse", "absl::from_chars", [](benchmark::State& state) {
+        const auto& texts = doubleTexts(state);
+        const auto read = [&](std::size_t i) {
+            double value = 0;
+            absl::from_chars(texts.narrow(i), texts.narrow(i) + texts.length(i), value);
+            return value;
+        };
+        if (!agrees(state, read)) return;
+        passes(state, texts.size(), [&](std::size_t i) {
+            double value{};
+            benchmark::DoNotOptimize(absl::from_chars(texts.narrow(i), texts.narrow(i) + texts.length(i), value));
+            benchmark::DoNotOptimize(value);
+        });
+    });
+    addNarrow("double parse", "double-conversion", [](benchmark::State& state) {
+        const auto& texts = doubleTexts(state);
+        static const double_conversion::StringToDoubleConverter converter(
+            double_conversion::StringToDoubleConverter::NO_FLAGS, 0.0, std::nan(""), "INF", "NaN");
+        const auto read = [&](std::size_t i) {
+            int processed = 0;
+            return converter.StringToDouble(texts.narrow(i), static_cast<int>(texts.length(i)), &processed);
+        };
+        if (!agrees(state, read)) return;
+        passes(state, texts.size(), [&](std::size_t i) { benchmark::DoNotOptimize(read(i)); });
+    });
+    addNarrow("double parse", "libxml2", [](benchmark::State& state) {
         const auto& texts = doubleTexts(state);
         const xmlSchemaTypePtr type = libxml2Type(XML_SCHEMAS_DOUBLE);
         // tavsd's value as its shortest text, which reads back exactly.
@@ -124,7 +155,7 @@ template <typename Value, const std::vector<Value>& (*kValues)(const benchmark::
           SDResult (*kFormat)(const Value*, SDStringRef*)>
 void registerTextRow(const std::string& row) {
     add(row, "ours", [](benchmark::State& state) { formatEach<32, kFormat>(state, kValues(state)); });
-    add(row, "to_chars", [](benchmark::State& state) {
+    addNarrow(row, "to_chars", [](benchmark::State& state) {
         const auto& values = kValues(state);
         for (std::size_t i = 0; i < values.size(); ++i) {
             SDChar buffer[32];
@@ -148,7 +179,7 @@ void registerTextRow(const std::string& row) {
             benchmark::DoNotOptimize(buffer);
         });
     });
-    add(row, "snprintf %.17g", [](benchmark::State& state) {
+    addNarrow(row, "snprintf %.17g", [](benchmark::State& state) {
         const auto& values = kValues(state);
         for (std::size_t i = 0; i < values.size(); ++i) {
             char theirs[32];
@@ -164,8 +195,45 @@ void registerTextRow(const std::string& row) {
     });
 }
 
+// Writers whose layout is not the general one of std::to_chars ({fmt} and
+// double-conversion switch to exponents at other magnitudes): their texts
+// are checked to read back as the same double.
+template <typename Write>
+void addShortestPeer(const char* name, Write write) {
+    static const Write kWrite = write;
+    addNarrow("double text", name, [](benchmark::State& state) {
+        const auto& values = oursValues(state);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            char theirs[40];
+            const std::size_t length = kWrite(values[i], theirs);
+            theirs[length] = 0;
+            const double back = std::strtod(theirs, nullptr);
+            if (!checked(state, std::memcmp(&back, &values[i], sizeof back) == 0,
+                         std::string("does not read back: ") + theirs)) {
+                return;
+            }
+        }
+        passes(state, values.size(), [&](std::size_t i) {
+            char buffer[40];
+            benchmark::DoNotOptimize(kWrite(values[i], buffer));
+            benchmark::DoNotOptimize(buffer);
+        });
+    });
+}
+
 void registerText() {
     registerTextRow<double, oursValues, SDDoubleToString>("double text");
+    addShortestPeer("fmt::format_to", [](double value, char* out) {
+        return static_cast<std::size_t>(fmt::format_to(out, FMT_COMPILE("{}"), value) - out);
+    });
+    // The ECMAScript layout, but keeping the sign of -0 (as tavsd does).
+    addShortestPeer("double-conversion", [](double value, char* out) {
+        static const double_conversion::DoubleToStringConverter converter(
+            double_conversion::DoubleToStringConverter::EMIT_POSITIVE_EXPONENT_SIGN, "INF", "NaN", 'e', -6, 21, 6, 0);
+        double_conversion::StringBuilder builder(out, 40);
+        converter.ToShortest(value, &builder);
+        return static_cast<std::size_t>(builder.position());
+    });
     registerTextRow<float, floatValues, SDFloatToString>("float text");
 }
 

@@ -1,6 +1,10 @@
 // Integer, hexBinary and boolean rows: tavsd's exported converters on the
-// UTF-16 texts beside the standard library (and libxml2 and Xerces-C for
-// int32) on the 8-bit copy of the same texts.
+// UTF-16 texts beside the standard library (and libxml2, Xerces-C and
+// Abseil's SimpleAtoi for int32, {fmt} for int32 text) on the 8-bit copy of
+// the same texts.
+#include <absl/strings/numbers.h>
+#include <fmt/compile.h>
+#include <fmt/format.h>
 #include <xercesc/util/XMLString.hpp>
 
 #include <charconv>
@@ -95,7 +99,7 @@ std::size_t toCharsNarrow(Value value, char* out, int base = 10) {
 
 void registerInt32() {
     add("int32 parse", "ours", [](benchmark::State& state) { parseEach<int32_t, SDIntFromString>(state, int32Texts(state)); });
-    add("int32 parse", "from_chars", [](benchmark::State& state) {
+    addNarrow("int32 parse", "from_chars", [](benchmark::State& state) {
         const auto& texts = int32Texts(state);
         if (!agrees(state, texts, int32Values(state), [&](std::size_t i) { return fromChars<int32_t>(texts, i); })) return;
         passes(state, texts.size(), [&](std::size_t i) {
@@ -104,7 +108,7 @@ void registerInt32() {
             benchmark::DoNotOptimize(value);
         });
     });
-    add("int32 parse", "strtol", [](benchmark::State& state) {
+    addNarrow("int32 parse", "strtol", [](benchmark::State& state) {
         const auto& texts = int32Texts(state);
         if (!agrees(state, texts, int32Values(state),
                     [&](std::size_t i) { return static_cast<int32_t>(std::strtol(texts.narrow(i), nullptr, 10)); })) {
@@ -112,7 +116,7 @@ void registerInt32() {
         }
         passes(state, texts.size(), [&](std::size_t i) { benchmark::DoNotOptimize(std::strtol(texts.narrow(i), nullptr, 10)); });
     });
-    add("int32 parse", "libxml2", [](benchmark::State& state) {
+    addNarrow("int32 parse", "libxml2", [](benchmark::State& state) {
         const auto& texts = int32Texts(state);
         const xmlSchemaTypePtr type = libxml2Type(XML_SCHEMAS_INT);
         for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -128,6 +132,29 @@ void registerInt32() {
             xmlSchemaFreeValue(value);
         });
     });
+    // SimpleAtoi also takes spaces around the number and a "+"; the corpus
+    // has neither, so it reads every text.
+    addNarrow("int32 parse", "absl::SimpleAtoi", [](benchmark::State& state) {
+        const auto& texts = int32Texts(state);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            int32_t value = 0;
+            if (!absl::SimpleAtoi(absl::string_view(texts.narrow(i), texts.length(i)), &value)) {
+                checked(state, false, "rejects " + std::string(texts.narrowView(i)));
+                return;
+            }
+        }
+        const auto read = [&](std::size_t i) {
+            int32_t value = 0;
+            (void)absl::SimpleAtoi(absl::string_view(texts.narrow(i), texts.length(i)), &value);
+            return value;
+        };
+        if (!agrees(state, texts, int32Values(state), read)) return;
+        passes(state, texts.size(), [&](std::size_t i) {
+            int32_t value{};
+            benchmark::DoNotOptimize(absl::SimpleAtoi(absl::string_view(texts.narrow(i), texts.length(i)), &value));
+            benchmark::DoNotOptimize(value);
+        });
+    });
     add("int32 parse", "xerces", [](benchmark::State& state) {
         useXerces();
         const auto& texts = int32Texts(state);
@@ -140,7 +167,7 @@ void registerInt32() {
     });
 
     add("int32 text", "ours", [](benchmark::State& state) { formatEach<16, SDIntToString>(state, int32Values(state)); });
-    add("int32 text", "to_chars", [](benchmark::State& state) {
+    addNarrow("int32 text", "to_chars", [](benchmark::State& state) {
         const auto& values = int32Values(state);
         if (!writesSame(state, values, SDIntToString, toChars<int32_t>)) {
             return;
@@ -151,11 +178,23 @@ void registerInt32() {
             benchmark::DoNotOptimize(buffer);
         });
     });
+    addNarrow("int32 text", "fmt::format_to", [](benchmark::State& state) {
+        const auto& values = int32Values(state);
+        const auto write = [](int32_t value, char* out) {
+            return static_cast<std::size_t>(fmt::format_to(out, FMT_COMPILE("{}"), value) - out);
+        };
+        if (!writesSame(state, values, SDIntToString, write)) return;
+        passes(state, values.size(), [&](std::size_t i) {
+            char buffer[24];
+            benchmark::DoNotOptimize(write(values[i], buffer));
+            benchmark::DoNotOptimize(buffer);
+        });
+    });
 }
 
 void registerNarrowIntegers() {
     add("short parse", "ours", [](benchmark::State& state) { parseEach<int16_t, SDShortFromString>(state, int16Texts(state)); });
-    add("short parse", "from_chars", [](benchmark::State& state) {
+    addNarrow("short parse", "from_chars", [](benchmark::State& state) {
         const auto& texts = int16Texts(state);
         if (!agrees(state, texts, int16Values(state), [&](std::size_t i) { return fromChars<int16_t>(texts, i); })) return;
         passes(state, texts.size(), [&](std::size_t i) {
@@ -165,7 +204,7 @@ void registerNarrowIntegers() {
         });
     });
     add("short text", "ours", [](benchmark::State& state) { formatEach<16, SDShortToString>(state, int16Values(state)); });
-    add("short text", "to_chars", [](benchmark::State& state) {
+    addNarrow("short text", "to_chars", [](benchmark::State& state) {
         const auto& values = int16Values(state);
         if (!writesSame(state, values, SDShortToString, toChars<int16_t>)) {
             return;
@@ -178,7 +217,7 @@ void registerNarrowIntegers() {
     });
 
     add("unsigned long parse", "ours", [](benchmark::State& state) { parseEach<uint32_t, SDUnsignedLongFromString>(state, uint32Texts(state)); });
-    add("unsigned long parse", "from_chars", [](benchmark::State& state) {
+    addNarrow("unsigned long parse", "from_chars", [](benchmark::State& state) {
         const auto& texts = uint32Texts(state);
         if (!agrees(state, texts, uint32Values(state), [&](std::size_t i) { return fromChars<uint32_t>(texts, i); })) return;
         passes(state, texts.size(), [&](std::size_t i) {
@@ -188,7 +227,7 @@ void registerNarrowIntegers() {
         });
     });
     add("unsigned long text", "ours", [](benchmark::State& state) { formatEach<16, SDUnsignedLongToString>(state, uint32Values(state)); });
-    add("unsigned long text", "to_chars", [](benchmark::State& state) {
+    addNarrow("unsigned long text", "to_chars", [](benchmark::State& state) {
         const auto& values = uint32Values(state);
         if (!writesSame(state, values, SDUnsignedLongToString, toChars<uint32_t>)) {
             return;
@@ -203,7 +242,7 @@ void registerNarrowIntegers() {
 
 void registerHexAndBoolean() {
     add("hexBinary parse", "ours", [](benchmark::State& state) { parseEach<uint32_t, SDHexBinaryFromString>(state, hexTexts(state)); });
-    add("hexBinary parse", "from_chars", [](benchmark::State& state) {
+    addNarrow("hexBinary parse", "from_chars", [](benchmark::State& state) {
         const auto& texts = hexTexts(state);
         if (!agrees(state, texts, hexValues(state), [&](std::size_t i) { return fromChars<uint32_t>(texts, i, 16); })) return;
         passes(state, texts.size(), [&](std::size_t i) {
@@ -215,7 +254,7 @@ void registerHexAndBoolean() {
     // to_chars writes lower case without the byte padding, so its text is
     // not tavsd's; it is the nearest standard writer all the same.
     add("hexBinary text", "ours", [](benchmark::State& state) { formatEach<16, SDHexBinaryToString>(state, hexValues(state)); });
-    add("hexBinary text", "to_chars", [](benchmark::State& state) {
+    addNarrow("hexBinary text", "to_chars", [](benchmark::State& state) {
         const auto& values = hexValues(state);
         for (std::size_t i = 0; i < values.size(); ++i) {
             char buffer[24];

@@ -1,7 +1,12 @@
 // dateTime and duration rows. Parsing: tavsd on the UTF-16 texts beside
 // libxml2 (8-bit) and Xerces-C's XMLDateTime (UTF-16), which allocate and
-// validate. Text: tavsd beside snprintf with the same format strings, its
-// text widened into a UTF-16 buffer as tavsd's is.
+// validate, and for dateTime Abseil's ParseTime (8-bit). Text: tavsd beside
+// snprintf, {fmt}'s format_to and (dateTime) Abseil's SNPrintF with the same
+// formats, each text widened into a UTF-16 buffer as tavsd's is.
+#include <absl/strings/str_format.h>
+#include <absl/time/time.h>
+#include <fmt/compile.h>
+#include <fmt/format.h>
 #include <xercesc/util/XMLDateTime.hpp>
 
 #include <charconv>
@@ -148,9 +153,34 @@ bool xercesAgrees(benchmark::State& state, const corpus::TextCorpus& texts, bool
     return true;
 }
 
+// A writer peer over every record: first checked to write tavsd's text,
+// character for character, then timed.
+template <typename Record, typename Write>
+void writeEach(benchmark::State& state, const std::vector<Record>& values,
+               SDResult (*ours)(const Record*, SDStringRef*), Write write) {
+    for (const Record& value : values) {
+        SDChar oursText[128];
+        SDStringRef out{128, oursText};
+        ours(&value, &out);
+        SDChar theirs[128];
+        const uint32_t length = write(value, theirs);
+        if (!checked(
+                state,
+                length == out.length && std::u16string_view(oursText, length) == std::u16string_view(theirs, length),
+                "writes another text")) {
+            return;
+        }
+    }
+    passes(state, values.size(), [&](std::size_t i) {
+        SDChar buffer[128];
+        benchmark::DoNotOptimize(write(values[i], buffer));
+        benchmark::DoNotOptimize(buffer);
+    });
+}
+
 void registerDateTime() {
     add("dateTime parse", "ours", [](benchmark::State& state) { parseEach<SDDateTime, SDDateTimeFromString>(state, dateTimeTexts(state)); });
-    add("dateTime parse", "libxml2", [](benchmark::State& state) {
+    addNarrow("dateTime parse", "libxml2", [](benchmark::State& state) {
         const auto& texts = dateTimeTexts(state);
         if (!libxml2Agrees(state, texts, XML_SCHEMAS_DATETIME,
                            [&](std::size_t i) { return dateTimeText(dateTimeValues(state)[i]); })) {
@@ -171,6 +201,44 @@ void registerDateTime() {
             xercesc::XMLDateTime value(texts.wide(i));
             value.parseDateTime();
             benchmark::DoNotOptimize(value.getSecond());
+        });
+    });
+
+    // ParseTime with RFC3339_full reads the dateTimes that carry a timezone
+    // ("Z" or an offset) and years of any number of digits; it rejects the
+    // others (no timezone). It is checked on the texts it accepts, against
+    // tavsd's instant, and timed on every text, its rejections included;
+    // the table gives the share it accepts.
+    addNarrow("dateTime parse", "absl::ParseTime", [](benchmark::State& state) {
+        const auto& texts = dateTimeTexts(state);
+        std::size_t accepted = 0;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            absl::Time time;
+            if (!absl::ParseTime(absl::RFC3339_full, absl::string_view(texts.narrow(i), texts.length(i)), &time,
+                                 nullptr))
+                continue;
+            ++accepted;
+            const SDDateTime& ours = dateTimeValues(state)[i];
+            const std::vector<int64_t> fields = utcFields(ours);
+            const int64_t seconds =
+                daysFromCivil(fields[0], fields[1], fields[2]) * 86400 + fields[3] * 3600 + fields[4] * 60 + fields[5];
+            const int64_t theirSeconds = absl::ToUnixSeconds(time);
+            const int64_t theirNanos = absl::ToInt64Nanoseconds(time - absl::FromUnixSeconds(theirSeconds));
+            const double ourNanos = (ours.time.seconds - std::floor(ours.time.seconds)) * 1e9;
+            if (!checked(state, seconds == theirSeconds && std::fabs(ourNanos - static_cast<double>(theirNanos)) < 2,
+                         "reads " + std::string(texts.narrowView(i)) + " otherwise than tavsd")) {
+                return;
+            }
+        }
+        char label[48];
+        std::snprintf(label, sizeof label, "accepts %.0f%%",
+                      100.0 * static_cast<double>(accepted) / static_cast<double>(texts.size()));
+        state.SetLabel(label);
+        passes(state, texts.size(), [&](std::size_t i) {
+            absl::Time time;
+            benchmark::DoNotOptimize(absl::ParseTime(
+                absl::RFC3339_full, absl::string_view(texts.narrow(i), texts.length(i)), &time, nullptr));
+            benchmark::DoNotOptimize(time);
         });
     });
 
@@ -213,11 +281,52 @@ void registerDateTime() {
             benchmark::DoNotOptimize(buffer);
         });
     });
+    add("dateTime text", "absl::SNPrintF", [](benchmark::State& state) {
+        const auto write = [](const SDDateTime& v, SDChar* out) {
+            char area[64];
+            const SDTimeZone& zone = v.timeZone;
+            int length;
+            if (zone.present && !zone.utc) {
+                length =
+                    absl::SNPrintF(area, sizeof area, "%s%04d-%02d-%02dT%02d:%02d:%.2f%c%02d:%02d",
+                                   v.negative ? "-" : "", v.date.year, v.date.month, v.date.day, v.time.hours,
+                                   v.time.minutes, v.time.seconds, zone.negative ? '-' : '+', zone.hours, zone.minutes);
+            } else {
+                length = absl::SNPrintF(area, sizeof area, "%s%04d-%02d-%02dT%02d:%02d:%.2f%s", v.negative ? "-" : "",
+                                        v.date.year, v.date.month, v.date.day, v.time.hours, v.time.minutes,
+                                        v.time.seconds, zone.present ? "Z" : "");
+            }
+            for (int k = 0; k < length; ++k) out[k] = static_cast<unsigned char>(area[k]);
+            return static_cast<uint32_t>(length);
+        };
+        writeEach(state, dateTimeValues(state), SDDateTimeToString, write);
+    });
+    add("dateTime text", "fmt::format_to", [](benchmark::State& state) {
+        const auto write = [](const SDDateTime& v, SDChar* out) {
+            char area[64];
+            const SDTimeZone& zone = v.timeZone;
+            char* end;
+            if (zone.present && !zone.utc) {
+                end =
+                    fmt::format_to(area, FMT_COMPILE("{}{:04}-{:02}-{:02}T{:02}:{:02}:{:.2f}{}{:02}:{:02}"),
+                                   v.negative ? "-" : "", v.date.year, v.date.month, v.date.day, v.time.hours,
+                                   v.time.minutes, v.time.seconds, zone.negative ? '-' : '+', zone.hours, zone.minutes);
+            } else {
+                end = fmt::format_to(area, FMT_COMPILE("{}{:04}-{:02}-{:02}T{:02}:{:02}:{:.2f}{}"),
+                                     v.negative ? "-" : "", v.date.year, v.date.month, v.date.day, v.time.hours,
+                                     v.time.minutes, v.time.seconds, zone.present ? "Z" : "");
+            }
+            const auto length = static_cast<uint32_t>(end - area);
+            for (uint32_t k = 0; k < length; ++k) out[k] = static_cast<unsigned char>(area[k]);
+            return length;
+        };
+        writeEach(state, dateTimeValues(state), SDDateTimeToString, write);
+    });
 }
 
 void registerDuration() {
     add("duration parse", "ours", [](benchmark::State& state) { parseEach<SDDuration, SDDurationFromString>(state, durationTexts(state)); });
-    add("duration parse", "libxml2", [](benchmark::State& state) {
+    addNarrow("duration parse", "libxml2", [](benchmark::State& state) {
         const auto& texts = durationTexts(state);
         if (!libxml2Agrees(state, texts, XML_SCHEMAS_DURATION,
                            [&](std::size_t i) { return durationText(durationValues(state)[i]); })) {
@@ -287,6 +396,28 @@ void registerDuration() {
             benchmark::DoNotOptimize(write(values[i], buffer));
             benchmark::DoNotOptimize(buffer);
         });
+    });
+    add("duration text", "fmt::format_to", [](benchmark::State& state) {
+        const auto write = [](const SDDuration& v, SDChar* out) {
+            char area[128];
+            char* end = area;
+            if (v.negative) *end++ = '-';
+            *end++ = 'P';
+            const auto field = [&](int32_t present, int32_t number, char designator) {
+                if (present) end = fmt::format_to(end, FMT_COMPILE("{}{}"), number, designator);
+            };
+            field(v.yearsPresent, v.years, 'Y');
+            field(v.monthsPresent, v.months, 'M');
+            field(v.daysPresent, v.days, 'D');
+            if (v.hoursPresent || v.minutesPresent || v.secondsPresent) *end++ = 'T';
+            field(v.hoursPresent, v.hours, 'H');
+            field(v.minutesPresent, v.minutes, 'M');
+            if (v.secondsPresent) end = fmt::format_to(end, FMT_COMPILE("{:.2f}S"), v.seconds);
+            const auto length = static_cast<uint32_t>(end - area);
+            for (uint32_t k = 0; k < length; ++k) out[k] = static_cast<unsigned char>(area[k]);
+            return length;
+        };
+        writeEach(state, durationValues(state), SDDurationToString, write);
     });
 }
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 constexpr SDId kXmlLangId = 0x7C008001u;
@@ -30,8 +30,7 @@ SDResult xmlGetNameFromId(SDId id, const SDStringRef** name);
 SDResult xmlGetAttributeIdFromName(SDId element, const SDChar* name, SDId* id);
 
 template <size_t UriSize, size_t PrefixSize>
-constexpr SDSchemaInfo builtinInfo(uint16_t number, const SDChar (&uri)[UriSize],
-                                     const SDChar (&prefix)[PrefixSize]) {
+constexpr SDSchemaInfo builtinInfo(uint16_t number, const SDChar (&uri)[UriSize], const SDChar (&prefix)[PrefixSize]) {
     static_assert(UriSize <= 256 && PrefixSize <= 33, "built-in texts fit their arrays");
     SDSchemaInfo info{};
     info.namespaceNumber = number;
@@ -71,15 +70,9 @@ namespace {
 
 SDResult xmlGetNameFromId(SDId id, const SDStringRef** name) {
     switch (id) {
-        case SD_ID_MASKED(kXmlLangId):
-            *name = &kLangName;
-            return SD_OK;
-        case SD_ID_MASKED(kXmlSpaceId):
-            *name = &kSpaceName;
-            return SD_OK;
-        default:
-            *name = nullptr;
-            return SDERR_NOTFOUND;
+        case SD_ID_MASKED(kXmlLangId): *name = &kLangName; return SD_OK;
+        case SD_ID_MASKED(kXmlSpaceId): *name = &kSpaceName; return SD_OK;
+        default: *name = nullptr; return SDERR_NOTFOUND;
     }
 }
 
@@ -98,4 +91,4 @@ SDResult xmlGetAttributeIdFromName(SDId /*element*/, const SDChar* name, SDId* i
 
 }  // namespace
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -8,7 +8,7 @@
 #include "registry/schema_record.h"
 #include "tavsd/sdtypes.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // The XML namespace, the XML Schema instance namespace and a terminator whose
 // namespace number is 0. Permanent records: never counted, never freed.
@@ -18,4 +18,4 @@ extern const SchemaRecord kBuiltinNamespaces[3];
 // stops at the terminator.
 const SchemaRecord* findBuiltinNamespace(uint16_t number);
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

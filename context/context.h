@@ -15,7 +15,7 @@
 #include "registry/schema_record.h"
 #include "tavsd/provider.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // Highest count a table reaches: indexes 0 to 4094 are handed out.
 inline constexpr uint32_t kMaxNamespaceEntries = 4095;
@@ -34,22 +34,22 @@ static_assert(kMaxNamespaceEntries <= UINT16_MAX + 1u, "an entry index fits a sl
 // URI slots per entry of room: the index is filled to one quarter at most.
 inline constexpr uint32_t kUriSlotsPerEntry = 4;
 
-}  // namespace tavsd
+}  // namespace tavsd::internal
 
 // The table block holds `capacity` entries followed by 4 * `capacity` URI
 // slots, so the index grows with the table and a failed growth leaves both
 // as they were.
 struct SDContext {
     void* tableBlock;
-    const tavsd::SchemaRecord** entries;
+    const tavsd::internal::SchemaRecord** entries;
     uint32_t capacity;
     uint32_t count;
     void* ownBlock;
-    tavsd::UriSlot* uriSlots;
+    tavsd::internal::UriSlot* uriSlots;
     uint32_t uriSlotMask;  // slot count - 1; the slot count is a power of two
 };
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // The schema that index `index` names in the context: null for an index at
 // or beyond the count, an empty entry or a withdrawn record.
@@ -67,4 +67,4 @@ inline const SchemaRecord* contextRecord(const SDContext* context, uint32_t inde
     return liveSchema(record) != nullptr ? record : nullptr;
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -12,7 +12,7 @@
 #include "tavsd/tavhost.h"
 #include "tavsd/tavsd.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 // A new context holds 65 entries; this room takes them and the first
@@ -27,8 +27,7 @@ void fillWellKnownEntries(SDContext* context, const Registry* registry) {
     for (uint32_t i = 0; i < registry->schemaCount; ++i) {
         const SchemaRecord* record = registry->schemas[i];
         const uint16_t number = record->info.namespaceNumber;
-        if (number != 0 && number < kWellKnownEntries && chosen[number] == nullptr &&
-            liveSchema(record) != nullptr) {
+        if (number != 0 && number < kWellKnownEntries && chosen[number] == nullptr && liveSchema(record) != nullptr) {
             chosen[number] = record;
         }
     }
@@ -99,4 +98,4 @@ SDResult discardContext(SDContext* context) {
     return SD_OK;
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -7,7 +7,7 @@
 
 #include "tavsd/sdtypes.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // The work of SDCreate: under the registry lock and its guard. SD_OK only with
 // a complete context stored through `out`; on any failure `out` is untouched
@@ -22,4 +22,4 @@ SDResult discardContext(SDContext* context);
 // first match is appended.
 SDResult lookUpNamespaceId(SDContext* context, const SDChar* uri, uint16_t* index);
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -14,7 +14,7 @@
 #include "registry/callback_marks.h"
 #include "tavsd/tavsd.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 constexpr size_t kConverterTableSize = 62;
@@ -52,8 +52,8 @@ static_assert(kConvertersByCode[kSchemaCode58].fromString == nullptr &&
 // code. `arguments` are the direction's own: (text, value) or (value, out).
 template <class SchemaConverter, class BuiltinConverter, class... Arguments>
 SDResult convertAttribute(const SDContext* context, SDId id, SchemaConverter SDSchemaInfo::*schema58,
-                   SchemaConverter SDSchemaInfo::*schema59, BuiltinConverter ConverterPair::*builtin,
-                   Arguments... arguments) {
+                          SchemaConverter SDSchemaInfo::*schema59, BuiltinConverter ConverterPair::*builtin,
+                          Arguments... arguments) {
     const uint32_t code = SD_ID_DATATYPE(id);
     if (code == kSchemaCode58 || code == kSchemaCode59) {
         const SchemaRecord* record = contextRecord(context, SD_ID_NAMESPACE(id));
@@ -71,12 +71,12 @@ SDResult convertAttribute(const SDContext* context, SDId id, SchemaConverter SDS
 
 SDResult convertFromString(const SDContext* context, SDId id, const SDChar* text, void* value) {
     return convertAttribute(context, id, &SDSchemaInfo::attributeFromString58, &SDSchemaInfo::attributeFromString59,
-                     &ConverterPair::fromString, text, value);
+                            &ConverterPair::fromString, text, value);
 }
 
 SDResult convertToString(const SDContext* context, SDId id, const void* value, SDStringRef* out) {
     return convertAttribute(context, id, &SDSchemaInfo::attributeToString58, &SDSchemaInfo::attributeToString59,
-                     &ConverterPair::toString, value, out);
+                            &ConverterPair::toString, value, out);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

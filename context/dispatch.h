@@ -6,9 +6,9 @@
 
 #include "tavsd/sdtypes.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 SDResult convertFromString(const SDContext* context, SDId id, const SDChar* text, void* value);
 SDResult convertToString(const SDContext* context, SDId id, const void* value, SDStringRef* out);
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -21,7 +21,7 @@
 #include "datatypes/aligned_blocks.h"
 #include "tavsd/tavhost.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 // Room of a record's uri array: a URI that runs to this many units without a
@@ -173,4 +173,4 @@ void destroyContext(SDContext* context) {
     HostHeapFree(context->ownBlock);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

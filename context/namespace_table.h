@@ -9,7 +9,7 @@
 #include "registry/schema_record.h"
 #include "tavsd/sdtypes.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // Appends `record` (null for an empty entry) at index count. On success the
 // entry holds its own reference on a registry record and the new index is
@@ -33,4 +33,4 @@ uint32_t hashUri(const SDChar* units, uint32_t length);
 // Releases the entries' references, the table block and the record.
 void destroyContext(SDContext* context);
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -11,7 +11,7 @@
 #include "registry/callback_marks.h"
 #include "tavsd/tavsd.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 const SchemaRecord* recordOfId(const SDContext* context, SDId id) {
@@ -106,13 +106,12 @@ SDResult queryElementIdFromName(const SDContext* context, uint16_t ns, const SDC
 
 // The schema is the one at the attribute's index, whatever namespace the
 // element belongs to.
-SDResult queryAttributeIdFromName(const SDContext* context, uint16_t ns, SDId element, const SDChar* name,
-                                    SDId* id) {
+SDResult queryAttributeIdFromName(const SDContext* context, uint16_t ns, SDId element, const SDChar* name, SDId* id) {
     const SchemaRecord* record = contextRecord(context, ns);
     if (record == nullptr || record->info.getAttributeIdFromName == nullptr) return SDERR_NOTFOUND;
-    const SDResult result = callSchema(
-        record, [&] { return record->info.getAttributeIdFromName(SD_ID_MASKED(element), name, id); });
+    const SDResult result =
+        callSchema(record, [&] { return record->info.getAttributeIdFromName(SD_ID_MASKED(element), name, id); });
     return markNamespace(result, ns, id);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

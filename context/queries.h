@@ -10,7 +10,7 @@
 
 #include "tavsd/sdtypes.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // Fields of the record: the element count (0 on failure), the node factory
 // words (each output may be null) and the three texts, copied when the
@@ -26,7 +26,6 @@ SDResult queryNamespacePrefix(const SDContext* context, uint16_t ns, SDChar* buf
 SDResult queryNodeInfo(const SDContext* context, SDId id, void* nodeInfo);
 SDResult queryNameFromId(const SDContext* context, SDId id, const SDStringRef** name);
 SDResult queryElementIdFromName(const SDContext* context, uint16_t ns, const SDChar* name, SDId* id);
-SDResult queryAttributeIdFromName(const SDContext* context, uint16_t ns, SDId element, const SDChar* name,
-                                    SDId* id);
+SDResult queryAttributeIdFromName(const SDContext* context, uint16_t ns, SDId element, const SDChar* name, SDId* id);
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -19,7 +19,7 @@
 
 #define TAVSD_READS_WHOLE_BLOCKS __attribute__((no_sanitize("address", "thread")))
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // Lane masks without a shift: the units from kLaneMaskSteps + k (k from 0 to
 // 16) are clear in lanes 0 to 15 - k and all ones from lane 16 - k on, so a
@@ -67,4 +67,4 @@ TAVSD_READS_WHOLE_BLOCKS inline uint32_t boundedLength(const SDChar* text, uint3
 inline uint32_t boundedLength(const SDChar* text, uint32_t limit) { return boundedLengthByUnit(text, limit); }
 #endif
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

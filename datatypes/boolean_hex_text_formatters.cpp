@@ -8,7 +8,7 @@
 #include "datatypes/converters.h"
 #include "datatypes/formatter_digits.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 constexpr SDChar kTrueText[] = u"true";
@@ -57,4 +57,4 @@ SDResult formatText(const void* value, SDStringRef* out) {
     return SD_OK;
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -2,7 +2,7 @@
 // pass over the text; none allocates.
 #include "datatypes/converters.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 // The one text that reads as false; every other text is true.
@@ -61,4 +61,4 @@ SDResult parseText(const SDChar* text, void* value) {
     return SD_OK;
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

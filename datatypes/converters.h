@@ -5,28 +5,28 @@
 
 #include "tavsd/sdtypes.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 using FromStringConverter = SDResult (*)(const SDChar* text, void* value);
 using ToStringConverter = SDResult (*)(const void* value, SDStringRef* out);
 
 // Text to value.
-SDResult parseBoolean(const SDChar* text, void* value);     // uint32_t
-SDResult parseHexBinary(const SDChar* text, void* value);   // uint32_t
-SDResult parseInt32(const SDChar* text, void* value);       // int32_t
-SDResult parseInt16(const SDChar* text, void* value);       // int16_t
-SDResult parseInt8(const SDChar* text, void* value);        // int8_t
-SDResult parseUInt32(const SDChar* text, void* value);      // uint32_t
-SDResult parseUInt16(const SDChar* text, void* value);      // uint16_t
-SDResult parseUInt8(const SDChar* text, void* value);       // uint8_t
-SDResult parseUInt64(const SDChar* text, void* value);      // uint64_t
-SDResult parseFloat(const SDChar* text, void* value);       // float
-SDResult parseDouble(const SDChar* text, void* value);      // double
-SDResult parseText(const SDChar* text, void* value);        // SDChar buffer
-SDResult parseDate(const SDChar* text, void* value);        // SDDate
-SDResult parseTime(const SDChar* text, void* value);        // SDTime
-SDResult parseDateTime(const SDChar* text, void* value);    // SDDateTime
-SDResult parseDuration(const SDChar* text, void* value);    // SDDuration
+SDResult parseBoolean(const SDChar* text, void* value);    // uint32_t
+SDResult parseHexBinary(const SDChar* text, void* value);  // uint32_t
+SDResult parseInt32(const SDChar* text, void* value);      // int32_t
+SDResult parseInt16(const SDChar* text, void* value);      // int16_t
+SDResult parseInt8(const SDChar* text, void* value);       // int8_t
+SDResult parseUInt32(const SDChar* text, void* value);     // uint32_t
+SDResult parseUInt16(const SDChar* text, void* value);     // uint16_t
+SDResult parseUInt8(const SDChar* text, void* value);      // uint8_t
+SDResult parseUInt64(const SDChar* text, void* value);     // uint64_t
+SDResult parseFloat(const SDChar* text, void* value);      // float
+SDResult parseDouble(const SDChar* text, void* value);     // double
+SDResult parseText(const SDChar* text, void* value);       // SDChar buffer
+SDResult parseDate(const SDChar* text, void* value);       // SDDate
+SDResult parseTime(const SDChar* text, void* value);       // SDTime
+SDResult parseDateTime(const SDChar* text, void* value);   // SDDateTime
+SDResult parseDuration(const SDChar* text, void* value);   // SDDuration
 SDResult parseNotImplemented(const SDChar* text, void* value);
 
 // Value to text.
@@ -47,7 +47,7 @@ SDResult formatIdRef(const void* value, SDStringRef* out);      // const SDRefer
 SDResult formatDate(const void* value, SDStringRef* out);       // SDDate
 SDResult formatTime(const void* value, SDStringRef* out);       // SDTime
 SDResult formatDateTime(const void* value, SDStringRef* out);   // SDDateTime
-SDResult formatDuration(const void* value, SDStringRef* out);  // SDDuration
+SDResult formatDuration(const void* value, SDStringRef* out);   // SDDuration
 SDResult formatNotImplemented(const void* value, SDStringRef* out);
 
 // The real-number conversion that the float, double and seconds parsers share:
@@ -61,4 +61,4 @@ double parseReal(const SDChar* text);
 double parseRealSpan(const SDChar* first, const SDChar* last);
 SDResult parseInt32Span(const SDChar* first, const SDChar* last, int32_t* value);
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -28,7 +28,7 @@
 #include "datatypes/readings.h"
 #include "datatypes/temporal.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 #if TAVSD_BUILDS_SSE2_READINGS
 
@@ -94,9 +94,9 @@ struct Digits16 {
     const __m128i nine = _mm_set1_epi16(9);
     const __m128i high = _mm_and_si128(_mm_sub_epi16(load8(end - 16), zeroUnit), load8(kLaneMaskSteps + count));
     const __m128i low = _mm_and_si128(_mm_sub_epi16(load8(end - 8), zeroUnit), load8(kLaneMaskSteps + count + 8));
-    const bool allDigits = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(_mm_subs_epu16(high, nine),
-                                                                          _mm_subs_epu16(low, nine)),
-                                                             _mm_setzero_si128())) == 0xFFFF;
+    const bool allDigits =
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(_mm_subs_epu16(high, nine), _mm_subs_epu16(low, nine)),
+                                          _mm_setzero_si128())) == 0xFFFF;
     // Pairs, then groups of four, then of eight.
     const __m128i tens = _mm_set1_epi32(0x0001000A);
     const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(high, tens), _mm_madd_epi16(low, tens));
@@ -127,8 +127,8 @@ TAVSD_LEVEL_SSE2_TARGET SDResult parseDateTime_sse2(const SDChar* text, void* re
     // none; between it and the seconds, nothing or "." and digits.
     const bool isUtc = end[-1] == u'Z';
     const Checked8 offset = check8(load8(end - 8), kOffsetExpected, kOffsetRange);
-    const bool isOffset = !isUtc & (length >= p + kClockEnd + 6) & offset.fits &
-                          ((end[-6] == u'+') | (end[-6] == u'-'));
+    const bool isOffset =
+        !isUtc & (length >= p + kClockEnd + 6) & offset.fits & ((end[-6] == u'+') | (end[-6] == u'-'));
     // Chosen by arithmetic: the form of the timezone is what real data
     // mixes, and a branch on it would be mispredicted.
     const SDChar* const zone = end - (uint32_t{isUtc} + 6 * uint32_t{isOffset});
@@ -165,4 +165,4 @@ TAVSD_LEVEL_SSE2_TARGET SDResult parseDateTime_sse2(const SDChar* text, void* re
 
 #endif
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

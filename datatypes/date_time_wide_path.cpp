@@ -40,7 +40,7 @@
 #include <immintrin.h>
 #endif
 
-namespace tavsd {
+namespace tavsd::internal {
 
 #if TAVSD_BUILDS_AVX512_READINGS
 
@@ -179,7 +179,8 @@ static_assert(sizeof(ZoneForm) == kPlusOffset);
 constexpr ZoneForms kZoneForms = {{
     {kFixedDigitLanes, kFixedSeparatorLanes, 0, 0},
     {kFixedDigitLanes | kOffsetDigitLanes, kFixedSeparatorLanes | kOffsetColonLane, kPresentFlag, 6},
-    {kFixedDigitLanes | kOffsetDigitLanes, kFixedSeparatorLanes | kOffsetColonLane, kPresentFlag | kNegativeOffsetFlag, 6},
+    {kFixedDigitLanes | kOffsetDigitLanes, kFixedSeparatorLanes | kOffsetColonLane, kPresentFlag | kNegativeOffsetFlag,
+     6},
     {kFixedDigitLanes, kFixedSeparatorLanes, 0, 0},  // not a class
     {kFixedDigitLanes, kFixedSeparatorLanes, kPresentFlag | kUtcFlag, 1},
     {kFixedDigitLanes, kFixedSeparatorLanes, kPresentFlag | kUtcFlag, 1},
@@ -247,8 +248,10 @@ struct alignas(64) Constants {
     Repeated<uint32_t> tenThousandsAndOnes = repeated<uint32_t>(0x00012710);
     Repeated<uint32_t> ones = repeated<uint32_t>(1);
     alignas(64) int32_t recordLanes[16] = {
-        kZeroLane, kJoined + 5, 8, 9, 10, 11, kZeroLane, kZeroLane,  // negative, year, month, day, hours, minutes, seconds
-        kZeroLane, kZeroLane, kZeroLane, 12, 13, kZeroLane, kZeroLane, kZeroLane};  // present, utc, negative, hours, minutes
+        kZeroLane, kJoined + 5, 8,         9,
+        10,        11,          kZeroLane, kZeroLane,  // negative, year, month, day, hours, minutes, seconds
+        kZeroLane, kZeroLane,   kZeroLane, 12,
+        13,        kZeroLane,   kZeroLane, kZeroLane};  // present, utc, negative, hours, minutes
     alignas(16) uint64_t tenToTheEighth[2] = {100000000, 100000000};
     double fractionScale = kFractionScale;
     __mmask16 recordWordsButSeconds = kRecordWordsButSeconds;
@@ -269,8 +272,12 @@ template <typename Unit>
 TAVSD_LEVEL_AVX512_TARGET inline __m512i load(const Unit& vector) {
     return _mm512_load_si512(&vector);
 }
-TAVSD_LEVEL_AVX512_TARGET inline __mmask64 loadMask(const __mmask64& mask) { return _load_mask64(const_cast<__mmask64*>(&mask)); }
-TAVSD_LEVEL_AVX512_TARGET inline __mmask16 loadMask(const __mmask16& mask) { return _load_mask16(const_cast<__mmask16*>(&mask)); }
+TAVSD_LEVEL_AVX512_TARGET inline __mmask64 loadMask(const __mmask64& mask) {
+    return _load_mask64(const_cast<__mmask64*>(&mask));
+}
+TAVSD_LEVEL_AVX512_TARGET inline __mmask16 loadMask(const __mmask16& mask) {
+    return _load_mask16(const_cast<__mmask16*>(&mask));
+}
 
 // ---- The text's extent -------------------------------------------------------------
 // Two mask bits for each zero unit of the aligned block at `block`.
@@ -287,7 +294,8 @@ TAVSD_LEVEL_AVX512_TARGET inline __mmask16 loadMask(const __mmask16& mask) { ret
 [[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS inline uint32_t extentOf(const SDChar* text) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(text);
     // Not aligned as SDChar text must be: the blocks would split its units.
-    if ((address & 1) != 0) [[unlikely]] return boundedLengthByUnit(text, kLongest);
+    if ((address & 1) != 0) [[unlikely]]
+        return boundedLengthByUnit(text, kLongest);
     uintptr_t block = address & ~uintptr_t{15};
     // Two mask bits a unit; those of the bytes before the text shifted out.
     uint32_t zeros = zerosIn(block) >> (address & 15);
@@ -326,8 +334,8 @@ TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDateTime_avx512
     const auto* bytes = reinterpret_cast<const uint8_t*>(text);
     const uint32_t zoneClass = constants.unitClasses.last[bytes[2 * (length - 1)]] +
                                constants.unitClasses.sixthFromEnd[bytes[2 * (length - 6)]];
-    const ZoneForm& zone = *reinterpret_cast<const ZoneForm*>(
-        reinterpret_cast<const char*>(constants.zoneForms.byClass) + zoneClass);
+    const ZoneForm& zone =
+        *reinterpret_cast<const ZoneForm*>(reinterpret_cast<const char*>(constants.zoneForms.byClass) + zoneClass);
     const uint32_t fractionIndex = (length - dash - zone.length) & 63;
     const uint64_t digitLanes =
         zone.digits | constants.fractionLanes.digits[fractionIndex] | constants.yearLanes.digits[dash - negative];
@@ -347,13 +355,14 @@ TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDateTime_avx512
     // The fields.
     const __m512i pairs = _mm512_maddubs_epi16(digits, load(constants.tensAndOnes));
     const __m512i quadruples = _mm512_madd_epi16(pairs, load(constants.hundredsAndOnes));
-    const __m512i joined = _mm512_madd_epi16(_mm512_packus_epi32(quadruples, quadruples), load(constants.tenThousandsAndOnes));
+    const __m512i joined =
+        _mm512_madd_epi16(_mm512_packus_epi32(quadruples, quadruples), load(constants.tenThousandsAndOnes));
     // The low quarter as a plain view (GCC 12's cast intrinsic warns).
     using Words64 = long long __attribute__((vector_size(64)));
     const auto halves = static_cast<__m128i>(__builtin_shufflevector(Words64(joined), Words64(joined), 0, 1));
-    const __m128i secondsDigits = _mm_add_epi64(
-        _mm_mul_epu32(halves, _mm_load_si128(reinterpret_cast<const __m128i*>(constants.tenToTheEighth))),
-        _mm_srli_epi64(halves, 32));
+    const __m128i secondsDigits =
+        _mm_add_epi64(_mm_mul_epu32(halves, _mm_load_si128(reinterpret_cast<const __m128i*>(constants.tenToTheEighth))),
+                      _mm_srli_epi64(halves, 32));
     const __m128d seconds = _mm_div_sd(_mm_cvtepi64_pd(secondsDigits), _mm_load_sd(&constants.fractionScale));
 
     __m512i record = _mm512_permutex2var_epi32(quadruples, load(constants.recordLanes), joined);
@@ -365,4 +374,4 @@ TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDateTime_avx512
 
 #endif
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -20,7 +20,7 @@
 #include "datatypes/text_primitives.h"
 #include "tavsd/sdtypes.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 namespace decimal_fields {
 
@@ -113,7 +113,7 @@ struct DecimalField {
     uint32_t integerValue;     // the integer digits alone, modulo 2^32
     uint32_t fractionDigits;
     bool negative;
-    bool plainDecimal;         // the field is ["-"] digits* ["." digits*], nothing else
+    bool plainDecimal;  // the field is ["-"] digits* ["." digits*], nothing else
 };
 
 // kWidth is the usual number of integer digits, read as in scanInt32Field.
@@ -176,4 +176,4 @@ inline const SDChar* scanSecondsField(const SDChar* text, double* seconds) {
     return field.end;
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

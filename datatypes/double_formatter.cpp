@@ -7,7 +7,7 @@
 #include "datatypes/converters.h"
 #include "tavsd/tavhost.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 // The text and its terminator (the host string keeps one) go into the
@@ -64,4 +64,4 @@ SDResult formatFloat(const void* value, SDStringRef* out) {
     return formatDouble(&widened, out);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

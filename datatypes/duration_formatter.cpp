@@ -6,7 +6,7 @@
 #include "datatypes/converters.h"
 #include "datatypes/temporal.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 namespace {
 
@@ -57,4 +57,4 @@ SDResult formatDuration(const void* value, SDStringRef* out) {
     return copyOut(area, end, out);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -25,7 +25,7 @@
 #include "datatypes/readings.h"
 #include "datatypes/temporal.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 namespace {
 
@@ -37,12 +37,9 @@ struct DurationStep {
 
 // Every designator but the closing "S", whose number is a real.
 constexpr DurationStep kIntegerSteps[] = {
-    {u'Y', &SDDuration::yearsPresent, &SDDuration::years},
-    {u'M', &SDDuration::monthsPresent, &SDDuration::months},
-    {u'D', &SDDuration::daysPresent, &SDDuration::days},
-    {u'T', nullptr, nullptr},
-    {u'H', &SDDuration::hoursPresent, &SDDuration::hours},
-    {u'M', &SDDuration::minutesPresent, &SDDuration::minutes},
+    {u'Y', &SDDuration::yearsPresent, &SDDuration::years}, {u'M', &SDDuration::monthsPresent, &SDDuration::months},
+    {u'D', &SDDuration::daysPresent, &SDDuration::days},   {u'T', nullptr, nullptr},
+    {u'H', &SDDuration::hoursPresent, &SDDuration::hours}, {u'M', &SDDuration::minutesPresent, &SDDuration::minutes},
 };
 constexpr std::size_t kIntegerStepCount = std::size(kIntegerSteps);
 
@@ -93,8 +90,8 @@ struct PlainNumber {
 // The number as an DecimalField, when it is plain digits, with perhaps a
 // point and fraction digits after them.
 [[gnu::always_inline]] inline bool plainDecimal(const PlainNumber& number, DecimalField* field) {
-    *field = DecimalField{number.cur, number.end, number.end, number.digits,
-                            static_cast<uint32_t>(number.digits), 0, false, true};
+    *field = DecimalField{number.cur, number.end, number.end, number.digits, static_cast<uint32_t>(number.digits),
+                          0,          false,      true};
     if (*number.end == u'.') {
         const SDChar* const fractionFirst = number.end + 1;
         field->end = decimal_fields::accumulateDigits(fractionFirst, field->digits);
@@ -110,10 +107,10 @@ struct PlainNumber {
 // the general reading. A full duration ("P1Y2M3DT4H5M6.5S") has each
 // designator right after the one before it, so that one is looked for first.
 template <std::size_t kStep>
-[[gnu::always_inline]] inline bool leavesUsualPath(SDDuration* duration, const PlainNumber& number,
-                                                   SDResult* result) {
+[[gnu::always_inline]] inline bool leavesUsualPath(SDDuration* duration, const PlainNumber& number, SDResult* result) {
     constexpr SDChar kLikely = kStep < kIntegerStepCount ? kIntegerSteps[kStep].designator : u'S';
-    if (*number.end == kLikely || kDurationDesignators.stopsAt(*number.end)) [[likely]] return false;
+    if (*number.end == kLikely || kDurationDesignators.stopsAt(*number.end)) [[likely]]
+        return false;
     DecimalField field;
     if (plainDecimal(number, &field) && *field.end == u'S') {
         *result = takeSeconds(duration, field);
@@ -172,4 +169,4 @@ SDResult parseDuration_plain(const SDChar* text, void* value) {
 
 SDResult parseDuration(const SDChar* text, void* value) { return readAtLevel<Family::duration>(text, value); }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

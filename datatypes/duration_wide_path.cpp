@@ -3,8 +3,10 @@
 //     that order, "T" before the time's fields), the seconds with at most 16
 //     digits and perhaps one ".", nothing after the last designator; a text
 //     of at most 63 units.
-//   Declines (kDeclined): every other text, and those whose seconds'
-//     digits make 2^53 or more.
+//   Declines (kDeclined): every other text, those whose seconds'
+//     digits make 2^53 or more, and a text that ends in the aligned block
+//     that holds its first unit (PT1H, P1D), which the plain reading takes
+//     for less than this reading's fixed work.
 //   Reads: aligned blocks up to the one that holds the terminator (at most
 //     eight), never a block past it.
 //   Agrees with: parseDuration_plain: SD_OK and the same record, byte for
@@ -25,8 +27,9 @@
 // declines everything else, which the plain reading then parses.
 //
 // The steps: the extent, one aligned block after another, which decides
-// only how many blocks two masked loads then read (the one branch that
-// depends on the text); the units as bytes, and a class per byte from one
+// only how many blocks two masked loads then read, or that the text ends in
+// its first block and goes to the plain reading (the one branch that
+// depends on the text, as the loop's exit already does); the units as bytes, and a class per byte from one
 // table, as bit masks; the stops' letters gathered into one word, which
 // names the field set through one multiply and must equal that set's
 // designator string (disorder, a repeated designator and a stray letter all
@@ -52,7 +55,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-namespace tavsd {
+namespace tavsd::internal {
 
 #if TAVSD_BUILDS_AVX512_READINGS
 
@@ -291,6 +294,9 @@ TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDuration_avx512
         blockZeros = _mm_cmpeq_epi16_mask(_mm_load_si128(reinterpret_cast<const __m128i*>(first) + blocks), zero);
         ++blocks;
     }
+    // A text that ends in its first block is short (PT1H, P1D, -P7D): the
+    // plain reading takes it for less than this one's fixed work.
+    if (blocks == 1) return kDeclined;
     const uint64_t loaded = _bzhi_u64(~uint64_t{0}, 8 * blocks);
     const __m512i low = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(loaded), first);
     const __m512i high = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(loaded >> 32), first + 32);
@@ -395,4 +401,4 @@ TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDuration_avx512
 
 #endif
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

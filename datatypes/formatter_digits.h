@@ -12,7 +12,7 @@
 #include "datatypes/powers_of_ten.h"
 #include "tavsd/sdtypes.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // Upper-case hexadecimal digits, indexed by nibble.
 inline constexpr SDChar kHexDigits[16] = {u'0', u'1', u'2', u'3', u'4', u'5', u'6', u'7',
@@ -50,7 +50,8 @@ constexpr uint32_t decimalDigitCount(Unsigned value) {
     if constexpr (MaxDigits <= 5) {
         return [&]<std::size_t... Power>(std::index_sequence<Power...>) {
             return (1u + ... + (value >= kPowersOfTen[Power + 1] ? 1u : 0u));
-        }(std::make_index_sequence<MaxDigits - 1>{});
+        }
+        (std::make_index_sequence<MaxDigits - 1>{});
     } else {
         value |= 1;
         const uint32_t estimate = static_cast<uint32_t>(std::bit_width(value)) * 1233u >> 12;
@@ -62,4 +63,4 @@ constexpr uint32_t decimalDigitCount(Unsigned value) {
     }
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -7,7 +7,7 @@
 #include "datatypes/converters.h"
 #include "datatypes/formatter_digits.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 // "ID", up to eight digits and the terminator: the fallback asks for this
@@ -79,4 +79,4 @@ SDResult formatId(const void* value, SDStringRef* out) {
     return formatReference(owner != nullptr ? owner->reference : nullptr, out);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

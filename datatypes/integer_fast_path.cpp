@@ -47,7 +47,7 @@
 #include "datatypes/integer_parsers.h"
 #include "datatypes/readings.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 #if TAVSD_BUILDS_SSE2_READINGS
 
@@ -255,4 +255,4 @@ UsualDecimal readUsualDecimal(const SDChar*, bool) { return {0, false, false}; }
 
 #endif
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

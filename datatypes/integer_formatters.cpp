@@ -10,10 +10,12 @@
 #include "datatypes/converters.h"
 #include "datatypes/formatter_digits.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
-inline void writePair(SDChar* at, unsigned pair) { std::memcpy(at, &kDecimalPairs<SDChar>[2 * pair], 2 * sizeof(SDChar)); }
+inline void writePair(SDChar* at, unsigned pair) {
+    std::memcpy(at, &kDecimalPairs<SDChar>[2 * pair], 2 * sizeof(SDChar));
+}
 
 // Writes the digits of value so that the last one lands just before end;
 // `rest` is value without its last `Written` digits, which are in place.
@@ -98,4 +100,4 @@ SDResult formatUInt64(const void* value, SDStringRef* out) {
     return formatDecimal<20>(*static_cast<const uint64_t*>(value), false, out);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

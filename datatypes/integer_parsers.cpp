@@ -14,7 +14,7 @@
 #include "datatypes/readings.h"
 #include "datatypes/text_primitives.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 template <typename Value, typename Text>
@@ -73,4 +73,4 @@ SDResult parseInt32Span(const SDChar* first, const SDChar* last, int32_t* value)
     return parseDecimal(TextSpan{last}, first, value);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -10,7 +10,7 @@
 
 #include "tavsd/sdtypes.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // What the fast path read: the digits' value (below 10^16, not yet reduced
 // to any width) and the sign. `read` is false when the path declined the
@@ -44,4 +44,4 @@ SDResult parseUInt16_sse2(const SDChar* text, void* value);
 SDResult parseUInt8_sse2(const SDChar* text, void* value);
 SDResult parseUInt64_sse2(const SDChar* text, void* value);
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

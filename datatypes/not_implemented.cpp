@@ -2,9 +2,9 @@
 // it reads and writes nothing, in either direction.
 #include "datatypes/converters.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 SDResult parseNotImplemented(const SDChar*, void*) { return SDERR_NOTIMPLEMENTED; }
 SDResult formatNotImplemented(const void*, SDStringRef*) { return SDERR_NOTIMPLEMENTED; }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -41,7 +41,7 @@
 #include "host/processor_level.h"
 #include "tavsd/sdtypes.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 using tavhost::ProcessorLevel;
 
@@ -176,4 +176,4 @@ template <Family kFamily>
     return detail::readFrom<kFamily>(tavhost::levelsInForce(), text, value);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -15,7 +15,7 @@
 #include "datatypes/real_parser_fast.h"
 #include "datatypes/text_primitives.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace real_parser {
 namespace {
 
@@ -25,9 +25,7 @@ constexpr int mantissaDigits = kDigitsThatFit;  // at most 10^19 - 1, below 2^64
 constexpr int64_t exponentLimit = 1'000'000'000'000'000;
 
 bool isSpace(SDChar unit) { return unit == u' ' || (unit >= u'\t' && unit <= u'\r'); }
-bool isHexDigit(SDChar unit) {
-    return decimalDigitValue(unit) <= 9 || static_cast<unsigned>((unit | 0x20) - u'a') < 6;
-}
+bool isHexDigit(SDChar unit) { return decimalDigitValue(unit) <= 9 || static_cast<unsigned>((unit | 0x20) - u'a') < 6; }
 bool isLetter(SDChar unit, char16_t lower) { return (unit | 0x20) == lower; }
 bool isSequenceUnit(SDChar unit) {
     return decimalDigitValue(unit) <= 9 || static_cast<unsigned>((unit | 0x20) - u'a') < 26 || unit == u'_';
@@ -201,9 +199,7 @@ double parseReal(const Text& text, const SDChar* p) {
 
 double parseReal(const SDChar* text) { return real_parser::parseReal(TerminatedText{}, text); }
 
-double parseRealSpan(const SDChar* first, const SDChar* last) {
-    return real_parser::parseReal(TextSpan{last}, first);
-}
+double parseRealSpan(const SDChar* first, const SDChar* last) { return real_parser::parseReal(TextSpan{last}, first); }
 
 SDResult parseDouble(const SDChar* text, void* value) {
     *static_cast<double*>(value) = parseReal(text);
@@ -215,4 +211,4 @@ SDResult parseFloat(const SDChar* text, void* value) {
     return SD_OK;
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -3,15 +3,15 @@
 // stack from a scanned mantissa, then the payload of "nan(...)".
 #include "datatypes/real_parser_exact.h"
 
+#include <locale.h>
 #include <bit>
 #include <clocale>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 
 #include "datatypes/text_primitives.h"
 
-namespace tavsd::real_parser {
+namespace tavsd::internal::real_parser {
 namespace {
 
 // Significant digits kept in the compact text. Every halfway point between
@@ -54,8 +54,7 @@ char* writeInteger(char* out, int64_t value) {
 
 // Rewrites the number as [-]0.<digits>e<scale> (or 0x0.<digits>p<scale>)
 // and converts that.
-double exactConversion(bool negative, bool hexadecimal, const SDChar* first, const SDChar* last,
-                       int64_t exponent) {
+double exactConversion(bool negative, bool hexadecimal, const SDChar* first, const SDChar* last, int64_t exponent) {
     char text[keptDigits + 48];
     char* out = text;
     if (negative) *out++ = '-';
@@ -148,4 +147,4 @@ double nanWithPayload(bool negative, const SDChar* first, const SDChar* last) {
     return negative ? -nan : nan;
 }
 
-}  // namespace tavsd::real_parser
+}  // namespace tavsd::internal::real_parser

@@ -8,7 +8,7 @@
 
 #include "tavsd/sdtypes.h"
 
-namespace tavsd::real_parser {
+namespace tavsd::internal::real_parser {
 
 // The value of a scanned mantissa [first, last) (digits of the base with at
 // most one '.', at least one digit) times 10^exponent, or for hexadecimal
@@ -24,4 +24,4 @@ double exactHexadecimal(bool negative, const SDChar* first, const SDChar* last, 
 // at 2^64 - 1) puts its low 51 bits into the mantissa.
 double nanWithPayload(bool negative, const SDChar* first, const SDChar* last);
 
-}  // namespace tavsd::real_parser
+}  // namespace tavsd::internal::real_parser

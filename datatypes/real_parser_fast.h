@@ -9,7 +9,7 @@
 #include "datatypes/powers_of_ten.h"
 #include "datatypes/real_parser_powers.h"
 
-namespace tavsd::real_parser {
+namespace tavsd::internal::real_parser {
 
 __extension__ typedef unsigned __int128 UInt128;
 
@@ -71,4 +71,4 @@ inline bool eiselLemire(uint64_t w, int64_t q, uint64_t& bits) {
     return true;
 }
 
-}  // namespace tavsd::real_parser
+}  // namespace tavsd::internal::real_parser

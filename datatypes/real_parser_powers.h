@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace tavsd::real_parser {
+namespace tavsd::internal::real_parser {
 
 constexpr int smallestPowerOfTen = -342;
 constexpr int largestPowerOfTen = 308;
@@ -668,4 +668,4 @@ constexpr PowerOfTen powersOfTen[] = {
     {0x8e679c2f5e44ff8fu, 0x570f09eaa7ea7648u},  // 1e308
 };
 
-}  // namespace tavsd::real_parser
+}  // namespace tavsd::internal::real_parser

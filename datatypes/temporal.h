@@ -14,7 +14,7 @@
 
 #include "tavsd/sdtypes.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // ---- Character sets searched by the parsers ---------------------------------
 
@@ -68,13 +68,13 @@ SDResult parseDuration_avx512(const SDChar* text, void* value);
 // Output is that of snprintf in the "C" locale with the formats named.
 
 // The longest text of each piece, without its zero byte.
-inline constexpr std::size_t kDecimalTextMax = 11;        // "-2147483648"
-inline constexpr std::size_t kSecondsTextMax = 313;       // "%.2f" of -DBL_MAX
-inline constexpr std::size_t kCalendarDateTextMax = 35;   // three ten-digit fields with signs
+inline constexpr std::size_t kDecimalTextMax = 11;       // "-2147483648"
+inline constexpr std::size_t kSecondsTextMax = 313;      // "%.2f" of -DBL_MAX
+inline constexpr std::size_t kCalendarDateTextMax = 35;  // three ten-digit fields with signs
 inline constexpr std::size_t kClockTimeTextMax = 24 + kSecondsTextMax;
 inline constexpr std::size_t kTimeZoneTextMax = 24;
 
-SDResult formatDecimalText(int32_t value, char* dest, std::size_t room, std::size_t* length);         // "%ld"
+SDResult formatDecimalText(int32_t value, char* dest, std::size_t room, std::size_t* length);  // "%ld"
 SDResult formatCalendarDate(const SDCalendarDate& date, char* dest, std::size_t room, std::size_t* length);
 SDResult formatClockTime(const SDClockTime& time, char* dest, std::size_t room, std::size_t* length);
 SDResult formatTimeZone(const SDTimeZone& zone, char* dest, std::size_t room, std::size_t* length);
@@ -106,4 +106,4 @@ SDResult formatChecked(Writer write, char* dest, std::size_t room, std::size_t* 
 // buffer is untouched and length reports the needed length.
 SDResult copyOut(const char* first, const char* last, SDStringRef* out);
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

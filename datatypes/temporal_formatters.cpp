@@ -10,7 +10,7 @@
 #include "datatypes/converters.h"
 #include "datatypes/temporal.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 namespace {
 
@@ -49,18 +49,17 @@ char* writeTimeZone(const SDTimeZone& zone, char* out) {
 }
 
 SDResult formatCalendarDate(const SDCalendarDate& date, char* dest, std::size_t room, std::size_t* length) {
-    return formatChecked<kCalendarDateTextMax>([&date](char* out) { return writeCalendarDate(date, out); },
-                                               dest, room, length);
+    return formatChecked<kCalendarDateTextMax>([&date](char* out) { return writeCalendarDate(date, out); }, dest, room,
+                                               length);
 }
 
 SDResult formatClockTime(const SDClockTime& time, char* dest, std::size_t room, std::size_t* length) {
-    return formatChecked<kClockTimeTextMax>([&time](char* out) { return writeClockTime(time, out); }, dest,
-                                            room, length);
+    return formatChecked<kClockTimeTextMax>([&time](char* out) { return writeClockTime(time, out); }, dest, room,
+                                            length);
 }
 
 SDResult formatTimeZone(const SDTimeZone& zone, char* dest, std::size_t room, std::size_t* length) {
-    return formatChecked<kTimeZoneTextMax>([&zone](char* out) { return writeTimeZone(zone, out); }, dest,
-                                           room, length);
+    return formatChecked<kTimeZoneTextMax>([&zone](char* out) { return writeTimeZone(zone, out); }, dest, room, length);
 }
 
 SDResult copyOut(const char* first, const char* last, SDStringRef* out) {
@@ -105,4 +104,4 @@ SDResult formatDateTime(const void* value, SDStringRef* out) {
     return copyOut(area, end, out);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

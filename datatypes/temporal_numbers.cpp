@@ -11,7 +11,7 @@
 #include "datatypes/formatter_digits.h"
 #include "datatypes/temporal.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 namespace {
 
@@ -94,7 +94,7 @@ char* writeDecimal(int32_t value, std::size_t minWidth, char* out) {
     uint32_t magnitude = static_cast<uint32_t>(value);
     if (value < 0) {
         *out++ = '-';
-        magnitude = 0u - magnitude;  // -2147483648 keeps all its digits
+        magnitude = 0u - magnitude;    // -2147483648 keeps all its digits
         if (minWidth > 0) --minWidth;  // the sign counts towards the width
     }
     std::size_t digits = decimalDigitCount<10>(magnitude);
@@ -120,8 +120,8 @@ char* writeSeconds(double seconds, char* out) {
 }
 
 SDResult formatDecimalText(int32_t value, char* dest, std::size_t room, std::size_t* length) {
-    return formatChecked<kDecimalTextMax>([value](char* out) { return writeDecimal(value, 0, out); }, dest,
-                                          room, length);
+    return formatChecked<kDecimalTextMax>([value](char* out) { return writeDecimal(value, 0, out); }, dest, room,
+                                          length);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -12,7 +12,7 @@
 #include "datatypes/readings.h"
 #include "datatypes/temporal.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 namespace {
 
@@ -27,7 +27,7 @@ namespace {
 
 // year "-" month "-" day, ending at "T"; a third "-" falls into the day.
 [[gnu::always_inline]] inline SDResult parseCalendarDate(const SDChar* text, SDCalendarDate* date,
-                                                           const SDChar** pieceEnd) {
+                                                         const SDChar** pieceEnd) {
     const Int32Field year = scanInt32Field<kDateSeparatorOrT, 4, u'-'>(text);
     if (*year.end != u'-') {
         *pieceEnd = year.end;  // also the empty piece
@@ -48,8 +48,7 @@ namespace {
 
 // hours ":" minutes ":" seconds, ending at the timezone start ("Z", "+" or
 // "-"); the seconds never fail.
-[[gnu::always_inline]] inline SDResult parseClockTime(const SDChar* text, SDClockTime* time,
-                                                        const SDChar** pieceEnd) {
+[[gnu::always_inline]] inline SDResult parseClockTime(const SDChar* text, SDClockTime* time, const SDChar** pieceEnd) {
     const Int32Field hours = scanInt32Field<kClockSeparatorOrTimeZone, 2, u':'>(text);
     if (*hours.end != u':') {
         *pieceEnd = hours.end;
@@ -144,4 +143,4 @@ SDResult parseDateTime_plain(const SDChar* text, void* value) {
 // date_time_fast_path.cpp and the AVX-512 one of date_time_wide_path.cpp.
 SDResult parseDateTime(const SDChar* text, void* value) { return readAtLevel<Family::dateTime>(text, value); }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -5,7 +5,7 @@
 
 #include "tavsd/sdtypes.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // A zero-terminated text: at(p) is the unit at p.
 struct TerminatedText {
@@ -24,4 +24,4 @@ struct TextSpan {
 // unsigned comparison tests and converts at once.
 constexpr unsigned decimalDigitValue(SDChar unit) { return static_cast<unsigned>(unit) - u'0'; }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -34,7 +34,7 @@
     X(NotImplemented, parseNotImplemented, void*, formatNotImplemented, const void*)
 // clang-format on
 
-namespace tavsd::kinds {
+namespace tavsd::internal::kinds {
 
 // One type per kind, so that a table row reaches its converters and value
 // types by the kind's name: kinds::Int32::parse, kinds::Int32::ParsedValue.
@@ -48,4 +48,4 @@ namespace tavsd::kinds {
 TAVSD_VALUE_KINDS(TAVSD_VALUE_KIND_TYPE)
 #undef TAVSD_VALUE_KIND_TYPE
 
-}  // namespace tavsd::kinds
+}  // namespace tavsd::internal::kinds

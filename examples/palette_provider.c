@@ -29,7 +29,7 @@
  * SD_TYPE_NONE for the elements, the library's types for most attributes, and
  * SD_TYPE_SCHEMA58 for the colour, which this module converts itself. */
 #define MAKE_ID(code, local) (((SDId)(code) << 26) | (SDId)(local))
-#define LOCAL_OF(id) ((id) & 0x3FFFu)
+#define LOCAL_OF(id) ((id)&0x3FFFu)
 
 /* Elements: local ids 1 to 4. */
 enum { PALETTE = 1, SWATCH, GRADIENT, STOP, ELEMENT_COUNT = 4 };
@@ -43,7 +43,10 @@ typedef struct Name {
     SDStringRef name;
 } Name;
 
-#define NAME(id, on, text) {(id), (on), {sizeof(text) / sizeof(SDChar) - 1, (SDChar*)(text)}}
+#define NAME(id, on, text)                                                 \
+    {                                                                      \
+        (id), (on), { sizeof(text) / sizeof(SDChar) - 1, (SDChar*)(text) } \
+    }
 
 static const Name elements[] = {
     NAME(MAKE_ID(SD_TYPE_NONE, PALETTE), 0, u"palette"),
@@ -190,9 +193,7 @@ static void copyText(SDChar* destination, const SDChar* source, uint16_t* length
     *length = n;
 }
 
-PALETTE_EXPORT uint32_t SDGetSchemaCount(void) {
-    return 1;
-}
+PALETTE_EXPORT uint32_t SDGetSchemaCount(void) { return 1; }
 
 /* tavsd clears the record before the call; fill what the schema has. */
 PALETTE_EXPORT SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {

@@ -9,13 +9,13 @@
 #include "datatypes/value_kinds.h"
 #include "tavsd/tavsd.h"
 
-#define TAVSD_FORMATTER(code, name, Kind, Stem)                                                         \
-    SDAPI SDResult SD##Stem##ToString(tavsd::kinds::Kind::FormattedValue value, SDStringRef* out) { \
-        return tavsd::kinds::Kind::format(value, out);                                                \
+#define TAVSD_FORMATTER(code, name, Kind, Stem)                                                               \
+    SDAPI SDResult SD##Stem##ToString(tavsd::internal::kinds::Kind::FormattedValue value, SDStringRef* out) { \
+        return tavsd::internal::kinds::Kind::format(value, out);                                              \
     }
-#define TAVSD_FORWARDED_FORMATTER(code, name, Kind, Stem, Target)                                       \
-    SDAPI SDResult SD##Stem##ToString(tavsd::kinds::Kind::FormattedValue value, SDStringRef* out) { \
-        return SD##Target##ToString(value, out);                                                      \
+#define TAVSD_FORWARDED_FORMATTER(code, name, Kind, Stem, Target)                                             \
+    SDAPI SDResult SD##Stem##ToString(tavsd::internal::kinds::Kind::FormattedValue value, SDStringRef* out) { \
+        return SD##Target##ToString(value, out);                                                              \
     }
 #define TAVSD_NO_FORMATTER(code, name, Kind)
 

@@ -5,14 +5,14 @@
 
 extern "C" {
 
-SDAPI SDResult SDInit(void) { return tavsd::initialise(); }
-SDAPI SDResult SDDeInit(void) { return tavsd::shutDown(); }
+SDAPI SDResult SDInit(void) { return tavsd::internal::initialise(); }
+SDAPI SDResult SDDeInit(void) { return tavsd::internal::shutDown(); }
 
 SDAPI SDResult SDRegisterModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
-    return tavsd::registerModule(getSchemaCount, getSchemaInfo);
+    return tavsd::internal::registerModule(getSchemaCount, getSchemaInfo);
 }
 SDAPI SDResult SDDeRegisterModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo) {
-    return tavsd::deregisterModule(getSchemaCount, getSchemaInfo);
+    return tavsd::internal::deregisterModule(getSchemaCount, getSchemaInfo);
 }
 
 }  // extern "C"

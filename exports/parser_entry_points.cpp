@@ -9,9 +9,9 @@
 #include "datatypes/value_kinds.h"
 #include "tavsd/tavsd.h"
 
-#define TAVSD_PARSER(code, name, Kind, Stem, ...)                                                       \
-    SDAPI SDResult SD##Stem##FromString(const SDChar* text, tavsd::kinds::Kind::ParsedValue value) { \
-        return tavsd::kinds::Kind::parse(text, value);                                                 \
+#define TAVSD_PARSER(code, name, Kind, Stem, ...)                                                              \
+    SDAPI SDResult SD##Stem##FromString(const SDChar* text, tavsd::internal::kinds::Kind::ParsedValue value) { \
+        return tavsd::internal::kinds::Kind::parse(text, value);                                               \
     }
 #define TAVSD_NO_PARSER(code, name, Kind)
 

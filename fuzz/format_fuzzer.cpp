@@ -28,8 +28,7 @@ constexpr size_t kGuardUnits = 8;
 // The caller's buffer: capacity units, then guard units, all preset.
 class OutputBuffer {
 public:
-    explicit OutputBuffer(uint32_t capacity)
-        : capacity_(capacity), units_(new SDChar[capacity + kGuardUnits]) {
+    explicit OutputBuffer(uint32_t capacity) : capacity_(capacity), units_(new SDChar[capacity + kGuardUnits]) {
         for (size_t i = 0; i < capacity + kGuardUnits; ++i) units_[i] = kUnwritten;
     }
     SDStringRef ref() { return SDStringRef{capacity_, units_.get()}; }
@@ -58,7 +57,7 @@ enum class RefusedLength { Needed, Unchanged };
 
 // Checks a copy that ends in a terminator: the text and its zero fit the
 // capacity, or nothing is written.
-void CheckTerminatedCopy(SDResult result, const SDStringRef& out, OutputBuffer& buffer, const std::string& expected,
+void checkTerminatedCopy(SDResult result, const SDStringRef& out, OutputBuffer& buffer, const std::string& expected,
                          uint32_t neededCapacity, RefusedLength refused) {
     if (neededCapacity <= buffer.capacity()) {
         FUZZ_CHECK(result == SD_OK);
@@ -76,7 +75,7 @@ void CheckTerminatedCopy(SDResult result, const SDStringRef& out, OutputBuffer& 
 
 // Checks a copy without terminator (the temporal formatters): a capacity
 // equal to the length is enough.
-void CheckBareCopy(SDResult result, const SDStringRef& out, OutputBuffer& buffer, const std::string& expected) {
+void checkBareCopy(SDResult result, const SDStringRef& out, OutputBuffer& buffer, const std::string& expected) {
     FUZZ_CHECK(out.length == expected.size());
     if (expected.size() <= buffer.capacity()) {
         FUZZ_CHECK(result == SD_OK);
@@ -88,8 +87,8 @@ void CheckBareCopy(SDResult result, const SDStringRef& out, OutputBuffer& buffer
     }
 }
 
-std::string Printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printed(const char* format, ...) {
+std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string printed(const char* format, ...) {
     char text[512];
     va_list arguments;
     va_start(arguments, format);
@@ -101,7 +100,7 @@ std::string Printed(const char* format, ...) {
 // ---- Integers -------------------------------------------------------------
 
 template <class T>
-void CheckDecimal(SDResult (*format)(const T*, SDStringRef*), SDResult (*parse)(const SDChar*, T*),
+void checkDecimal(SDResult (*format)(const T*, SDStringRef*), SDResult (*parse)(const SDChar*, T*),
                   fuzz::ByteReader& in, uint32_t capacity) {
     std::unique_ptr<T> value(new T(in.take<T>()));
     char digits[32];
@@ -110,7 +109,7 @@ void CheckDecimal(SDResult (*format)(const T*, SDStringRef*), SDResult (*parse)(
     OutputBuffer buffer(capacity);
     SDStringRef out = buffer.ref();
     const SDResult result = format(value.get(), &out);
-    CheckTerminatedCopy(result, out, buffer, expected, static_cast<uint32_t>(expected.size() + 1),
+    checkTerminatedCopy(result, out, buffer, expected, static_cast<uint32_t>(expected.size() + 1),
                         RefusedLength::Needed);
     if (result == SD_OK) {
         T back = 0;
@@ -118,21 +117,21 @@ void CheckDecimal(SDResult (*format)(const T*, SDStringRef*), SDResult (*parse)(
     }
 }
 
-void CheckHex(fuzz::ByteReader& in, uint32_t capacity) {
+void checkHex(fuzz::ByteReader& in, uint32_t capacity) {
     const uint32_t value = in.take<uint32_t>();
-    std::string expected = Printed("%X", value);
+    std::string expected = printed("%X", value);
     if (expected.size() % 2 != 0) expected.insert(0, "0");
     OutputBuffer buffer(capacity);
     SDStringRef out = buffer.ref();
     const SDResult result = SDHexBinaryToString(&value, &out);
-    CheckTerminatedCopy(result, out, buffer, expected, 9, RefusedLength::Unchanged);
+    checkTerminatedCopy(result, out, buffer, expected, 9, RefusedLength::Unchanged);
     if (result == SD_OK) {
         uint32_t back = 0;
         FUZZ_CHECK(SDHexBinaryFromString(buffer.data(), &back) == SD_OK && back == value);
     }
 }
 
-void CheckBoolean(fuzz::ByteReader& in, uint32_t capacity) {
+void checkBoolean(fuzz::ByteReader& in, uint32_t capacity) {
     const uint32_t value = in.take<uint32_t>();
     OutputBuffer buffer(capacity);
     SDStringRef out = buffer.ref();
@@ -148,7 +147,7 @@ void CheckBoolean(fuzz::ByteReader& in, uint32_t capacity) {
 
 // The general number format: std::to_chars' shortest round-trip digits laid
 // out as %g lays them out, with the XML Schema spellings of the specials.
-std::string GeneralFormat(double value) {
+std::string generalFormat(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
     char text[64];
@@ -156,30 +155,30 @@ std::string GeneralFormat(double value) {
     return std::string(text, end);
 }
 
-void CheckReal(double value, SDResult result, const SDStringRef& out, OutputBuffer& buffer) {
-    const std::string expected = GeneralFormat(value);
-    CheckTerminatedCopy(result, out, buffer, expected, static_cast<uint32_t>(expected.size() + 1),
+void checkReal(double value, SDResult result, const SDStringRef& out, OutputBuffer& buffer) {
+    const std::string expected = generalFormat(value);
+    checkTerminatedCopy(result, out, buffer, expected, static_cast<uint32_t>(expected.size() + 1),
                         RefusedLength::Needed);
     if (result == SD_OK) {
         double back = 0;
         FUZZ_CHECK(SDDoubleFromString(buffer.data(), &back) == SD_OK);
-        FUZZ_CHECK(fuzz::SameSeconds(back, value) || (std::isnan(back) && std::isnan(value)));
+        FUZZ_CHECK(fuzz::sameSeconds(back, value) || (std::isnan(back) && std::isnan(value)));
     }
 }
 
-void CheckDouble(fuzz::ByteReader& in, uint32_t capacity) {
+void checkDouble(fuzz::ByteReader& in, uint32_t capacity) {
     std::unique_ptr<double> value(new double(in.take<double>()));
     OutputBuffer buffer(capacity);
     SDStringRef out = buffer.ref();
-    CheckReal(*value, SDDoubleToString(value.get(), &out), out, buffer);
+    checkReal(*value, SDDoubleToString(value.get(), &out), out, buffer);
 }
 
-void CheckFloat(fuzz::ByteReader& in, uint32_t capacity) {
+void checkFloat(fuzz::ByteReader& in, uint32_t capacity) {
     std::unique_ptr<float> value(new float(in.take<float>()));
     OutputBuffer buffer(capacity);
     SDStringRef out = buffer.ref();
     const SDResult result = SDFloatToString(value.get(), &out);
-    CheckReal(static_cast<double>(*value), result, out, buffer);
+    checkReal(static_cast<double>(*value), result, out, buffer);
     if (result == SD_OK && !std::isnan(*value)) {
         float back = 0;
         FUZZ_CHECK(SDFloatFromString(buffer.data(), &back) == SD_OK && back == *value);
@@ -195,7 +194,7 @@ struct HostTextBlock {
     const SDHostText* record() const { return reinterpret_cast<const SDHostText*>(bytes.get()); }
 };
 
-HostTextBlock MakeHostText(fuzz::ByteReader& in) {
+HostTextBlock makeHostText(fuzz::ByteReader& in) {
     const uint32_t length = in.take<uint16_t>() % 600;
     const size_t size = offsetof(SDHostText, text) + (length + 1) * sizeof(SDChar);
     HostTextBlock block{std::unique_ptr<unsigned char[]>(new unsigned char[size])};
@@ -207,9 +206,9 @@ HostTextBlock MakeHostText(fuzz::ByteReader& in) {
     return block;
 }
 
-void CheckHostTextPassThrough(SDResult (*format)(const SDHostText* const*, SDStringRef*), fuzz::ByteReader& in,
+void checkHostTextPassThrough(SDResult (*format)(const SDHostText* const*, SDStringRef*), fuzz::ByteReader& in,
                               uint32_t capacity) {
-    const HostTextBlock block = MakeHostText(in);
+    const HostTextBlock block = makeHostText(in);
     const SDHostText* record = block.record();
     OutputBuffer buffer(capacity);
     SDStringRef out = buffer.ref();
@@ -228,7 +227,7 @@ struct ReferenceCase {
     uint32_t fallbackNumber = 0;
 };
 
-void BuildReference(fuzz::ByteReader& in, ReferenceCase& c) {
+void buildReference(fuzz::ByteReader& in, ReferenceCase& c) {
     const uint8_t shape = in.byte();
     if (shape % 8 == 7) return;  // no reference at all
     c.reference.reset(new SDReference{});
@@ -237,7 +236,7 @@ void BuildReference(fuzz::ByteReader& in, ReferenceCase& c) {
     switch (c.reference->kind) {
         case 0:
             c.target.reset(new SDReferenceTarget{reinterpret_cast<void*>(0x1234), in.take<uint32_t>(), nullptr});
-            if (withText) c.text = MakeHostText(in);
+            if (withText) c.text = makeHostText(in);
             c.target->text = c.text.record();
             c.reference->payload.target = c.target.get();
             c.expectedText = c.text.record();
@@ -250,7 +249,7 @@ void BuildReference(fuzz::ByteReader& in, ReferenceCase& c) {
             break;
         case 2:
         case 4:
-            if (withText) c.text = MakeHostText(in);
+            if (withText) c.text = makeHostText(in);
             c.reference->payload.text = c.text.record();
             c.expectedText = c.text.record();
             break;
@@ -262,7 +261,7 @@ void BuildReference(fuzz::ByteReader& in, ReferenceCase& c) {
     }
 }
 
-void CheckReferenceText(const ReferenceCase& c, SDResult result, const SDStringRef& out, OutputBuffer& buffer) {
+void checkReferenceText(const ReferenceCase& c, SDResult result, const SDStringRef& out, OutputBuffer& buffer) {
     if (c.expectedText != nullptr) {
         const SDHostText* text = c.expectedText;
         if (text->length + 1 <= buffer.capacity()) {
@@ -285,22 +284,22 @@ void CheckReferenceText(const ReferenceCase& c, SDResult result, const SDStringR
         expected += "0123456789ABCDEF"[number & 0xF];
         number >>= 4;
     } while (number != 0);
-    CheckTerminatedCopy(result, out, buffer, expected, 12, RefusedLength::Unchanged);
+    checkTerminatedCopy(result, out, buffer, expected, 12, RefusedLength::Unchanged);
 }
 
-void CheckIdRef(fuzz::ByteReader& in, uint32_t capacity) {
+void checkIdRef(fuzz::ByteReader& in, uint32_t capacity) {
     ReferenceCase c;
-    BuildReference(in, c);
+    buildReference(in, c);
     const SDReference* reference = c.reference.get();
     OutputBuffer buffer(capacity);
     SDStringRef out = buffer.ref();
-    CheckReferenceText(c, SDIdRefToString(&reference, &out), out, buffer);
+    checkReferenceText(c, SDIdRefToString(&reference, &out), out, buffer);
 }
 
-void CheckId(fuzz::ByteReader& in, uint32_t capacity) {
+void checkId(fuzz::ByteReader& in, uint32_t capacity) {
     const bool withOwner = in.bit();
     ReferenceCase c;
-    BuildReference(in, c);
+    buildReference(in, c);
     std::unique_ptr<SDIdOwner> owner;
     if (withOwner) {
         owner.reset(new SDIdOwner);
@@ -312,58 +311,57 @@ void CheckId(fuzz::ByteReader& in, uint32_t capacity) {
     }
     OutputBuffer buffer(capacity);
     SDStringRef out = buffer.ref();
-    CheckReferenceText(c, SDIdToString(owner.get(), &out), out, buffer);
+    checkReferenceText(c, SDIdToString(owner.get(), &out), out, buffer);
 }
 
 // ---- Temporal values ---------------------------------------------------------
 
-std::string ZoneText(const SDTimeZone& zone) {
+std::string zoneText(const SDTimeZone& zone) {
     if (!zone.present) return "";
     if (zone.utc) return "Z";
-    return (zone.negative ? "-" : "+") + Printed("%02ld:%02ld", static_cast<long>(zone.hours), static_cast<long>(zone.minutes));
+    return (zone.negative ? "-" : "+") +
+           printed("%02ld:%02ld", static_cast<long>(zone.hours), static_cast<long>(zone.minutes));
 }
-std::string DateText(const SDCalendarDate& date) {
-    return Printed("%04ld-%02ld-%02ld", static_cast<long>(date.year), static_cast<long>(date.month),
+std::string dateText(const SDCalendarDate& date) {
+    return printed("%04ld-%02ld-%02ld", static_cast<long>(date.year), static_cast<long>(date.month),
                    static_cast<long>(date.day));
 }
-std::string ClockText(const SDClockTime& time) {
-    return Printed("%02ld:%02ld:%.2f", static_cast<long>(time.hours), static_cast<long>(time.minutes), time.seconds);
+std::string clockText(const SDClockTime& time) {
+    return printed("%02ld:%02ld:%.2f", static_cast<long>(time.hours), static_cast<long>(time.minutes), time.seconds);
 }
 
 // Arbitrary bits would leave some doubles that print 300 digits; that is
 // part of what the formatters must take, so seconds come raw from the input.
 template <class Record>
-std::unique_ptr<Record> RawRecord(fuzz::ByteReader& in) {
+std::unique_ptr<Record> rawRecord(fuzz::ByteReader& in) {
     std::unique_ptr<Record> record(new Record);
     in.read(record.get(), sizeof(Record));
     return record;
 }
 
 template <class Record>
-void CheckTemporal(SDResult (*format)(const Record*, SDStringRef*), std::string (*reference)(const Record&),
+void checkTemporal(SDResult (*format)(const Record*, SDStringRef*), std::string (*reference)(const Record&),
                    SDResult (*parse)(const SDChar*, Record*), fuzz::ByteReader& in, uint32_t capacity) {
-    const auto record = RawRecord<Record>(in);
+    const auto record = rawRecord<Record>(in);
     OutputBuffer buffer(capacity);
     SDStringRef out = buffer.ref();
     const SDResult result = format(record.get(), &out);
-    CheckBareCopy(result, out, buffer, reference(*record));
+    checkBareCopy(result, out, buffer, reference(*record));
     // The text reads back as the record, where the format can carry it.
-    const Record expected = fuzz::Normalized(*record);
-    if (result != SD_OK || !fuzz::RecordSurvives(expected)) return;
-    const auto text = fuzz::TerminatedCopy(buffer.data(), out.length);
+    const Record expected = fuzz::normalized(*record);
+    if (result != SD_OK || !fuzz::recordSurvives(expected)) return;
+    const auto text = fuzz::terminatedCopy(buffer.data(), out.length);
     std::unique_ptr<Record> back(new Record);
     FUZZ_CHECK(parse(text.get(), back.get()) == SD_OK);
-    FUZZ_CHECK(fuzz::Same(*back, expected));
+    FUZZ_CHECK(fuzz::same(*back, expected));
 }
 
-std::string DateReference(const SDDate& v) {
-    return (v.negative ? "-" : "") + DateText(v.date) + ZoneText(v.timeZone);
+std::string dateReference(const SDDate& v) { return (v.negative ? "-" : "") + dateText(v.date) + zoneText(v.timeZone); }
+std::string timeReference(const SDTime& v) { return clockText(v.time) + zoneText(v.timeZone); }
+std::string dateTimeReference(const SDDateTime& v) {
+    return (v.negative ? "-" : "") + dateText(v.date) + "T" + clockText(v.time) + zoneText(v.timeZone);
 }
-std::string TimeReference(const SDTime& v) { return ClockText(v.time) + ZoneText(v.timeZone); }
-std::string DateTimeReference(const SDDateTime& v) {
-    return (v.negative ? "-" : "") + DateText(v.date) + "T" + ClockText(v.time) + ZoneText(v.timeZone);
-}
-std::string DurationReference(const SDDuration& v) {
+std::string durationReference(const SDDuration& v) {
     std::string text = v.negative ? "-P" : "P";
     if (v.yearsPresent) text += std::to_string(v.years) + "Y";
     if (v.monthsPresent) text += std::to_string(v.months) + "M";
@@ -371,19 +369,27 @@ std::string DurationReference(const SDDuration& v) {
     if (v.hoursPresent || v.minutesPresent || v.secondsPresent) text += "T";
     if (v.hoursPresent) text += std::to_string(v.hours) + "H";
     if (v.minutesPresent) text += std::to_string(v.minutes) + "M";
-    if (v.secondsPresent) text += Printed("%.2f", v.seconds) + "S";
+    if (v.secondsPresent) text += printed("%.2f", v.seconds) + "S";
     return text;
 }
 
 // ---- Not implemented ------------------------------------------------------------
 
-void CheckNotImplemented(fuzz::ByteReader& in, uint32_t capacity) {
+void checkNotImplemented(fuzz::ByteReader& in, uint32_t capacity) {
     using Formatter = SDResult (*)(const void*, SDStringRef*);
-    static const Formatter names[] = {
-        SDBase64BinaryToString, SDDecimalToString,     SDEntitiesToString,        SDGDayToString,
-        SDGMonthDayToString,    SDGMonthToString,      SDGYearToString,           SDGYearMonthToString,
-        SDIdRefsToString,       SDLanguageToString,    SDNMTokensToString,        SDNegativeIntegerToString,
-        SDNonPositiveIntegerToString};
+    static const Formatter names[] = {SDBase64BinaryToString,
+                                      SDDecimalToString,
+                                      SDEntitiesToString,
+                                      SDGDayToString,
+                                      SDGMonthDayToString,
+                                      SDGMonthToString,
+                                      SDGYearToString,
+                                      SDGYearMonthToString,
+                                      SDIdRefsToString,
+                                      SDLanguageToString,
+                                      SDNMTokensToString,
+                                      SDNegativeIntegerToString,
+                                      SDNonPositiveIntegerToString};
     const Formatter format = names[in.byte() % (sizeof names / sizeof names[0])];
     OutputBuffer buffer(capacity);
     SDStringRef out = buffer.ref();
@@ -399,30 +405,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t which = in.byte();
     const uint32_t capacity = in.take<uint16_t>() % 1024;
     switch (which % 24) {
-        case 0: CheckBoolean(in, capacity); break;
-        case 1: CheckHex(in, capacity); break;
-        case 2: CheckDecimal(SDIntToString, SDIntFromString, in, capacity); break;
-        case 3: CheckDecimal(SDLongToString, SDLongFromString, in, capacity); break;
-        case 4: CheckDecimal(SDIntegerToString, SDIntegerFromString, in, capacity); break;
-        case 5: CheckDecimal(SDShortToString, SDShortFromString, in, capacity); break;
-        case 6: CheckDecimal(SDByteToString, SDByteFromString, in, capacity); break;
-        case 7: CheckDecimal(SDUnsignedLongToString, SDUnsignedLongFromString, in, capacity); break;
-        case 8: CheckDecimal(SDUnsignedIntToString, SDUnsignedIntFromString, in, capacity); break;
-        case 9: CheckDecimal(SDUnsignedShortToString, SDUnsignedShortFromString, in, capacity); break;
-        case 10: CheckDecimal(SDUnsignedByteToString, SDUnsignedByteFromString, in, capacity); break;
-        case 11: CheckDecimal(SDNonNegativeIntegerToString, SDNonNegativeIntegerFromString, in, capacity); break;
-        case 12: CheckDecimal(SDPositiveIntegerToString, SDPositiveIntegerFromString, in, capacity); break;
-        case 13: CheckDouble(in, capacity); break;
-        case 14: CheckFloat(in, capacity); break;
-        case 15: CheckHostTextPassThrough(SDStringToString, in, capacity); break;
-        case 16: CheckHostTextPassThrough(SDAnyUriToString, in, capacity); break;
-        case 17: CheckIdRef(in, capacity); break;
-        case 18: CheckId(in, capacity); break;
-        case 19: CheckTemporal(SDDateToString, DateReference, SDDateFromString, in, capacity); break;
-        case 20: CheckTemporal(SDTimeToString, TimeReference, SDTimeFromString, in, capacity); break;
-        case 21: CheckTemporal(SDDateTimeToString, DateTimeReference, SDDateTimeFromString, in, capacity); break;
-        case 22: CheckTemporal(SDDurationToString, DurationReference, SDDurationFromString, in, capacity); break;
-        default: CheckNotImplemented(in, capacity); break;
+        case 0: checkBoolean(in, capacity); break;
+        case 1: checkHex(in, capacity); break;
+        case 2: checkDecimal(SDIntToString, SDIntFromString, in, capacity); break;
+        case 3: checkDecimal(SDLongToString, SDLongFromString, in, capacity); break;
+        case 4: checkDecimal(SDIntegerToString, SDIntegerFromString, in, capacity); break;
+        case 5: checkDecimal(SDShortToString, SDShortFromString, in, capacity); break;
+        case 6: checkDecimal(SDByteToString, SDByteFromString, in, capacity); break;
+        case 7: checkDecimal(SDUnsignedLongToString, SDUnsignedLongFromString, in, capacity); break;
+        case 8: checkDecimal(SDUnsignedIntToString, SDUnsignedIntFromString, in, capacity); break;
+        case 9: checkDecimal(SDUnsignedShortToString, SDUnsignedShortFromString, in, capacity); break;
+        case 10: checkDecimal(SDUnsignedByteToString, SDUnsignedByteFromString, in, capacity); break;
+        case 11: checkDecimal(SDNonNegativeIntegerToString, SDNonNegativeIntegerFromString, in, capacity); break;
+        case 12: checkDecimal(SDPositiveIntegerToString, SDPositiveIntegerFromString, in, capacity); break;
+        case 13: checkDouble(in, capacity); break;
+        case 14: checkFloat(in, capacity); break;
+        case 15: checkHostTextPassThrough(SDStringToString, in, capacity); break;
+        case 16: checkHostTextPassThrough(SDAnyUriToString, in, capacity); break;
+        case 17: checkIdRef(in, capacity); break;
+        case 18: checkId(in, capacity); break;
+        case 19: checkTemporal(SDDateToString, dateReference, SDDateFromString, in, capacity); break;
+        case 20: checkTemporal(SDTimeToString, timeReference, SDTimeFromString, in, capacity); break;
+        case 21: checkTemporal(SDDateTimeToString, dateTimeReference, SDDateTimeFromString, in, capacity); break;
+        case 22: checkTemporal(SDDurationToString, durationReference, SDDurationFromString, in, capacity); break;
+        default: checkNotImplemented(in, capacity); break;
     }
     return 0;
 }

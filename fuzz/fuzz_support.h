@@ -17,12 +17,12 @@
 // A property that must hold for every input. A failure names the property
 // and aborts, which libFuzzer reports with the input and the replay as a
 // failed test.
-#define FUZZ_CHECK(condition)                                                              \
-    do {                                                                                   \
-        if (!(condition)) {                                                                \
+#define FUZZ_CHECK(condition)                                                                     \
+    do {                                                                                          \
+        if (!(condition)) {                                                                       \
             std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                  \
-        }                                                                                  \
+            std::abort();                                                                         \
+        }                                                                                         \
     } while (0)
 
 namespace fuzz {
@@ -52,7 +52,7 @@ private:
 };
 
 // A copy of [first, first + count) with a terminator, in an exact-size block.
-inline std::unique_ptr<SDChar[]> TerminatedCopy(const SDChar* first, size_t count) {
+inline std::unique_ptr<SDChar[]> terminatedCopy(const SDChar* first, size_t count) {
     std::unique_ptr<SDChar[]> copy(new SDChar[count + 1]);
     if (count != 0) std::memcpy(copy.get(), first, count * sizeof(SDChar));
     copy[count] = 0;
@@ -60,7 +60,7 @@ inline std::unique_ptr<SDChar[]> TerminatedCopy(const SDChar* first, size_t coun
 }
 
 // ASCII text widened to UTF-16 in an exact-size block.
-inline std::unique_ptr<SDChar[]> Widen(const char* ascii, size_t count) {
+inline std::unique_ptr<SDChar[]> widen(const char* ascii, size_t count) {
     std::unique_ptr<SDChar[]> wide(new SDChar[count + 1]);
     for (size_t i = 0; i < count; ++i) wide[i] = static_cast<unsigned char>(ascii[i]);
     wide[count] = 0;
@@ -97,7 +97,7 @@ private:
 
 // Equality of two seconds fields as the records carry them: the same bits,
 // or both a NaN of either sign or payload.
-inline bool SameSeconds(double a, double b) {
+inline bool sameSeconds(double a, double b) {
     if (a != a || b != b) return a != a && b != b;
     return std::memcmp(&a, &b, sizeof a) == 0;
 }

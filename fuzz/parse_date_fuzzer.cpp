@@ -6,11 +6,11 @@
 
 namespace {
 
-bool FlagsValid(const SDDate& date) { return fuzz::IsFlag(date.negative) && fuzz::FlagsValid(date.timeZone); }
+bool flagsValid(const SDDate& date) { return fuzz::isFlag(date.negative) && fuzz::flagsValid(date.timeZone); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::CheckRoundTrip(SDDateFromString, SDDateToString, FlagsValid, data, size);
+    fuzz::checkRoundTrip(SDDateFromString, SDDateToString, flagsValid, data, size);
     return 0;
 }

@@ -11,22 +11,23 @@
 
 namespace {
 
-bool FlagsValid(const SDDateTime& value) { return fuzz::IsFlag(value.negative) && fuzz::FlagsValid(value.timeZone); }
+bool flagsValid(const SDDateTime& value) { return fuzz::isFlag(value.negative) && fuzz::flagsValid(value.timeZone); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::Utf16Text input(data, size);
     SDDateTime plain;
-    const SDResult expected = tavsd::parseDateTime_plain(input.text(), &plain);
+    const SDResult expected = tavsd::internal::parseDateTime_plain(input.text(), &plain);
     FUZZ_CHECK(expected == SD_OK || expected == SDERR_BADCHAR);
-    fuzz::ForEachReadingPath(tavsd::Family::dateTime, tavsd::parseDateTime, [&](tavsd::Reading read, bool mayDecline) {
-        SDDateTime parsed;
-        const SDResult result = read(input.text(), &parsed);
-        if (mayDecline && result == tavsd::kDeclined) return;
-        FUZZ_CHECK(result == expected);
-        FUZZ_CHECK(fuzz::Same(parsed, plain));
-    });
-    fuzz::CheckRoundTrip(SDDateTimeFromString, SDDateTimeToString, FlagsValid, data, size);
+    fuzz::forEachReadingPath(tavsd::internal::Family::dateTime, tavsd::internal::parseDateTime,
+                             [&](tavsd::internal::Reading read, bool mayDecline) {
+                                 SDDateTime parsed;
+                                 const SDResult result = read(input.text(), &parsed);
+                                 if (mayDecline && result == tavsd::internal::kDeclined) return;
+                                 FUZZ_CHECK(result == expected);
+                                 FUZZ_CHECK(fuzz::same(parsed, plain));
+                             });
+    fuzz::checkRoundTrip(SDDateTimeFromString, SDDateTimeToString, flagsValid, data, size);
     return 0;
 }

@@ -17,42 +17,43 @@
 
 namespace {
 
-bool FlagsValid(const SDDuration& value) {
-    return fuzz::IsFlag(value.negative) && fuzz::IsFlag(value.yearsPresent) && fuzz::IsFlag(value.monthsPresent) &&
-           fuzz::IsFlag(value.daysPresent) && fuzz::IsFlag(value.hoursPresent) &&
-           fuzz::IsFlag(value.minutesPresent) && fuzz::IsFlag(value.secondsPresent);
+bool flagsValid(const SDDuration& value) {
+    return fuzz::isFlag(value.negative) && fuzz::isFlag(value.yearsPresent) && fuzz::isFlag(value.monthsPresent) &&
+           fuzz::isFlag(value.daysPresent) && fuzz::isFlag(value.hoursPresent) && fuzz::isFlag(value.minutesPresent) &&
+           fuzz::isFlag(value.secondsPresent);
 }
 
-SDDuration Garbage() {
+SDDuration garbage() {
     SDDuration record;
     std::memset(&record, 0xA5, sizeof record);
     return record;
 }
 
 // Every path and the plain reading on the text at `text`.
-void CheckTwins(const SDChar* text) {
-    SDDuration plain = Garbage();
-    const SDResult expected = tavsd::parseDuration_plain(text, &plain);
-    fuzz::ForEachReadingPath(tavsd::Family::duration, tavsd::parseDuration, [&](tavsd::Reading read, bool mayDecline) {
-        SDDuration parsed = Garbage();
-        const SDResult result = read(text, &parsed);
-        if (mayDecline && result == tavsd::kDeclined) return;
-        FUZZ_CHECK(result == expected);
-        FUZZ_CHECK(std::memcmp(&parsed, &plain, sizeof plain) == 0);
-    });
+void checkTwins(const SDChar* text) {
+    SDDuration plain = garbage();
+    const SDResult expected = tavsd::internal::parseDuration_plain(text, &plain);
+    fuzz::forEachReadingPath(tavsd::internal::Family::duration, tavsd::internal::parseDuration,
+                             [&](tavsd::internal::Reading read, bool mayDecline) {
+                                 SDDuration parsed = garbage();
+                                 const SDResult result = read(text, &parsed);
+                                 if (mayDecline && result == tavsd::internal::kDeclined) return;
+                                 FUZZ_CHECK(result == expected);
+                                 FUZZ_CHECK(std::memcmp(&parsed, &plain, sizeof plain) == 0);
+                             });
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::Utf16Text input(data, size);
-    CheckTwins(input.text());
+    checkTwins(input.text());
     // The same text a few units further into a block of its own size.
     const size_t shift = 1 + size % 7;
     std::unique_ptr<SDChar[]> shifted(new SDChar[shift + input.length() + 1]);
     for (size_t i = 0; i < shift; ++i) shifted[i] = u'S';
     std::memcpy(shifted.get() + shift, input.text(), (input.length() + 1) * sizeof(SDChar));
-    CheckTwins(shifted.get() + shift);
-    fuzz::CheckRoundTrip(SDDurationFromString, SDDurationToString, FlagsValid, data, size);
+    checkTwins(shifted.get() + shift);
+    fuzz::checkRoundTrip(SDDurationFromString, SDDurationToString, flagsValid, data, size);
     return 0;
 }

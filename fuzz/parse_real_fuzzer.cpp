@@ -1,10 +1,10 @@
 // The real-number conversion on arbitrary UTF-16 text against strtod in the
 // "C" locale on the text narrowed to bytes (a unit above 0xFF becomes 0xFF,
 // and the whole text counts), and the float and double parsers built on it.
+#include <locale.h>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <string>
 
 #include "datatypes/converters.h"
@@ -13,42 +13,42 @@
 
 namespace {
 
-locale_t CLocale() {
+locale_t cLocale() {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     return c;
 }
 
-double Reference(const SDChar* first, size_t count) {
+double reference(const SDChar* first, size_t count) {
     std::string narrow(count, '\0');
     for (size_t i = 0; i < count; ++i) narrow[i] = static_cast<char>(first[i] > 0xFF ? 0xFF : first[i]);
-    return strtod_l(narrow.c_str(), nullptr, CLocale());
+    return strtod_l(narrow.c_str(), nullptr, cLocale());
 }
 
 // The same bits: sign of zero and the payload of "nan(...)" included.
-bool SameReal(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameReal(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::Utf16Text input(data, size);
-    const double expected = Reference(input.text(), input.length());
+    const double expected = reference(input.text(), input.length());
 
-    const double real = tavsd::parseReal(input.text());
-    FUZZ_CHECK(SameReal(real, expected));
+    const double real = tavsd::internal::parseReal(input.text());
+    FUZZ_CHECK(sameReal(real, expected));
 
     double asDouble = -1.0;
     FUZZ_CHECK(SDDoubleFromString(input.text(), &asDouble) == SD_OK);
-    FUZZ_CHECK(SameReal(asDouble, expected));
+    FUZZ_CHECK(sameReal(asDouble, expected));
 
     float asFloat = -1.0f;
     FUZZ_CHECK(SDFloatFromString(input.text(), &asFloat) == SD_OK);
-    FUZZ_CHECK(SameReal(static_cast<double>(asFloat), static_cast<double>(static_cast<float>(expected))));
+    FUZZ_CHECK(sameReal(static_cast<double>(asFloat), static_cast<double>(static_cast<float>(expected))));
 
     // The span form on a piece equals the conversion of a copy of the piece.
     const size_t n = input.length();
     const size_t first = n == 0 ? 0 : input[n - 1] % (n + 1);
     const size_t last = first + (n == 0 ? 0 : input[0] % (n - first + 1));
-    FUZZ_CHECK(SameReal(tavsd::parseRealSpan(input.text() + first, input.text() + last),
-                        Reference(input.text() + first, last - first)));
+    FUZZ_CHECK(sameReal(tavsd::internal::parseRealSpan(input.text() + first, input.text() + last),
+                        reference(input.text() + first, last - first)));
     return 0;
 }

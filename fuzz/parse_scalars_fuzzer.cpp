@@ -20,7 +20,7 @@ struct IntegerModel {
     uint64_t value;  // the stored value, reduced to the kind's width
 };
 
-IntegerModel ModelDecimal(const SDChar* text, unsigned width, bool isSigned) {
+IntegerModel modelDecimal(const SDChar* text, unsigned width, bool isSigned) {
     const uint64_t mask = width == 64 ? ~0ull : (1ull << width) - 1;
     size_t i = 0;
     bool negative = false;
@@ -37,22 +37,26 @@ IntegerModel ModelDecimal(const SDChar* text, unsigned width, bool isSigned) {
     return {SD_OK, value};
 }
 
-IntegerModel ModelHex(const SDChar* text) {
+IntegerModel modelHex(const SDChar* text) {
     uint32_t value = 0;
     for (size_t i = 0; text[i] != 0; ++i) {
         const SDChar c = text[i];
         uint32_t digit;
-        if (c >= u'0' && c <= u'9') digit = c - u'0';
-        else if (c >= u'A' && c <= u'F') digit = c - u'A' + 10;
-        else if (c >= u'a' && c <= u'f') digit = c - u'a' + 10;
-        else return {SDERR_BADCHAR, value};
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        else if (c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else
+            return {SDERR_BADCHAR, value};
         value = (value << 4) | digit;
     }
     return {SD_OK, value};
 }
 
 template <class T>
-uint64_t Bits(T value) {
+uint64_t bits(T value) {
     using Unsigned = std::make_unsigned_t<T>;
     return static_cast<Unsigned>(value);
 }
@@ -60,16 +64,16 @@ uint64_t Bits(T value) {
 // Runs one exported integer parser on the text, in an exact-size value
 // block, and compares it with the model.
 template <class T>
-void CheckDecimal(SDResult (*parse)(const SDChar*, T*), const SDChar* text) {
+void checkDecimal(SDResult (*parse)(const SDChar*, T*), const SDChar* text) {
     std::unique_ptr<T> value(new T);
     std::memset(value.get(), 0xA5, sizeof(T));
     const SDResult result = parse(text, value.get());
-    const IntegerModel model = ModelDecimal(text, 8 * sizeof(T), std::is_signed_v<T>);
+    const IntegerModel model = modelDecimal(text, 8 * sizeof(T), std::is_signed_v<T>);
     FUZZ_CHECK(result == model.result);
-    FUZZ_CHECK(Bits(*value) == model.value);
+    FUZZ_CHECK(bits(*value) == model.value);
 }
 
-void CheckBoolean(const SDChar* text) {
+void checkBoolean(const SDChar* text) {
     uint32_t value = 0xA5A5A5A5u;
     FUZZ_CHECK(SDBooleanFromString(text, &value) == SD_OK);
     const char16_t* word = u"false";
@@ -79,16 +83,16 @@ void CheckBoolean(const SDChar* text) {
     FUZZ_CHECK(value == (isFalse ? 0u : 1u));
 }
 
-void CheckHex(const SDChar* text) {
+void checkHex(const SDChar* text) {
     uint32_t value = 0xA5A5A5A5u;
     const SDResult result = SDHexBinaryFromString(text, &value);
-    const IntegerModel model = ModelHex(text);
+    const IntegerModel model = modelHex(text);
     FUZZ_CHECK(result == model.result);
     FUZZ_CHECK(value == model.value);
 }
 
 // The copy fills exactly length + 1 units; the block has no more room.
-void CheckTextCopy(const fuzz::Utf16Text& input) {
+void checkTextCopy(const fuzz::Utf16Text& input) {
     for (auto copy : {SDStringFromString, SDAnyUriFromString}) {
         std::unique_ptr<SDChar[]> out(new SDChar[input.length() + 1]);
         FUZZ_CHECK(copy(input.text(), out.get()) == SD_OK);
@@ -100,20 +104,21 @@ void CheckTextCopy(const fuzz::Utf16Text& input) {
 // (each fast reading that does not decline, each parser at each processor
 // level), value bytes and result, with the text at each alignment of a unit
 // in its block and the input's own units as garbage around it.
-void CheckFastPathAgainstPlain(const fuzz::Utf16Text& input) {
+void checkFastPathAgainstPlain(const fuzz::Utf16Text& input) {
     struct Kind {
-        tavsd::Family family;
-        tavsd::Reading parse;
-        tavsd::Reading plain;
+        tavsd::internal::Family family;
+        tavsd::internal::Reading parse;
+        tavsd::internal::Reading plain;
         size_t size;
     };
-    static constexpr Kind kKinds[] = {{tavsd::Family::int32, tavsd::parseInt32, tavsd::parseInt32_plain, 4},
-                                      {tavsd::Family::int16, tavsd::parseInt16, tavsd::parseInt16_plain, 2},
-                                      {tavsd::Family::int8, tavsd::parseInt8, tavsd::parseInt8_plain, 1},
-                                      {tavsd::Family::uint32, tavsd::parseUInt32, tavsd::parseUInt32_plain, 4},
-                                      {tavsd::Family::uint16, tavsd::parseUInt16, tavsd::parseUInt16_plain, 2},
-                                      {tavsd::Family::uint8, tavsd::parseUInt8, tavsd::parseUInt8_plain, 1},
-                                      {tavsd::Family::uint64, tavsd::parseUInt64, tavsd::parseUInt64_plain, 8}};
+    static constexpr Kind kKinds[] = {
+        {tavsd::internal::Family::int32, tavsd::internal::parseInt32, tavsd::internal::parseInt32_plain, 4},
+        {tavsd::internal::Family::int16, tavsd::internal::parseInt16, tavsd::internal::parseInt16_plain, 2},
+        {tavsd::internal::Family::int8, tavsd::internal::parseInt8, tavsd::internal::parseInt8_plain, 1},
+        {tavsd::internal::Family::uint32, tavsd::internal::parseUInt32, tavsd::internal::parseUInt32_plain, 4},
+        {tavsd::internal::Family::uint16, tavsd::internal::parseUInt16, tavsd::internal::parseUInt16_plain, 2},
+        {tavsd::internal::Family::uint8, tavsd::internal::parseUInt8, tavsd::internal::parseUInt8_plain, 1},
+        {tavsd::internal::Family::uint64, tavsd::internal::parseUInt64, tavsd::internal::parseUInt64_plain, 8}};
     const size_t n = input.length();
     // Room for the text at offset 7, its terminator and a block of garbage.
     const size_t units = (n + 7 + 1 + 8 + 7) / 8 * 8;
@@ -127,11 +132,11 @@ void CheckFastPathAgainstPlain(const fuzz::Utf16Text& input) {
             unsigned char plain[8];
             std::memset(plain, 0x5A, sizeof plain);
             const SDResult expected = kind.plain(aligned + offset, plain);
-            fuzz::ForEachReadingPath(kind.family, kind.parse, [&](tavsd::Reading read, bool mayDecline) {
+            fuzz::forEachReadingPath(kind.family, kind.parse, [&](tavsd::internal::Reading read, bool mayDecline) {
                 unsigned char fast[8];
                 std::memset(fast, 0xA5, sizeof fast);
                 const SDResult result = read(aligned + offset, fast);
-                if (mayDecline && result == tavsd::kDeclined) return;
+                if (mayDecline && result == tavsd::internal::kDeclined) return;
                 FUZZ_CHECK(result == expected);
                 FUZZ_CHECK(std::memcmp(fast, plain, kind.size) == 0);
             });
@@ -140,14 +145,14 @@ void CheckFastPathAgainstPlain(const fuzz::Utf16Text& input) {
 }
 
 // The span form reads a piece as if it ended in a terminator.
-void CheckInt32Span(const fuzz::Utf16Text& input) {
+void checkInt32Span(const fuzz::Utf16Text& input) {
     const size_t n = input.length();
     const size_t first = n == 0 ? 0 : input[0] % (n + 1);
     const size_t last = first + (n == 0 ? 0 : input[n - 1] % (n - first + 1));
-    auto piece = fuzz::TerminatedCopy(input.text() + first, last - first);
+    auto piece = fuzz::terminatedCopy(input.text() + first, last - first);
     int32_t fromSpan = 0x5A5A5A5A;
     int32_t fromCopy = 0x1B1B1B1B;
-    const SDResult spanResult = tavsd::parseInt32Span(input.text() + first, input.text() + last, &fromSpan);
+    const SDResult spanResult = tavsd::internal::parseInt32Span(input.text() + first, input.text() + last, &fromSpan);
     FUZZ_CHECK(spanResult == SDLongFromString(piece.get(), &fromCopy));
     FUZZ_CHECK(fromSpan == fromCopy);
 }
@@ -158,17 +163,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::Utf16Text input(data, size);
     const SDChar* text = input.text();
 
-    CheckBoolean(text);
-    CheckHex(text);
-    for (auto parse : {SDLongFromString, SDIntegerFromString, SDIntFromString}) CheckDecimal(parse, text);
-    CheckDecimal(SDShortFromString, text);
-    CheckDecimal(SDByteFromString, text);
-    for (auto parse : {SDUnsignedLongFromString, SDUnsignedIntFromString}) CheckDecimal(parse, text);
-    CheckDecimal(SDUnsignedShortFromString, text);
-    CheckDecimal(SDUnsignedByteFromString, text);
-    for (auto parse : {SDNonNegativeIntegerFromString, SDPositiveIntegerFromString}) CheckDecimal(parse, text);
-    CheckTextCopy(input);
-    CheckInt32Span(input);
-    CheckFastPathAgainstPlain(input);
+    checkBoolean(text);
+    checkHex(text);
+    for (auto parse : {SDLongFromString, SDIntegerFromString, SDIntFromString}) checkDecimal(parse, text);
+    checkDecimal(SDShortFromString, text);
+    checkDecimal(SDByteFromString, text);
+    for (auto parse : {SDUnsignedLongFromString, SDUnsignedIntFromString}) checkDecimal(parse, text);
+    checkDecimal(SDUnsignedShortFromString, text);
+    checkDecimal(SDUnsignedByteFromString, text);
+    for (auto parse : {SDNonNegativeIntegerFromString, SDPositiveIntegerFromString}) checkDecimal(parse, text);
+    checkTextCopy(input);
+    checkInt32Span(input);
+    checkFastPathAgainstPlain(input);
     return 0;
 }

@@ -6,11 +6,11 @@
 
 namespace {
 
-bool FlagsValid(const SDTime& time) { return fuzz::FlagsValid(time.timeZone); }
+bool flagsValid(const SDTime& time) { return fuzz::flagsValid(time.timeZone); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::CheckRoundTrip(SDTimeFromString, SDTimeToString, FlagsValid, data, size);
+    fuzz::checkRoundTrip(SDTimeFromString, SDTimeToString, flagsValid, data, size);
     return 0;
 }

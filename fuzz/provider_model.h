@@ -12,7 +12,7 @@ namespace fuzz {
 
 // Units before the first zero of an array of `room` units; `room` when the
 // array has no zero.
-inline size_t TextLength(const SDChar* units, size_t room) {
+inline size_t textLength(const SDChar* units, size_t room) {
     size_t length = 0;
     while (length < room && units[length] != 0) ++length;
     return length;
@@ -20,9 +20,9 @@ inline size_t TextLength(const SDChar* units, size_t room) {
 
 // The rules for a registered schema, with each length field equal to the
 // units before the first zero of its array (and the array holding a zero).
-inline bool Accepted(const SDSchemaInfo& info) {
+inline bool accepted(const SDSchemaInfo& info) {
     const auto fits = [](const SDChar* units, size_t room, uint16_t length) {
-        const size_t actual = TextLength(units, room);
+        const size_t actual = textLength(units, room);
         return actual < room && actual == length;
     };
     return info.namespaceNumber != 0 && info.uriLength != 0 && info.nodeFactory[0] != nullptr &&
@@ -33,7 +33,7 @@ inline bool Accepted(const SDSchemaInfo& info) {
            fits(info.dtd, 256, info.dtdLength) && fits(info.prefix, 33, info.prefixLength);
 }
 
-inline bool SameText(const SDChar* a, const SDChar* b) {
+inline bool sameText(const SDChar* a, const SDChar* b) {
     size_t i = 0;
     while (a[i] != 0 && a[i] == b[i]) ++i;
     return a[i] == b[i];
@@ -68,7 +68,7 @@ public:
         const int registration = static_cast<int>(registrations_.size());
         registrations_.push_back({module, false});
         for (size_t i = 0; i < records.size(); ++i)
-            if (Accepted(records[i])) records_.push_back({records[i], variants[i], registration});
+            if (accepted(records[i])) records_.push_back({records[i], variants[i], registration});
         return registration;
     }
     // SDDeRegisterModule: the first live registration of the module; false
@@ -114,10 +114,14 @@ public:
     explicit ContextModel(const RegistryModel& registry) : registry_(&registry) {
         const auto chosen = registry.newContextRecords();
         for (uint16_t n = 0; n < 65; ++n) {
-            if (chosen[n] != nullptr) entries_.push_back({Entry::Registered, chosen[n]});
-            else if (n == kXml.number) entries_.push_back({Entry::Xml, nullptr});
-            else if (n == kXsi.number) entries_.push_back({Entry::Xsi, nullptr});
-            else entries_.push_back({});
+            if (chosen[n] != nullptr)
+                entries_.push_back({Entry::Registered, chosen[n]});
+            else if (n == kXml.number)
+                entries_.push_back({Entry::Xml, nullptr});
+            else if (n == kXsi.number)
+                entries_.push_back({Entry::Xsi, nullptr});
+            else
+                entries_.push_back({});
         }
     }
 
@@ -145,13 +149,13 @@ public:
     SDResult namespaceId(const SDChar* uri, uint16_t& index) {
         for (uint32_t i = 0; i < entries_.size(); ++i) {
             const Entry e = resolve(i);
-            if (e.kind != Entry::Empty && SameText(uriOf(e), uri)) {
+            if (e.kind != Entry::Empty && sameText(uriOf(e), uri)) {
                 index = static_cast<uint16_t>(i);
                 return SD_OK;
             }
         }
         for (const auto& r : registry_->records()) {
-            if (!registry_->live(&r) || !SameText(r.info.uri, uri)) continue;
+            if (!registry_->live(&r) || !sameText(r.info.uri, uri)) continue;
             if (entries_.size() >= 4095) return SDERR_TABLEFULL;
             entries_.push_back({Entry::Registered, &r});
             index = static_cast<uint16_t>(entries_.size() - 1);

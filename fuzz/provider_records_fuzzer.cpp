@@ -40,10 +40,10 @@ struct Module {
 };
 Module modules[2];
 
-bool Cleared(const SDSchemaInfo& info) {
+bool cleared(const SDSchemaInfo& info) {
     static const SDSchemaInfo zero{};
-    return info.namespaceNumber == 0 && std::memcmp(info.uri, zero.uri, sizeof info.uri) == 0 &&
-           info.uriLength == 0 && std::memcmp(info.dtd, zero.dtd, sizeof info.dtd) == 0 && info.dtdLength == 0 &&
+    return info.namespaceNumber == 0 && std::memcmp(info.uri, zero.uri, sizeof info.uri) == 0 && info.uriLength == 0 &&
+           std::memcmp(info.dtd, zero.dtd, sizeof info.dtd) == 0 && info.dtdLength == 0 &&
            std::memcmp(info.prefix, zero.prefix, sizeof info.prefix) == 0 && info.prefixLength == 0 &&
            info.getNodeInfo == nullptr && info.nodeFactory[0] == nullptr && info.nodeFactory[1] == nullptr &&
            info.getNameFromId == nullptr && info.getElementIdFromName == nullptr &&
@@ -53,7 +53,7 @@ bool Cleared(const SDSchemaInfo& info) {
 }
 
 template <int M>
-uint32_t SchemaCount() {
+uint32_t schemaCount() {
     modules[M].nextIndex = 0;
     return modules[M].reportedCount;
 }
@@ -61,16 +61,16 @@ uint32_t SchemaCount() {
 // The library clears the record before each call and asks the indexes in
 // order; an index past the module's records leaves the record cleared.
 template <int M>
-SDResult SchemaInfo(uint32_t index, SDSchemaInfo* info) {
-    FUZZ_CHECK(Cleared(*info));
+SDResult schemaInfo(uint32_t index, SDSchemaInfo* info) {
+    FUZZ_CHECK(cleared(*info));
     FUZZ_CHECK(index == modules[M].nextIndex);
     ++modules[M].nextIndex;
     if (index < modules[M].records.size()) *info = modules[M].records[index];
     return index % 2 == 0 ? SD_OK : 99;  // the result is not examined
 }
 
-constexpr SDGetSchemaCountFn kCount[2] = {SchemaCount<0>, SchemaCount<1>};
-constexpr SDGetSchemaInfoFn kInfo[2] = {SchemaInfo<0>, SchemaInfo<1>};
+constexpr SDGetSchemaCountFn kCount[2] = {schemaCount<0>, schemaCount<1>};
+constexpr SDGetSchemaInfoFn kInfo[2] = {schemaInfo<0>, schemaInfo<1>};
 
 // ---- Records from the input -------------------------------------------------
 
@@ -78,7 +78,7 @@ constexpr SDGetSchemaInfoFn kInfo[2] = {SchemaInfo<0>, SchemaInfo<1>};
 // that URIs repeat), the built-in URIs, raw units, a full array without a
 // zero, or the longest text; the length field agrees unless the form says
 // to take it raw from the input.
-void ReadText(fuzz::ByteReader& in, SDChar* units, size_t room, uint16_t& length) {
+void readText(fuzz::ByteReader& in, SDChar* units, size_t room, uint16_t& length) {
     const uint8_t form = in.byte();
     size_t count = 0;
     switch (form >> 5) {
@@ -103,14 +103,14 @@ void ReadText(fuzz::ByteReader& in, SDChar* units, size_t room, uint16_t& length
             for (size_t i = 0; i < count; ++i) units[i] = static_cast<SDChar>(u'a' + in.byte() % 4);
             break;
     }
-    length = form & 0x10 ? in.take<uint16_t>() : static_cast<uint16_t>(fuzz::TextLength(units, room));
+    length = form & 0x10 ? in.take<uint16_t>() : static_cast<uint16_t>(fuzz::textLength(units, room));
 }
 
-void ReadRecord(fuzz::ByteReader& in, SDSchemaInfo& info, int& variant) {
+void readRecord(fuzz::ByteReader& in, SDSchemaInfo& info, int& variant) {
     std::memset(&info, 0, sizeof info);
     const uint8_t shape = in.byte();
     variant = shape % fuzz::kVariants;
-    fuzz::FillCallbacks(info, variant);
+    fuzz::fillCallbacks(info, variant);
     if (shape & 0x04) info.getNodeInfo = nullptr;
     info.nodeFactory[0] = reinterpret_cast<void*>(uintptr_t{0x1000} + variant);
     info.nodeFactory[1] = reinterpret_cast<void*>(uintptr_t{0x2000} + variant);
@@ -129,18 +129,18 @@ void ReadRecord(fuzz::ByteReader& in, SDSchemaInfo& info, int& variant) {
     }
     const uint8_t number = in.byte();
     info.namespaceNumber = number < 0xF0 ? number % 70 : in.take<uint16_t>();
-    ReadText(in, info.uri, 256, info.uriLength);
-    ReadText(in, info.dtd, 256, info.dtdLength);
-    ReadText(in, info.prefix, 33, info.prefixLength);
+    readText(in, info.uri, 256, info.uriLength);
+    readText(in, info.dtd, 256, info.dtdLength);
+    readText(in, info.prefix, 33, info.prefixLength);
     info.elementCount = in.take<uint32_t>();
 }
 
 // ---- Queries against the model ------------------------------------------------
 
-SDId IdAt(uint32_t index, uint32_t code, uint32_t local) { return (code << 26) | ((index & 0xFFF) << 14) | local; }
+SDId idAt(uint32_t index, uint32_t code, uint32_t local) { return (code << 26) | ((index & 0xFFF) << 14) | local; }
 
-void CheckStringQuery(SDResult (*query)(SDContext*, uint16_t, SDChar*, uint32_t*), SDContext* context,
-                      uint16_t index, const SDChar* expected) {
+void checkStringQuery(SDResult (*query)(SDContext*, uint16_t, SDChar*, uint32_t*), SDContext* context, uint16_t index,
+                      const SDChar* expected) {
     uint32_t capacity = 77;
     if (expected == nullptr) {
         FUZZ_CHECK(query(context, index, nullptr, &capacity) == SDERR_NOTFOUND && capacity == 77);
@@ -166,27 +166,29 @@ void CheckStringQuery(SDResult (*query)(SDContext*, uint16_t, SDChar*, uint32_t*
 }
 
 // Every query on one index, compared with what the model says the entry is.
-void CheckIndex(SDContext* context, const ContextModel& model, uint32_t index, fuzz::ByteReader& in) {
+void checkIndex(SDContext* context, const ContextModel& model, uint32_t index, fuzz::ByteReader& in) {
     const Entry e = model.resolve(index);
     const auto ns = static_cast<uint16_t>(index);
     const SDSchemaInfo* info = e.kind == Entry::Registered ? &e.record->info : nullptr;
     const int variant = info != nullptr ? e.record->variant : -1;
-    const SDResult callbackResult = info != nullptr ? fuzz::VariantResult(variant) : SDERR_NOTFOUND;
+    const SDResult callbackResult = info != nullptr ? fuzz::variantResult(variant) : SDERR_NOTFOUND;
 
     uint32_t count = 0xABCD;
     const SDResult countResult = SDGetElementCount(context, ns, &count);
-    if (e.kind == Entry::Empty) FUZZ_CHECK(countResult == SDERR_NOTFOUND && count == 0);
-    else FUZZ_CHECK(countResult == SD_OK && count == (info != nullptr ? info->elementCount : 0));
+    if (e.kind == Entry::Empty)
+        FUZZ_CHECK(countResult == SDERR_NOTFOUND && count == 0);
+    else
+        FUZZ_CHECK(countResult == SD_OK && count == (info != nullptr ? info->elementCount : 0));
 
     const SDChar* uri = ContextModel::uriOf(e);
     const SDChar* dtd = e.kind == Entry::Empty ? nullptr : info != nullptr ? info->dtd : u"";
-    const SDChar* prefix = info != nullptr           ? info->prefix
+    const SDChar* prefix = info != nullptr        ? info->prefix
                            : e.kind == Entry::Xml ? fuzz::kXml.prefix
                            : e.kind == Entry::Xsi ? fuzz::kXsi.prefix
                                                   : nullptr;
-    CheckStringQuery(SDGetNamespaceUri, context, ns, uri);
-    CheckStringQuery(SDGetNamespaceDTD, context, ns, dtd);
-    CheckStringQuery(SDGetNamespacePrefix, context, ns, prefix);
+    checkStringQuery(SDGetNamespaceUri, context, ns, uri);
+    checkStringQuery(SDGetNamespaceDTD, context, ns, dtd);
+    checkStringQuery(SDGetNamespacePrefix, context, ns, prefix);
 
     void* words[2] = {reinterpret_cast<void*>(1), reinterpret_cast<void*>(2)};
     const SDResult factoryResult = SDGetNodeFactory(context, ns, &words[0], &words[1]);
@@ -197,7 +199,7 @@ void CheckIndex(SDContext* context, const ContextModel& model, uint32_t index, f
     }
 
     // Ids carry the index in their namespace field; callbacks see it cleared.
-    const SDId id = IdAt(index, in.byte() % 64, in.take<uint16_t>() & 0x3FFF);
+    const SDId id = idAt(index, in.byte() % 64, in.take<uint16_t>() & 0x3FFF);
     char nodeInfo[16];
     lastCall = {};
     const SDResult nodeResult = SDGetNodeInfo(context, id, nodeInfo);
@@ -208,17 +210,17 @@ void CheckIndex(SDContext* context, const ContextModel& model, uint32_t index, f
         FUZZ_CHECK(nodeResult == SDERR_NOTFOUND && lastCall.slot == Slot::None);
     }
 
-    const SDId xmlId = in.bit() ? IdAt(index, 31, 1 + in.byte() % 3) : id;
+    const SDId xmlId = in.bit() ? idAt(index, 31, 1 + in.byte() % 3) : id;
     const SDStringRef* name = reinterpret_cast<const SDStringRef*>(&words);
     const SDResult nameResult = SDGetNameFromId(context, xmlId, &name);
     if (info != nullptr) {
-        FUZZ_CHECK(nameResult == callbackResult && name == fuzz::VariantName(variant));
+        FUZZ_CHECK(nameResult == callbackResult && name == fuzz::variantName(variant));
         FUZZ_CHECK(lastCall.slot == Slot::NameFromId && lastCall.id == SD_ID_MASKED(xmlId));
     } else if (e.kind == Entry::Xml) {
         const SDId masked = SD_ID_MASKED(xmlId);
         if (masked == 0x7C000001u || masked == 0x7C000002u) {
             FUZZ_CHECK(nameResult == SD_OK && name->length == (masked == 0x7C000001u ? 4u : 5u));
-            FUZZ_CHECK(fuzz::SameText(name->text, masked == 0x7C000001u ? u"lang" : u"space"));
+            FUZZ_CHECK(fuzz::sameText(name->text, masked == 0x7C000001u ? u"lang" : u"space"));
         } else {
             FUZZ_CHECK(nameResult == SDERR_NOTFOUND && name == nullptr);
         }
@@ -234,7 +236,7 @@ void CheckIndex(SDContext* context, const ContextModel& model, uint32_t index, f
     if (info != nullptr) {
         FUZZ_CHECK(elementResult == callbackResult && lastCall.slot == Slot::ElementId && lastCall.first == nameText);
         if (lastCall.second != nullptr)
-            FUZZ_CHECK(found == (fuzz::VariantId(variant) | (elementResult == SD_OK ? (index & 0xFFFFu) << 14 : 0)));
+            FUZZ_CHECK(found == (fuzz::variantId(variant) | (elementResult == SD_OK ? (index & 0xFFFFu) << 14 : 0)));
     } else {
         FUZZ_CHECK(elementResult == SDERR_NOTFOUND && found == 0x1234 && lastCall.slot == Slot::None);
     }
@@ -246,16 +248,17 @@ void CheckIndex(SDContext* context, const ContextModel& model, uint32_t index, f
     if (info != nullptr) {
         FUZZ_CHECK(attributeResult == callbackResult && lastCall.slot == Slot::AttributeId);
         FUZZ_CHECK(lastCall.element == SD_ID_MASKED(element) && lastCall.first == nameText);
-        FUZZ_CHECK(found == (fuzz::VariantId(variant) | (attributeResult == SD_OK ? (index & 0xFFFFu) << 14 : 0)));
-    } else if (e.kind == Entry::Xml && (fuzz::SameText(nameText, u"lang") || fuzz::SameText(nameText, u"space"))) {
-        FUZZ_CHECK(attributeResult == SD_OK && found == (fuzz::SameText(nameText, u"lang") ? 0x7C008001u : 0x7C008002u));
+        FUZZ_CHECK(found == (fuzz::variantId(variant) | (attributeResult == SD_OK ? (index & 0xFFFFu) << 14 : 0)));
+    } else if (e.kind == Entry::Xml && (fuzz::sameText(nameText, u"lang") || fuzz::sameText(nameText, u"space"))) {
+        FUZZ_CHECK(attributeResult == SD_OK &&
+                   found == (fuzz::sameText(nameText, u"lang") ? 0x7C008001u : 0x7C008002u));
     } else {
         FUZZ_CHECK(attributeResult == SDERR_NOTFOUND && found == 0x1234);
     }
 
     // Codes 58 and 59 go to the schema's own converters.
     for (uint32_t code : {58u, 59u}) {
-        const SDId attribute = IdAt(index, code, in.take<uint16_t>() & 0x3FFF);
+        const SDId attribute = idAt(index, code, in.take<uint16_t>() & 0x3FFF);
         double value = 0;
         SDStringRef out{0, nullptr};
         lastCall = {};
@@ -277,20 +280,21 @@ void CheckIndex(SDContext* context, const ContextModel& model, uint32_t index, f
     }
 }
 
-void CheckContext(SDContext* context, const ContextModel& model, fuzz::ByteReader& in) {
-    for (uint32_t index = 0; index < model.count() + 2; ++index) CheckIndex(context, model, index, in);
-    CheckIndex(context, model, 4095, in);
+void checkContext(SDContext* context, const ContextModel& model, fuzz::ByteReader& in) {
+    for (uint32_t index = 0; index < model.count() + 2; ++index) checkIndex(context, model, index, in);
+    checkIndex(context, model, 4095, in);
 }
 
 // Asks the context for the URI of every input record (accepted or not) and
 // of the built-in namespaces; the model says which index each gets.
-void CheckNamespaceIds(SDContext* context, ContextModel& model) {
+void checkNamespaceIds(SDContext* context, ContextModel& model) {
     std::vector<std::unique_ptr<SDChar[]>> uris;
     for (const Module& m : modules)
-        for (const SDSchemaInfo& info : m.records) uris.push_back(fuzz::TerminatedCopy(info.uri, fuzz::TextLength(info.uri, 256)));
-    uris.push_back(fuzz::TerminatedCopy(fuzz::kXml.uri, 36));
-    uris.push_back(fuzz::TerminatedCopy(fuzz::kXsi.uri, 41));
-    uris.push_back(fuzz::TerminatedCopy(fuzz::kXml.uri, 35));
+        for (const SDSchemaInfo& info : m.records)
+            uris.push_back(fuzz::terminatedCopy(info.uri, fuzz::textLength(info.uri, 256)));
+    uris.push_back(fuzz::terminatedCopy(fuzz::kXml.uri, 36));
+    uris.push_back(fuzz::terminatedCopy(fuzz::kXsi.uri, 41));
+    uris.push_back(fuzz::terminatedCopy(fuzz::kXml.uri, 35));
     for (const auto& uri : uris) {
         uint16_t expectedIndex = 0;
         const SDResult expected = model.namespaceId(uri.get(), expectedIndex);
@@ -302,7 +306,7 @@ void CheckNamespaceIds(SDContext* context, ContextModel& model) {
     }
 }
 
-SDContext* NewContext() {
+SDContext* newContext() {
     SDContext* context = nullptr;
     FUZZ_CHECK(SDCreate(&context) == SD_OK && context != nullptr);
     return context;
@@ -329,7 +333,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t records = (m == 0 ? shape : shape >> 3) % 6;
         module.records.assign(records, SDSchemaInfo{});
         module.variants.assign(records, 0);
-        for (size_t i = 0; i < records; ++i) ReadRecord(in, module.records[i], module.variants[i]);
+        for (size_t i = 0; i < records; ++i) readRecord(in, module.records[i], module.variants[i]);
         module.reportedCount = static_cast<uint32_t>(records) + ((shape & 0x40) != 0 ? 1 : 0);
     }
 
@@ -344,34 +348,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         registry.registerModule(modules[m].records, modules[m].variants, m);
     }
 
-    SDContext* first = NewContext();
+    SDContext* first = newContext();
     ContextModel firstModel(registry);
-    CheckNamespaceIds(first, firstModel);
-    CheckContext(first, firstModel, in);
+    checkNamespaceIds(first, firstModel);
+    checkContext(first, firstModel, in);
 
     // The first module leaves with every record it supplied; the second
     // module's records stay, and the first context sees the withdrawn ones
     // as empty entries.
     FUZZ_CHECK(SDDeRegisterModule(kCount[0], kInfo[0]) == SD_OK);
     registry.deregister(0);
-    CheckContext(first, firstModel, in);
-    CheckNamespaceIds(first, firstModel);
+    checkContext(first, firstModel, in);
+    checkNamespaceIds(first, firstModel);
 
-    SDContext* second = NewContext();
+    SDContext* second = newContext();
     ContextModel secondModel(registry);
-    CheckNamespaceIds(second, secondModel);
-    CheckContext(second, secondModel, in);
+    checkNamespaceIds(second, secondModel);
+    checkContext(second, secondModel, in);
 
     FUZZ_CHECK(SDDeRegisterModule(kCount[0], kInfo[0]) == (registerFirstTwice ? SD_OK : SDERR_NOTFOUND));
     registry.deregister(0);
-    CheckContext(second, secondModel, in);
+    checkContext(second, secondModel, in);
 
     // After the last SDDeInit the contexts keep only the built-in entries
     // and stay safe to query and destroy.
     FUZZ_CHECK(SDDeInit() == SD_OK);
     registry.shutDown();
-    CheckContext(first, firstModel, in);
-    CheckNamespaceIds(first, firstModel);
+    checkContext(first, firstModel, in);
+    checkNamespaceIds(first, firstModel);
     FUZZ_CHECK(SDDestroy(first) == SD_OK);
     FUZZ_CHECK(SDDestroy(second) == SD_OK);
 

@@ -14,9 +14,9 @@ namespace fuzz {
 // Calls check(read, mayDecline) once per way; the cap is set around the
 // converter's calls only.
 template <typename Check>
-void ForEachReadingPath(tavsd::Family family, tavsd::Reading converter, Check check) {
+void forEachReadingPath(tavsd::internal::Family family, tavsd::internal::Reading converter, Check check) {
     const tavhost::ProcessorLevel detected = tavhost::detectedProcessorLevel();
-    for (const tavsd::ReadingRow& row : tavsd::kReadings) {
+    for (const tavsd::internal::ReadingRow& row : tavsd::internal::kReadings) {
         if (row.family == family && row.level != tavhost::ProcessorLevel::plain && row.level <= detected) {
             check(row.read, true);
         }

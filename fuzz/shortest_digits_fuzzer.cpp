@@ -18,17 +18,17 @@
 
 namespace {
 
-std::string Reference(double value) {
+std::string reference(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
     char text[64];
     return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general).ptr);
 }
 
-void CheckValue(double value) {
+void checkValue(double value) {
     const std::unique_ptr<char[]> room(new char[tavhost::kGeneralTextRoom]);
-    const size_t length = tavhost::WriteGeneralText(value, room.get());
-    const std::string expected = Reference(value);
+    const size_t length = tavhost::writeGeneralText(value, room.get());
+    const std::string expected = reference(value);
     FUZZ_CHECK(length == expected.size());
     FUZZ_CHECK(std::memcmp(room.get(), expected.data(), length) == 0);
 }
@@ -40,14 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(bytes, data, size < sizeof bytes ? size : sizeof bytes);
     double asDouble;
     std::memcpy(&asDouble, bytes, sizeof asDouble);
-    CheckValue(asDouble);
+    checkValue(asDouble);
     float asFloat;
     std::memcpy(&asFloat, bytes, sizeof asFloat);
-    CheckValue(static_cast<double>(asFloat));
+    checkValue(static_cast<double>(asFloat));
 
     const char* text = reinterpret_cast<const char*>(data);
     double read = 0;
     const std::from_chars_result parsed = std::from_chars(text, text + size, read);
-    if (parsed.ec == std::errc{}) CheckValue(read);
+    if (parsed.ec == std::errc{}) checkValue(read);
     return 0;
 }

@@ -12,93 +12,99 @@
 
 namespace fuzz {
 
-inline bool IsFlag(int32_t flag) { return flag == 0 || flag == 1; }
+inline bool isFlag(int32_t flag) { return flag == 0 || flag == 1; }
 
-inline bool Same(const SDTimeZone& a, const SDTimeZone& b) {
+inline bool same(const SDTimeZone& a, const SDTimeZone& b) {
     return a.present == b.present && a.utc == b.utc && a.negative == b.negative && a.hours == b.hours &&
            a.minutes == b.minutes;
 }
-inline bool Same(const SDCalendarDate& a, const SDCalendarDate& b) {
+inline bool same(const SDCalendarDate& a, const SDCalendarDate& b) {
     return a.year == b.year && a.month == b.month && a.day == b.day;
 }
-inline bool Same(const SDClockTime& a, const SDClockTime& b) {
-    return a.hours == b.hours && a.minutes == b.minutes && SameSeconds(a.seconds, b.seconds);
+inline bool same(const SDClockTime& a, const SDClockTime& b) {
+    return a.hours == b.hours && a.minutes == b.minutes && sameSeconds(a.seconds, b.seconds);
 }
-inline bool Same(const SDDate& a, const SDDate& b) {
-    return a.negative == b.negative && Same(a.date, b.date) && Same(a.timeZone, b.timeZone);
+inline bool same(const SDDate& a, const SDDate& b) {
+    return a.negative == b.negative && same(a.date, b.date) && same(a.timeZone, b.timeZone);
 }
-inline bool Same(const SDTime& a, const SDTime& b) { return Same(a.time, b.time) && Same(a.timeZone, b.timeZone); }
-inline bool Same(const SDDateTime& a, const SDDateTime& b) {
-    return a.negative == b.negative && Same(a.date, b.date) && Same(a.time, b.time) && Same(a.timeZone, b.timeZone);
+inline bool same(const SDTime& a, const SDTime& b) { return same(a.time, b.time) && same(a.timeZone, b.timeZone); }
+inline bool same(const SDDateTime& a, const SDDateTime& b) {
+    return a.negative == b.negative && same(a.date, b.date) && same(a.time, b.time) && same(a.timeZone, b.timeZone);
 }
-inline bool Same(const SDDuration& a, const SDDuration& b) {
+inline bool same(const SDDuration& a, const SDDuration& b) {
     return a.negative == b.negative && a.yearsPresent == b.yearsPresent && a.years == b.years &&
            a.monthsPresent == b.monthsPresent && a.months == b.months && a.daysPresent == b.daysPresent &&
            a.days == b.days && a.hoursPresent == b.hoursPresent && a.hours == b.hours &&
-           a.minutesPresent == b.minutesPresent && a.minutes == b.minutes &&
-           a.secondsPresent == b.secondsPresent && SameSeconds(a.seconds, b.seconds);
+           a.minutesPresent == b.minutesPresent && a.minutes == b.minutes && a.secondsPresent == b.secondsPresent &&
+           sameSeconds(a.seconds, b.seconds);
 }
 
-inline bool FlagsValid(const SDTimeZone& zone) {
-    return IsFlag(zone.present) && IsFlag(zone.utc) && IsFlag(zone.negative);
+inline bool flagsValid(const SDTimeZone& zone) {
+    return isFlag(zone.present) && isFlag(zone.utc) && isFlag(zone.negative);
 }
 
 // Seconds print with "%.2f": they come back only when that text reads back
 // as the same double (two decimals at most, or infinite, or NaN).
-inline bool SecondsSurvivePrinting(double seconds) {
+inline bool secondsSurvivePrinting(double seconds) {
     char text[400];
     std::snprintf(text, sizeof text, "%.2f", seconds);
-    return SameSeconds(std::strtod(text, nullptr), seconds);
+    return sameSeconds(std::strtod(text, nullptr), seconds);
 }
 
 // A field printed with its sign inside a date or a clock time would be read
 // as a separator or the start of a timezone: only values without a '-'
 // come back there. Offsets and duration fields carry their sign safely.
-inline bool DateSurvives(const SDCalendarDate& date) { return date.year >= 0 && date.month >= 0 && date.day >= 0; }
-inline bool ClockSurvives(const SDClockTime& time) {
-    return time.hours >= 0 && time.minutes >= 0 && !std::signbit(time.seconds) && SecondsSurvivePrinting(time.seconds);
+inline bool dateSurvives(const SDCalendarDate& date) { return date.year >= 0 && date.month >= 0 && date.day >= 0; }
+inline bool clockSurvives(const SDClockTime& time) {
+    return time.hours >= 0 && time.minutes >= 0 && !std::signbit(time.seconds) && secondsSurvivePrinting(time.seconds);
 }
 
 // Whether the text of each record reads back as the same record.
-inline bool RecordSurvives(const SDDate& v) { return DateSurvives(v.date); }
-inline bool RecordSurvives(const SDTime& v) { return ClockSurvives(v.time); }
-inline bool RecordSurvives(const SDDateTime& v) { return DateSurvives(v.date) && ClockSurvives(v.time); }
-inline bool RecordSurvives(const SDDuration& v) { return SecondsSurvivePrinting(v.seconds); }
+inline bool recordSurvives(const SDDate& v) { return dateSurvives(v.date); }
+inline bool recordSurvives(const SDTime& v) { return clockSurvives(v.time); }
+inline bool recordSurvives(const SDDateTime& v) { return dateSurvives(v.date) && clockSurvives(v.time); }
+inline bool recordSurvives(const SDDuration& v) { return secondsSurvivePrinting(v.seconds); }
 
 // The record a parser gives for the text of `v`: flags as 0 or 1, and the
 // fields that the text leaves out as zeros.
-inline SDTimeZone Normalized(const SDTimeZone& z) {
+inline SDTimeZone normalized(const SDTimeZone& z) {
     if (z.present == 0) return SDTimeZone{};
     if (z.utc != 0) return SDTimeZone{1, 1, 0, 0, 0};
     return SDTimeZone{1, 0, z.negative != 0, z.hours, z.minutes};
 }
-inline SDDate Normalized(const SDDate& v) { return SDDate{v.negative != 0, v.date, Normalized(v.timeZone)}; }
-inline SDTime Normalized(const SDTime& v) { return SDTime{v.time, Normalized(v.timeZone)}; }
-inline SDDateTime Normalized(const SDDateTime& v) {
-    return SDDateTime{v.negative != 0, v.date, v.time, Normalized(v.timeZone)};
+inline SDDate normalized(const SDDate& v) { return SDDate{v.negative != 0, v.date, normalized(v.timeZone)}; }
+inline SDTime normalized(const SDTime& v) { return SDTime{v.time, normalized(v.timeZone)}; }
+inline SDDateTime normalized(const SDDateTime& v) {
+    return SDDateTime{v.negative != 0, v.date, v.time, normalized(v.timeZone)};
 }
-inline SDDuration Normalized(const SDDuration& v) {
+inline SDDuration normalized(const SDDuration& v) {
     const auto keep = [](int32_t present, int32_t value) { return present != 0 ? value : 0; };
     return SDDuration{v.negative != 0,
-                      v.yearsPresent != 0,   keep(v.yearsPresent, v.years),
-                      v.monthsPresent != 0,  keep(v.monthsPresent, v.months),
-                      v.daysPresent != 0,    keep(v.daysPresent, v.days),
-                      v.hoursPresent != 0,   keep(v.hoursPresent, v.hours),
-                      v.minutesPresent != 0, keep(v.minutesPresent, v.minutes),
-                      v.secondsPresent != 0, v.secondsPresent != 0 ? v.seconds : 0.0};
+                      v.yearsPresent != 0,
+                      keep(v.yearsPresent, v.years),
+                      v.monthsPresent != 0,
+                      keep(v.monthsPresent, v.months),
+                      v.daysPresent != 0,
+                      keep(v.daysPresent, v.days),
+                      v.hoursPresent != 0,
+                      keep(v.hoursPresent, v.hours),
+                      v.minutesPresent != 0,
+                      keep(v.minutesPresent, v.minutes),
+                      v.secondsPresent != 0,
+                      v.secondsPresent != 0 ? v.seconds : 0.0};
 }
 
 // Parses the input; when that succeeds and the format can carry the record,
 // formats it and parses the text again, which must give the same record.
 template <class Record>
-void CheckRoundTrip(SDResult (*parse)(const SDChar*, Record*), SDResult (*format)(const Record*, SDStringRef*),
+void checkRoundTrip(SDResult (*parse)(const SDChar*, Record*), SDResult (*format)(const Record*, SDStringRef*),
                     bool (*flagsValid)(const Record&), const uint8_t* data, size_t size) {
     const Utf16Text input(data, size);
     std::unique_ptr<Record> first(new Record);
     const SDResult result = parse(input.text(), first.get());
     FUZZ_CHECK(result == SD_OK || result == SDERR_BADCHAR);
     FUZZ_CHECK(flagsValid(*first));
-    if (result != SD_OK || !RecordSurvives(*first)) return;
+    if (result != SD_OK || !recordSurvives(*first)) return;
 
     SDStringRef probe{0, nullptr};
     FUZZ_CHECK(format(first.get(), &probe) == SDERR_BUFFERTOOSMALL || probe.length == 0);
@@ -112,12 +118,12 @@ void CheckRoundTrip(SDResult (*parse)(const SDChar*, Record*), SDResult (*format
 
     std::unique_ptr<Record> second(new Record);
     FUZZ_CHECK(parse(text.get(), second.get()) == SD_OK);
-    if (!Same(*first, *second)) {
+    if (!same(*first, *second)) {
         std::fprintf(stderr, "formatted as: ");
         for (uint32_t i = 0; i < length; ++i) std::fputc(static_cast<char>(text[i]), stderr);
         std::fputc('\n', stderr);
     }
-    FUZZ_CHECK(Same(*first, *second));
+    FUZZ_CHECK(same(*first, *second));
 }
 
 }  // namespace fuzz

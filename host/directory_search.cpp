@@ -25,7 +25,7 @@ struct Search {
     size_t next = 0;
 };
 
-bool Deliver(Search& search, HostFindData* data) {
+bool deliver(Search& search, HostFindData* data) {
     while (search.next < search.names.size()) {
         const std::string& name = search.names[search.next++];
         if (HostUtf8ToUtf16(name.data(), name.size(), data->fileName, HOST_PATH_ROOM, nullptr) >= 0) return true;
@@ -34,7 +34,7 @@ bool Deliver(Search& search, HostFindData* data) {
 }
 
 // The matching names of `directory`, sorted; false when it cannot be read.
-bool MatchingNames(const std::string& directory, const std::string& glob, std::vector<std::string>& names) {
+bool matchingNames(const std::string& directory, const std::string& glob, std::vector<std::string>& names) {
     std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(directory.c_str()), closedir);
     if (stream == nullptr) return false;
     while (const dirent* entry = readdir(stream.get())) {
@@ -44,11 +44,11 @@ bool MatchingNames(const std::string& directory, const std::string& glob, std::v
         bool valid = true;
         size_t length = strlen(name);
         for (size_t i = 0; i < length && valid;) {
-            size_t taken = tavhost::DecodeUtf8(reinterpret_cast<const unsigned char*>(name) + i, length - i, point);
+            size_t taken = tavhost::decodeUtf8(reinterpret_cast<const unsigned char*>(name) + i, length - i, point);
             valid = taken != 0;
             i += taken;
         }
-        if (valid && tavhost::GlobMatches(glob, std::string_view(name, length))) names.emplace_back(name, length);
+        if (valid && tavhost::globMatches(glob, std::string_view(name, length))) names.emplace_back(name, length);
     }
     std::sort(names.begin(), names.end());
     return true;
@@ -61,13 +61,14 @@ extern "C" {
 HOSTAPI void* HostFindFirstFile(const SDChar* pattern, HostFindData* data) {
     try {
         std::string text;
-        if (!tavhost::Utf16ToUtf8(pattern, text)) return HOST_INVALID_SEARCH;
+        if (!tavhost::utf16ToUtf8(pattern, text)) return HOST_INVALID_SEARCH;
         size_t slash = text.rfind('/');
         // Only a directory that is named is searched, never the current one.
         if (slash == std::string::npos) return HOST_INVALID_SEARCH;
         auto search = std::make_unique<Search>();
-        if (!MatchingNames(text.substr(0, slash + 1), text.substr(slash + 1), search->names)) return HOST_INVALID_SEARCH;
-        if (!Deliver(*search, data)) return HOST_INVALID_SEARCH;
+        if (!matchingNames(text.substr(0, slash + 1), text.substr(slash + 1), search->names))
+            return HOST_INVALID_SEARCH;
+        if (!deliver(*search, data)) return HOST_INVALID_SEARCH;
         return search.release();
     } catch (const std::bad_alloc&) {
         return HOST_INVALID_SEARCH;
@@ -76,7 +77,7 @@ HOSTAPI void* HostFindFirstFile(const SDChar* pattern, HostFindData* data) {
 
 HOSTAPI int32_t HostFindNextFile(void* search, HostFindData* data) {
     if (search == HOST_INVALID_SEARCH) return 0;
-    return Deliver(*static_cast<Search*>(search), data) ? 1 : 0;
+    return deliver(*static_cast<Search*>(search), data) ? 1 : 0;
 }
 
 HOSTAPI int32_t HostFindClose(void* search) {

@@ -25,7 +25,7 @@ HOSTAPI uint32_t HostGetCurrentDirectory(uint32_t size, SDChar* buffer) {
 
 HOSTAPI int32_t HostSetCurrentDirectory(const SDChar* directory) {
     std::string path;
-    if (!tavhost::Utf16ToUtf8(directory, path) || path.empty()) return 0;
+    if (!tavhost::utf16ToUtf8(directory, path) || path.empty()) return 0;
     return chdir(path.c_str()) == 0 ? 1 : 0;
 }
 
@@ -34,7 +34,7 @@ HOSTAPI int32_t HostSetCurrentDirectory(const SDChar* directory) {
 // or a FIFO is never a library to load.
 HOSTAPI int32_t HostFileOpenTest(const SDChar* path) {
     std::string name;
-    if (!tavhost::Utf16ToUtf8(path, name) || name.empty()) return 0;
+    if (!tavhost::utf16ToUtf8(path, name) || name.empty()) return 0;
     int descriptor = open(name.c_str(), O_PATH | O_CLOEXEC);
     if (descriptor < 0) return 0;
     struct stat status {};

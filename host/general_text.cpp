@@ -76,7 +76,7 @@ size_t writeSpecial(const char* spelling, size_t length, char* text) {
 
 }  // namespace
 
-size_t WriteGeneralText(double value, char* text) {
+size_t writeGeneralText(double value, char* text) {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     const bool negative = (bits >> 63) != 0;
@@ -92,7 +92,7 @@ size_t WriteGeneralText(double value, char* text) {
         return static_cast<size_t>(at + 1 - text);
     }
 
-    const ShortestDecimal decimal = ShortestDecimalOf(bits);
+    const ShortestDecimal decimal = shortestDecimalOf(bits);
     const uint64_t significand = decimal.significand;
     const int count = digitCount(significand);
     // The decimal exponent of the first digit, as in d.ddd x 10^exponent.

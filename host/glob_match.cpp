@@ -17,10 +17,10 @@ struct Character {
 // Whether characters are read as UTF-8 or as single bytes.
 enum class Reading { Utf8, Bytes };
 
-Character CharacterAt(std::string_view text, size_t at, Reading reading) {
+Character characterAt(std::string_view text, size_t at, Reading reading) {
     if (reading == Reading::Bytes) return {static_cast<unsigned char>(text[at]), 1};
     uint32_t point = 0;
-    const size_t taken = DecodeUtf8(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at, point);
+    const size_t taken = decodeUtf8(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at, point);
     if (taken == 0) return {static_cast<unsigned char>(text[at]), 1};
     return {point, taken};
 }
@@ -30,27 +30,27 @@ struct CharacterClass {
     bool (*holds)(uint32_t point);
 };
 
-bool InRange(uint32_t point, uint32_t low, uint32_t high) { return point >= low && point <= high; }
-bool IsUpper(uint32_t c) { return InRange(c, 'A', 'Z'); }
-bool IsLower(uint32_t c) { return InRange(c, 'a', 'z'); }
-bool IsDigit(uint32_t c) { return InRange(c, '0', '9'); }
-bool IsAlpha(uint32_t c) { return IsUpper(c) || IsLower(c); }
-bool IsPrint(uint32_t c) { return InRange(c, 0x20, 0x7E); }
-bool IsGraph(uint32_t c) { return InRange(c, 0x21, 0x7E); }
+bool inRange(uint32_t point, uint32_t low, uint32_t high) { return point >= low && point <= high; }
+bool isUpper(uint32_t c) { return inRange(c, 'A', 'Z'); }
+bool isLower(uint32_t c) { return inRange(c, 'a', 'z'); }
+bool isDigit(uint32_t c) { return inRange(c, '0', '9'); }
+bool isAlpha(uint32_t c) { return isUpper(c) || isLower(c); }
+bool isPrint(uint32_t c) { return inRange(c, 0x20, 0x7E); }
+bool isGraph(uint32_t c) { return inRange(c, 0x21, 0x7E); }
 
 constexpr CharacterClass CharacterClasses[] = {
-    {"alnum", [](uint32_t c) { return IsAlpha(c) || IsDigit(c); }},
-    {"alpha", IsAlpha},
+    {"alnum", [](uint32_t c) { return isAlpha(c) || isDigit(c); }},
+    {"alpha", isAlpha},
     {"blank", [](uint32_t c) { return c == ' ' || c == '\t'; }},
     {"cntrl", [](uint32_t c) { return c < 0x20 || c == 0x7F; }},
-    {"digit", IsDigit},
-    {"graph", IsGraph},
-    {"lower", IsLower},
-    {"print", IsPrint},
-    {"punct", [](uint32_t c) { return IsGraph(c) && !IsAlpha(c) && !IsDigit(c); }},
-    {"space", [](uint32_t c) { return c == ' ' || InRange(c, '\t', '\r'); }},
-    {"upper", IsUpper},
-    {"xdigit", [](uint32_t c) { return IsDigit(c) || InRange(c, 'a', 'f') || InRange(c, 'A', 'F'); }},
+    {"digit", isDigit},
+    {"graph", isGraph},
+    {"lower", isLower},
+    {"print", isPrint},
+    {"punct", [](uint32_t c) { return isGraph(c) && !isAlpha(c) && !isDigit(c); }},
+    {"space", [](uint32_t c) { return c == ' ' || inRange(c, '\t', '\r'); }},
+    {"upper", isUpper},
+    {"xdigit", [](uint32_t c) { return isDigit(c) || inRange(c, 'a', 'f') || inRange(c, 'A', 'F'); }},
 };
 
 enum class SetResult { Matched, Unmatched, NotASet, Invalid };
@@ -65,7 +65,7 @@ struct SetElement {
 // Reads "[:name:]", "[=c=]" or "[.c.]" at `at` (which is on the '['), or one
 // plain (possibly escaped) character. Returns false when a bracketed form is
 // malformed and the whole pattern can match nothing.
-bool ReadSetElement(std::string_view pattern, size_t& at, SetElement& element, Reading reading) {
+bool readSetElement(std::string_view pattern, size_t& at, SetElement& element, Reading reading) {
     if (pattern[at] == '[' && at + 1 < pattern.size()) {
         const char kind = pattern[at + 1];
         if (kind == ':' || kind == '=' || kind == '.') {
@@ -90,14 +90,14 @@ bool ReadSetElement(std::string_view pattern, size_t& at, SetElement& element, R
                 return false;
             }
             if (inner.empty()) return false;
-            const Character single = CharacterAt(inner, 0, reading);
+            const Character single = characterAt(inner, 0, reading);
             if (single.size != inner.size()) return false;
             element.point = single.point;
             return true;
         }
     }
     if (pattern[at] == '\\' && at + 1 < pattern.size()) ++at;
-    const Character plain = CharacterAt(pattern, at, reading);
+    const Character plain = characterAt(pattern, at, reading);
     element.point = plain.point;
     at += plain.size;
     return true;
@@ -105,7 +105,7 @@ bool ReadSetElement(std::string_view pattern, size_t& at, SetElement& element, R
 
 // Matches the set that opens at pattern[at] == '[' against `point`; on a
 // match or a miss `at` moves past the closing ']'.
-SetResult MatchSet(std::string_view pattern, size_t& at, uint32_t point, Reading reading) {
+SetResult matchSet(std::string_view pattern, size_t& at, uint32_t point, Reading reading) {
     size_t cursor = at + 1;
     bool negated = false;
     if (cursor < pattern.size() && (pattern[cursor] == '!' || pattern[cursor] == '^')) {
@@ -119,7 +119,7 @@ SetResult MatchSet(std::string_view pattern, size_t& at, uint32_t point, Reading
         if (pattern[cursor] == ']' && !first) break;
         first = false;
         SetElement low;
-        if (!ReadSetElement(pattern, cursor, low, reading)) return SetResult::Invalid;
+        if (!readSetElement(pattern, cursor, low, reading)) return SetResult::Invalid;
         if (low.isClass) {
             matched = matched || low.characterClass->holds(point);
             continue;
@@ -128,7 +128,7 @@ SetResult MatchSet(std::string_view pattern, size_t& at, uint32_t point, Reading
         if (cursor + 1 < pattern.size() && pattern[cursor] == '-' && pattern[cursor + 1] != ']') {
             size_t afterDash = cursor + 1;
             SetElement high;
-            if (!ReadSetElement(pattern, afterDash, high, reading)) return SetResult::Invalid;
+            if (!readSetElement(pattern, afterDash, high, reading)) return SetResult::Invalid;
             if (high.isClass) return SetResult::Invalid;
             cursor = afterDash;
             matched = matched || (point >= low.point && point <= high.point);
@@ -142,12 +142,12 @@ SetResult MatchSet(std::string_view pattern, size_t& at, uint32_t point, Reading
 
 // A later '*' makes the choices of earlier ones irrelevant, so only the
 // latest '*' is gone back to: at most pattern length times name length steps.
-bool Match(std::string_view pattern, std::string_view name, Reading reading) {
+bool match(std::string_view pattern, std::string_view name, Reading reading) {
     size_t p = 0, n = 0;
     size_t starPattern = std::string_view::npos, starName = 0;
     auto retry = [&] {
         if (starPattern == std::string_view::npos || starName >= name.size()) return false;
-        starName += CharacterAt(name, starName, reading).size;
+        starName += characterAt(name, starName, reading).size;
         p = starPattern;
         n = starName;
         return true;
@@ -164,7 +164,7 @@ bool Match(std::string_view pattern, std::string_view name, Reading reading) {
                 continue;
             }
             if (n < name.size()) {
-                const Character here = CharacterAt(name, n, reading);
+                const Character here = characterAt(name, n, reading);
                 if (token == '?') {
                     if (!leadingPeriod) {
                         ++p;
@@ -174,7 +174,7 @@ bool Match(std::string_view pattern, std::string_view name, Reading reading) {
                 } else if (token == '[') {
                     size_t after = p;
                     const SetResult set =
-                        leadingPeriod ? SetResult::Unmatched : MatchSet(pattern, after, here.point, reading);
+                        leadingPeriod ? SetResult::Unmatched : matchSet(pattern, after, here.point, reading);
                     if (set == SetResult::Invalid) return false;
                     if (set == SetResult::Matched) {
                         p = after;
@@ -191,7 +191,7 @@ bool Match(std::string_view pattern, std::string_view name, Reading reading) {
                     if (token == '\\') {
                         if (++literal >= pattern.size()) return false;  // a trailing backslash matches nothing
                     }
-                    const Character wanted = CharacterAt(pattern, literal, reading);
+                    const Character wanted = characterAt(pattern, literal, reading);
                     if (wanted.point == here.point) {
                         p = literal + wanted.size;
                         n += here.size;
@@ -211,8 +211,8 @@ bool Match(std::string_view pattern, std::string_view name, Reading reading) {
 
 // As the C library's fnmatch in a UTF-8 locale: a name matches by characters
 // or, failing that, by bytes.
-bool GlobMatches(std::string_view pattern, std::string_view name) {
-    return Match(pattern, name, Reading::Utf8) || Match(pattern, name, Reading::Bytes);
+bool globMatches(std::string_view pattern, std::string_view name) {
+    return match(pattern, name, Reading::Utf8) || match(pattern, name, Reading::Bytes);
 }
 
 }  // namespace tavhost

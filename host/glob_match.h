@@ -14,6 +14,6 @@
 
 namespace tavhost {
 
-bool GlobMatches(std::string_view pattern, std::string_view name);
+bool globMatches(std::string_view pattern, std::string_view name);
 
 }  // namespace tavhost

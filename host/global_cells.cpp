@@ -1,7 +1,7 @@
 // Process-wide global data cells. They live here, in libtavhost.so, so that
 // every module of the process that asks for a cell gets the same one.
-#include "tavsd/tavhost.h"
 #include "named_locks.h"
+#include "tavsd/tavhost.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ constexpr uint32_t CellCount = 64;
 void* utilityCells[CellCount];
 void* coreCells[CellCount];
 
-int32_t CellAddress(void** cells, uint32_t cell, void** address) {
+int32_t cellAddress(void** cells, uint32_t cell, void** address) {
     if (cell >= CellCount) {
         *address = nullptr;
         return -1;
@@ -23,16 +23,14 @@ int32_t CellAddress(void** cells, uint32_t cell, void** address) {
 
 extern "C" {
 
-HOSTAPI int32_t UTGetGlobalData(uint32_t cell, void** address) {
-    return CellAddress(utilityCells, cell, address);
-}
+HOSTAPI int32_t UTGetGlobalData(uint32_t cell, void** address) { return cellAddress(utilityCells, cell, address); }
 
 HOSTAPI int32_t SYSGetGlobalData(uint32_t cell, void** address) {
     if (cell == HOST_CELL_LOCK_TABLE) {
-        *address = tavhost::ProcessLockTable();
+        *address = tavhost::processLockTable();
         return 0;
     }
-    return CellAddress(coreCells, cell, address);
+    return cellAddress(coreCells, cell, address);
 }
 
 }  // extern "C"

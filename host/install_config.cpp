@@ -19,7 +19,7 @@ constexpr const char* DefaultPattern = "libsd*.so";
 // Beside libtavhost.so, in the folder that holds it.
 constexpr const char* DefaultProviderFolder = "tavsd/providers/";
 
-const char* NonEmptyVariable(const char* name) {
+const char* nonEmptyVariable(const char* name) {
     const char* value = secure_getenv(name);
     return value != nullptr && value[0] != 0 ? value : nullptr;
 }
@@ -37,7 +37,7 @@ bool HostLibraryFolder(std::string& folder) {
 
 // A relative setting is taken from the current directory of the moment, so
 // that every name built from the directory reported is absolute.
-bool Absolute(std::string& path) {
+bool absolute(std::string& path) {
     if (path.front() == '/') return true;
     char* current = getcwd(nullptr, 0);
     if (current == nullptr) return false;
@@ -48,15 +48,15 @@ bool Absolute(std::string& path) {
     return true;
 }
 
-bool InstallDirectory(std::string& directory) {
+bool installDirectory(std::string& directory) {
     try {
-        if (const char* configured = NonEmptyVariable(InstallDirVariable)) {
+        if (const char* configured = nonEmptyVariable(InstallDirVariable)) {
             directory = configured;
         } else {
             if (!HostLibraryFolder(directory)) return false;
             directory += DefaultProviderFolder;
         }
-        if (!Absolute(directory)) return false;
+        if (!absolute(directory)) return false;
         if (directory.back() != '/') directory.push_back('/');
         return true;
     } catch (const std::exception&) {
@@ -72,7 +72,7 @@ extern "C" {
 // nonzero result: a shortened path would name another directory.
 HOSTAPI int32_t SNGetTechDir(SDChar* buffer, uint32_t size) {
     std::string directory;
-    if (!InstallDirectory(directory)) {
+    if (!installDirectory(directory)) {
         if (size > 0) buffer[0] = 0;
         return -1;
     }
@@ -85,7 +85,7 @@ HOSTAPI int32_t UTGetString(uint32_t id, char* buffer, uint32_t size, uint32_t /
     if (size == 0) return -1;
     buffer[0] = 0;
     if (id != HOST_STRING_PROVIDER_PATTERN) return -1;
-    const char* pattern = NonEmptyVariable(PatternVariable);
+    const char* pattern = nonEmptyVariable(PatternVariable);
     if (pattern == nullptr) pattern = DefaultPattern;
     size_t length = strlen(pattern);
     if (length + 1 > size) return -1;

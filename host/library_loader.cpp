@@ -18,7 +18,7 @@ namespace {
 // success.
 thread_local char lastLoadError[1024];
 
-void RememberLoadError(const char* message) {
+void rememberLoadError(const char* message) {
     snprintf(lastLoadError, sizeof lastLoadError, "%s", message != nullptr ? message : "unknown loader error");
 }
 
@@ -28,19 +28,19 @@ extern "C" {
 
 HOSTAPI void* UTLoadLibraryNP(const SDChar* path, uint32_t /*flags*/) {
     std::string name;
-    if (!tavhost::Utf16ToUtf8(path, name)) {
-        RememberLoadError("the library path is not valid UTF-16");
+    if (!tavhost::utf16ToUtf8(path, name)) {
+        rememberLoadError("the library path is not valid UTF-16");
         return nullptr;
     }
     if (name.empty()) {
         // dlopen would hand back the main program for an empty name.
-        RememberLoadError("the library path is empty");
+        rememberLoadError("the library path is empty");
         return nullptr;
     }
     dlerror();
     void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
-        RememberLoadError(dlerror());
+        rememberLoadError(dlerror());
     } else {
         lastLoadError[0] = 0;
     }

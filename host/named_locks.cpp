@@ -8,9 +8,12 @@
 // does not check on unlock: the forking thread, the only thread of a child,
 // can then give back in the child what it took before the fork.
 //
-// fork: every lock is taken before the fork and given back after it in both
-// processes, as the C library does for its heap, so that a child never
-// starts with a lock held by a thread it does not have.
+// fork: no named lock is taken around it, since that would nest them in an
+// order of the table's own against the order the host nests them in. The
+// child's one thread is the forking thread: the locks it held stay held, at
+// their depth, and every other lock starts free in the child, as the C
+// library does for its own locks. Only the directory is held across the
+// fork, so that the child's copy is whole.
 #include <pthread.h>
 
 #include <atomic>
@@ -27,7 +30,7 @@
 namespace {
 
 struct NamedLock {
-    std::mutex mutex;
+    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
     uint32_t handles = 0;
     // Who holds the mutex and how often: owner and depth change only while it
     // is held, so the holder reads them exactly and any other thread sees
@@ -44,16 +47,16 @@ std::atomic<NamedLock*> createdLocks{nullptr};
 
 // Reached through a pointer that is never freed, so that the locks outlive
 // static destruction and stay reachable for leak checkers.
-std::map<std::string, NamedLock*, std::less<>>& Directory() {
+std::map<std::string, NamedLock*, std::less<>>& lockDirectory() {
     static auto* directory = new std::map<std::string, NamedLock*, std::less<>>;
     return *directory;
 }
 
-void* CreateLock(const char* name) {
+void* createLock(const char* name) {
     if (name == nullptr) return nullptr;
     try {
         std::lock_guard guard(directoryMutex);
-        auto& directory = Directory();
+        auto& directory = lockDirectory();
         auto found = directory.find(std::string_view(name));
         if (found == directory.end()) {
             auto* lock = new NamedLock;
@@ -68,79 +71,81 @@ void* CreateLock(const char* name) {
     }
 }
 
-void DestroyLock(void* handle) {
+void destroyLock(void* handle) {
     if (handle == nullptr) return;
     std::lock_guard guard(directoryMutex);
     auto* lock = static_cast<NamedLock*>(handle);
     if (lock->handles > 0) --lock->handles;
 }
 
-bool HeldByThisThread(const NamedLock* lock) {
+bool heldByThisThread(const NamedLock* lock) {
     return lock->owned.load(std::memory_order_relaxed) &&
            pthread_equal(lock->owner.load(std::memory_order_relaxed), pthread_self());
 }
 
-void Acquire(NamedLock* lock) {
-    if (HeldByThisThread(lock)) {
+void acquire(NamedLock* lock) {
+    if (heldByThisThread(lock)) {
         ++lock->depth;
         return;
     }
-    lock->mutex.lock();
+    pthread_mutex_lock(&lock->mutex);
     lock->depth = 1;
     lock->owner.store(pthread_self(), std::memory_order_relaxed);
     lock->owned.store(true, std::memory_order_relaxed);
 }
 
 // An unlock by a thread that does not hold the lock changes nothing.
-void Release(NamedLock* lock) {
-    if (!HeldByThisThread(lock)) return;
+void release(NamedLock* lock) {
+    if (!heldByThisThread(lock)) return;
     if (--lock->depth > 0) return;
     lock->owned.store(false, std::memory_order_relaxed);
-    lock->mutex.unlock();
+    pthread_mutex_unlock(&lock->mutex);
 }
 
-void Lock(void* handle) {
-    if (handle != nullptr) Acquire(static_cast<NamedLock*>(handle));
+void lock(void* handle) {
+    if (handle != nullptr) acquire(static_cast<NamedLock*>(handle));
 }
 
-void Unlock(void* handle) {
-    if (handle != nullptr) Release(static_cast<NamedLock*>(handle));
+void unlock(void* handle) {
+    if (handle != nullptr) release(static_cast<NamedLock*>(handle));
 }
 
-// The named locks first, then the directory's mutex: a thread that holds a
-// named lock may be about to create one.
-void BeforeFork() {
-    for (NamedLock* lock = createdLocks.load(std::memory_order_acquire); lock != nullptr; lock = lock->nextCreated)
-        Acquire(lock);
-    directoryMutex.lock();
-}
+// A thread that holds the directory's mutex waits for nothing else.
+void beforeFork() { directoryMutex.lock(); }
 
-// In the parent, and in the child, whose one thread is the forking thread.
-void AfterFork() {
+void afterForkInParent() { directoryMutex.unlock(); }
+
+// The child's only thread is the one that forked; a lock another thread held
+// (or was taking or giving back) starts afresh.
+void afterForkInChild() {
+    for (NamedLock* lock = createdLocks.load(std::memory_order_acquire); lock != nullptr; lock = lock->nextCreated) {
+        if (heldByThisThread(lock)) continue;
+        lock->mutex = PTHREAD_MUTEX_INITIALIZER;
+        lock->depth = 0;
+        lock->owned.store(false, std::memory_order_relaxed);
+    }
     directoryMutex.unlock();
-    for (NamedLock* lock = createdLocks.load(std::memory_order_acquire); lock != nullptr; lock = lock->nextCreated)
-        Release(lock);
 }
 
-[[maybe_unused]] const int forkHandlers = pthread_atfork(BeforeFork, AfterFork, AfterFork);
+[[maybe_unused]] const int forkHandlers = pthread_atfork(beforeFork, afterForkInParent, afterForkInChild);
 
-SYSLockTable lockTable = {CreateLock, DestroyLock, Lock, Unlock};
+SYSLockTable lockTable = {createLock, destroyLock, lock, unlock};
 
 }  // namespace
 
 namespace tavhost {
 
-SYSLockTable* ProcessLockTable() { return &lockTable; }
+SYSLockTable* processLockTable() { return &lockTable; }
 
 }  // namespace tavhost
 
 extern "C" {
 
-HOSTAPI void HostDefaultLockTable(SYSLockTable* table) { *table = {CreateLock, DestroyLock, Lock, Unlock}; }
+HOSTAPI void HostDefaultLockTable(SYSLockTable* table) { *table = {createLock, destroyLock, lock, unlock}; }
 
 HOSTAPI uint32_t HostLockHandles(const char* name) {
     std::lock_guard guard(directoryMutex);
-    auto& directory = Directory();
+    auto& directory = lockDirectory();
     auto found = directory.find(std::string_view(name));
     return found == directory.end() ? 0 : found->second->handles;
 }

@@ -7,6 +7,6 @@ namespace tavhost {
 
 // The one lock table of the process, holding the default entries until a
 // caller overwrites them.
-SYSLockTable* ProcessLockTable();
+SYSLockTable* processLockTable();
 
 }  // namespace tavhost

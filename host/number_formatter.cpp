@@ -51,8 +51,8 @@ void leaveRequestedPartial(HostString* string) {
 
 extern "C" {
 
-HOSTAPI int32_t HostFormatNumber(HostNumberFormatter* formatter, double value, const SDChar* format,
-                                 int32_t replace, HostString* string) {
+HOSTAPI int32_t HostFormatNumber(HostNumberFormatter* formatter, double value, const SDChar* format, int32_t replace,
+                                 HostString* string) {
     if (failuresLeft.load(std::memory_order_relaxed) != 0 && takeRequestedFailure()) {
         leaveRequestedPartial(string);
         return 0;
@@ -62,11 +62,11 @@ HOSTAPI int32_t HostFormatNumber(HostNumberFormatter* formatter, double value, c
     static_assert(tavhost::kGeneralTextRoom >= tavhost::kWidenedSourceRoom, "the widening reads a whole room");
     // Zeroed: the widening reads the whole room, past the text's end.
     char digits[tavhost::kGeneralTextRoom] = {};
-    const size_t count = tavhost::WriteGeneralText(value, digits);
+    const size_t count = tavhost::writeGeneralText(value, digits);
     const uint32_t start = replace ? 0 : string->length;
     if (count >= string->room - start) return 0;
 
-    tavhost::WidenWithTerminator(digits, count, string->text + start);
+    tavhost::widenWithTerminator(digits, count, string->text + start);
     string->length = start + static_cast<uint32_t>(count);
     return 1;
 }

@@ -14,7 +14,7 @@ std::atomic<uint64_t> requestCount{0};
 std::atomic<int64_t> blocksInUse{0};
 
 // Counts the request; true when the hook says it must fail.
-bool RequestFails() {
+bool requestFails() {
     requestCount.fetch_add(1, std::memory_order_relaxed);
     uint64_t remaining = failCountdown.load(std::memory_order_relaxed);
     while (remaining != 0) {
@@ -25,23 +25,23 @@ bool RequestFails() {
 }
 
 // A zero size still gets a block of its own: realloc(block, 0) would free it.
-size_t AtLeastOne(size_t size) { return size == 0 ? 1 : size; }
+size_t atLeastOne(size_t size) { return size == 0 ? 1 : size; }
 
 }  // namespace
 
 extern "C" {
 
 HOSTAPI void* HostHeapAlloc(size_t size) {
-    if (RequestFails()) return nullptr;
-    void* block = malloc(AtLeastOne(size));
+    if (requestFails()) return nullptr;
+    void* block = malloc(atLeastOne(size));
     if (block != nullptr) blocksInUse.fetch_add(1, std::memory_order_relaxed);
     return block;
 }
 
 HOSTAPI void* HostHeapReAlloc(void* block, size_t size) {
     if (block == nullptr) return HostHeapAlloc(size);
-    if (RequestFails()) return nullptr;
-    return realloc(block, AtLeastOne(size));
+    if (requestFails()) return nullptr;
+    return realloc(block, atLeastOne(size));
 }
 
 HOSTAPI void HostHeapFree(void* block) {

@@ -89,7 +89,7 @@ ShortestDecimal shortestOf(uint64_t c, int q) {
 
 }  // namespace
 
-ShortestDecimal ShortestDecimalOf(uint64_t bits) {
+ShortestDecimal shortestDecimalOf(uint64_t bits) {
     const uint64_t fraction = bits & kFractionMask;
     const int biased = static_cast<int>(bits >> kFractionBits);
     if (biased == 0) return shortestOf(fraction, kSubnormalQ);

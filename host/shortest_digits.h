@@ -20,9 +20,9 @@ struct ShortestDecimal {
 // to the double, an exact tie going to the even significand. The interval's
 // ends belong to it when the double's binary significand is even, as
 // round-to-nearest-even reads them back.
-ShortestDecimal ShortestDecimalOf(uint64_t bits);
+ShortestDecimal shortestDecimalOf(uint64_t bits);
 
-// Room that WriteGeneralText needs: the longest text (24 characters,
+// Room that writeGeneralText needs: the longest text (24 characters,
 // -2.2250738585072014e-308), and the scratch that its fixed-size copies
 // write past a shorter text's end.
 constexpr size_t kGeneralTextRoom = 32;
@@ -34,6 +34,6 @@ constexpr size_t kGeneralTextRoom = 32;
 // ("0.0001", "123456", "100"), scientific otherwise, with a sign and at
 // least two exponent digits ("1e-05", "1.234567e+06", "5e-324"). "-0" for
 // negative zero, "INF", "-INF" and "NaN" for the values that are not finite.
-size_t WriteGeneralText(double value, char* text);
+size_t writeGeneralText(double value, char* text);
 
 }  // namespace tavhost

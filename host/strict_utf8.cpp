@@ -30,10 +30,10 @@ HOSTAPI long HostUtf8ToUtf16(const char* text, size_t length, SDChar* buffer, si
         }
         if (i >= length) break;
         uint32_t point = 0;
-        size_t taken = tavhost::DecodeUtf8(bytes + i, length - i, point);
+        size_t taken = tavhost::decodeUtf8(bytes + i, length - i, point);
         if (taken == 0) return refuse(i);
         if (written + (point >= 0x10000 ? 2 : 1) >= room) return refuse(length);
-        written += tavhost::EncodeUtf16(point, buffer + written);
+        written += tavhost::encodeUtf16(point, buffer + written);
         i += taken;
     }
     if (written >= room) return refuse(length);

@@ -5,7 +5,7 @@
 
 namespace tavhost {
 
-bool Utf16ToUtf8(const SDChar* text, std::string& out) {
+bool utf16ToUtf8(const SDChar* text, std::string& out) {
     try {
         out.clear();
         for (size_t i = 0; text[i] != 0; ++i) {
@@ -41,7 +41,7 @@ bool Utf16ToUtf8(const SDChar* text, std::string& out) {
     }
 }
 
-size_t DecodeUtf8(const unsigned char* bytes, size_t length, uint32_t& point) {
+size_t decodeUtf8(const unsigned char* bytes, size_t length, uint32_t& point) {
     unsigned char lead = bytes[0];
     size_t size;
     uint32_t minimum;

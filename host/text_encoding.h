@@ -15,16 +15,16 @@ namespace tavhost {
 // One code point of well-formed UTF-8 (no overlong form, no surrogate,
 // nothing above U+10FFFF) from at most `length` bytes: the bytes taken, or 0
 // when the bytes there are ill-formed.
-size_t DecodeUtf8(const unsigned char* bytes, size_t length, uint32_t& point);
+size_t decodeUtf8(const unsigned char* bytes, size_t length, uint32_t& point);
 
 // UTF-16 text (zero-terminated) to UTF-8; false on a lone surrogate or when
 // memory runs out.
-bool Utf16ToUtf8(const SDChar* text, std::string& out);
+bool utf16ToUtf8(const SDChar* text, std::string& out);
 
 // One code point (at most U+10FFFF, no surrogate) as UTF-16 at `out`: the
 // units written, 1 or 2. UTF-8 to UTF-16 in full is the exported
 // HostUtf8ToUtf16.
-inline size_t EncodeUtf16(uint32_t point, SDChar* out) {
+inline size_t encodeUtf16(uint32_t point, SDChar* out) {
     if (point < 0x10000) {
         out[0] = static_cast<SDChar>(point);
         return 1;

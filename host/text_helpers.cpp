@@ -17,12 +17,12 @@ HOSTAPI int32_t SPBytesToString(SDChar* destination, const char* source) {
     size_t out = 0;
     for (size_t i = 0; i < length;) {
         uint32_t point = 0;
-        size_t taken = tavhost::DecodeUtf8(bytes + i, length - i, point);
+        size_t taken = tavhost::decodeUtf8(bytes + i, length - i, point);
         if (taken == 0) {
             destination[out++] = 0xFFFD;
             i += 1;
         } else {
-            out += tavhost::EncodeUtf16(point, destination + out);
+            out += tavhost::encodeUtf16(point, destination + out);
             i += taken;
         }
     }

@@ -1,7 +1,7 @@
 // Widening of short ASCII texts to UTF-16, exact to the unit. A number's
 // text is 1 to 24 characters, and real data mixes the lengths, so the
 // readings below avoid loops whose exit a branch predictor would miss. The
-// choice between them is WidenWithTerminator's alone, by the processor
+// choice between them is widenWithTerminator's alone, by the processor
 // level (processor_level.h).
 
 #include "text_widening.h"
@@ -34,7 +34,7 @@ void widenBlock(const char* from, SDChar* to) {
 // and writes exactly count + 1 units. Two overlapping blocks of the largest
 // size that fits, so that each length class is one branch: "123456789"
 // (count 9) is widened as two 8-unit blocks, units 0-7 and 2-9.
-void WidenWithTerminator_plain(const char* text, size_t count, SDChar* to) {
+void widenWithTerminator_plain(const char* text, size_t count, SDChar* to) {
     const size_t units = count + 1;
     if (units >= 16) {
         widenBlock<16>(text, to);
@@ -56,36 +56,39 @@ void WidenWithTerminator_plain(const char* text, size_t count, SDChar* to) {
 
 // Accepts every count up to kWidenedTextLimit; declines nothing. Reads
 // kWidenedSourceRoom bytes from text whatever the count, writes exactly
-// count + 1 units, the same as WidenWithTerminator_plain. The length picks
+// count + 1 units, the same as widenWithTerminator_plain. The length picks
 // the units that the two masked stores write; masked-off units are neither
 // written nor able to fault: "12" (count 2) stores three units, "1", "2", 0.
-TAVSD_LEVEL_AVX512_TARGET void WidenWithTerminator_avx512(const char* text, size_t count, SDChar* to) {
+TAVSD_LEVEL_AVX512_TARGET void widenWithTerminator_avx512(const char* text, size_t count, SDChar* to) {
     static_assert(kWidenedSourceRoom == 32 && kWidenedTextLimit < 32, "one 32-byte load, two 16-unit stores");
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
     const __m256i zero = _mm256_setzero_si256();
     const uint32_t units = _bzhi_u32(~0u, static_cast<uint32_t>(count + 1));
     // The text's bytes, and a zero in place of the byte after it.
     const __m256i terminated = _mm256_mask_blend_epi8(static_cast<__mmask32>(units ^ (units >> 1)), bytes, zero);
-    _mm256_mask_storeu_epi16(to, static_cast<__mmask16>(units), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(terminated)));
+    _mm256_mask_storeu_epi16(to, static_cast<__mmask16>(units),
+                             _mm256_cvtepu8_epi16(_mm256_castsi256_si128(terminated)));
     _mm256_mask_storeu_epi16(to + 16, static_cast<__mmask16>(units >> 16),
                              _mm256_cvtepu8_epi16(_mm256_extracti128_si256(terminated, 1)));
 }
 
-void WidenWithTerminator(const char* text, size_t count, SDChar* to) {
+void widenWithTerminator(const char* text, size_t count, SDChar* to) {
     const uint8_t levels = levelsInForce();
     if ((levels & detail::levelBit(ProcessorLevel::avx512)) != 0) {
-        WidenWithTerminator_avx512(text, count, to);
+        widenWithTerminator_avx512(text, count, to);
         return;
     }
     if (levels == 0) [[unlikely]]
         detail::settleProcessorLevel();
-    WidenWithTerminator_plain(text, count, to);
+    widenWithTerminator_plain(text, count, to);
 }
 
 #else
 
-void WidenWithTerminator_avx512(const char* text, size_t count, SDChar* to) { WidenWithTerminator_plain(text, count, to); }
-void WidenWithTerminator(const char* text, size_t count, SDChar* to) { WidenWithTerminator_plain(text, count, to); }
+void widenWithTerminator_avx512(const char* text, size_t count, SDChar* to) {
+    widenWithTerminator_plain(text, count, to);
+}
+void widenWithTerminator(const char* text, size_t count, SDChar* to) { widenWithTerminator_plain(text, count, to); }
 
 #endif
 

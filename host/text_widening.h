@@ -16,12 +16,12 @@ constexpr size_t kWidenedSourceRoom = 32;
 
 // Writes count characters of text (count <= kWidenedTextLimit) and a zero
 // unit: count + 1 units at to. Chooses the fastest way the processor offers.
-void WidenWithTerminator(const char* text, size_t count, SDChar* to);
+void widenWithTerminator(const char* text, size_t count, SDChar* to);
 
 // The two readings, for the tests that hold one against the other:
 // overlapping fixed-size blocks (any processor), and masked stores (only
 // where processorLevel() is at least ProcessorLevel::avx512).
-void WidenWithTerminator_plain(const char* text, size_t count, SDChar* to);
-void WidenWithTerminator_avx512(const char* text, size_t count, SDChar* to);
+void widenWithTerminator_plain(const char* text, size_t count, SDChar* to);
+void widenWithTerminator_avx512(const char* text, size_t count, SDChar* to);
 
 }  // namespace tavhost

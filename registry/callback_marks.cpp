@@ -58,7 +58,7 @@
 #include "registry/loader_calls.h"
 #include "tavsd/tavhost.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 constinit thread_local ThreadMarks* currentThreadMarks __attribute__((tls_model("initial-exec"))) = nullptr;
 constinit std::atomic<bool> releaserFencesAll{false};
@@ -80,6 +80,11 @@ namespace {
 #if __has_feature(thread_sanitizer)
 #define TAVSD_THREAD_SANITIZER 1
 #endif
+#endif
+
+#ifdef TAVSD_THREAD_SANITIZER
+extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
 #endif
 
 long callMembarrier(int command) { return syscall(SYS_membarrier, command, 0, 0); }
@@ -107,13 +112,13 @@ void fenceAllThreads() {
 // Every thread that has marked a callback or queued a release, linked through
 // their marks. Changed when a thread joins or ends; read by the releasers.
 alignas(std::mutex) unsigned char listMutexRoom[sizeof(std::mutex)];
-std::mutex& ListMutex() { return *std::launder(reinterpret_cast<std::mutex*>(listMutexRoom)); }
+std::mutex& listMutex() { return *std::launder(reinterpret_cast<std::mutex*>(listMutexRoom)); }
 ThreadMarks* listHead = nullptr;
 PendingRelease* releasesHead = nullptr;
 std::once_flag listReady;
 
 // The two doubly linked lists above, each through its own pair of links;
-// callers hold ListMutex.
+// callers hold listMutex().
 template <class Node>
 void pushFront(Node*& head, Node* node, Node* Node::*next, Node* Node::*previous) {
     node->*previous = nullptr;
@@ -174,7 +179,7 @@ void holdNewNode(ThreadMarks* node) {
 }
 
 // A node given up by a thread that is gone, taken over where it lies on the
-// list (with any release it still owed), or null. Callers hold ListMutex;
+// list (with any release it still owed), or null. Callers hold listMutex();
 // the try-lock never waits, so it orders nothing after the list's lock.
 ThreadMarks* takeOverNode() {
     for (ThreadMarks* node = listHead; node != nullptr; node = node->next) {
@@ -193,7 +198,7 @@ ThreadMarks* takeOverNode() {
 ThreadMarks* takeNode() {
     ThreadMarks* node = nullptr;
     {
-        std::lock_guard hold(ListMutex());
+        std::lock_guard hold(listMutex());
         if (ThreadMarks* taken = takeOverNode()) return taken;
         node = freeNodes;
         if (node != nullptr) freeNodes = node->next;
@@ -205,7 +210,7 @@ ThreadMarks* takeNode() {
         if (node == nullptr) return nullptr;
         holdNewNode(node);
     }
-    std::lock_guard hold(ListMutex());
+    std::lock_guard hold(listMutex());
     pushFront(listHead, node, &ThreadMarks::next, &ThreadMarks::previous);
     return node;
 }
@@ -216,7 +221,7 @@ void onThreadExit(void*) {
     ThreadMarks* node = currentThreadMarks;
     if (node == nullptr) return;
     if (node->pending != nullptr) finishModuleReleases();
-    std::lock_guard hold(ListMutex());
+    std::lock_guard hold(listMutex());
     if (node->pending != nullptr) return;  // still owed: the node waits to be taken over
     unlinkFrom(listHead, node, &ThreadMarks::next, &ThreadMarks::previous);
     pthread_mutex_unlock(&node->owner);
@@ -243,8 +248,13 @@ __attribute__((destructor)) void deleteExitKey() {
 // its releases wait for ever, and the list's lock may have been held by one
 // of them. The child starts the list afresh from its own thread, so the lock
 // is not taken around the fork: a thread that holds the registry lock may be
-// waiting for it while the host's fork handler waits for the registry lock.
+// waiting for it while the fork handler waits for the registry lock.
 void afterForkInChild() {
+#ifdef TAVSD_THREAD_SANITIZER
+    // What the child rewrites, the parent's other threads touched last, and
+    // they do not exist here: ThreadSanitizer cannot order that.
+    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+#endif
     new (listMutexRoom) std::mutex;
     // The child is a process of its own: it registers again or does without.
     if (releaserFencesAll.load(std::memory_order_relaxed) && !registerForFences())
@@ -277,6 +287,9 @@ void afterForkInChild() {
             pushFront(releasesHead, node, &PendingRelease::nextInProcess, &PendingRelease::previousInProcess);
         }
     }
+#ifdef TAVSD_THREAD_SANITIZER
+    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+#endif
 }
 
 void prepareList() {
@@ -294,7 +307,7 @@ bool runsOwnCode(const ThreadMarks* marks, uint64_t serial) {
 
 bool otherThreadRuns(uint64_t serial) {
     const ThreadMarks* mine = currentThreadMarks;
-    std::lock_guard hold(ListMutex());
+    std::lock_guard hold(listMutex());
     for (const ThreadMarks* marks = listHead; marks != nullptr; marks = marks->next) {
         if (marks == mine) continue;
         if (marks->deeper.load(std::memory_order_seq_cst) != 0) return true;
@@ -365,7 +378,7 @@ void queueModuleRelease(const SDModuleEntry& entry, uint64_t serial) {
     PendingRelease** tail = &marks->pending;
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = node;
-    std::lock_guard hold(ListMutex());
+    std::lock_guard hold(listMutex());
     pushFront(releasesHead, node, &PendingRelease::nextInProcess, &PendingRelease::previousInProcess);
 }
 
@@ -380,9 +393,10 @@ void awaitReleasesOfPair(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn ge
         more = false;
         found = 0;
         {
-            std::lock_guard hold(ListMutex());
+            std::lock_guard hold(listMutex());
             for (const PendingRelease* node = releasesHead; node != nullptr; node = node->nextInProcess) {
-                if (node->entry.getSchemaCount != getSchemaCount || node->entry.getSchemaInfo != getSchemaInfo) continue;
+                if (node->entry.getSchemaCount != getSchemaCount || node->entry.getSchemaInfo != getSchemaInfo)
+                    continue;
                 if (found == Room) {
                     more = true;
                     break;
@@ -409,7 +423,7 @@ void finishModuleReleases() {
         *link = node->next;
         if (node->entry.library != nullptr) closeProviderLibrary(node->entry.library);
         {
-            std::lock_guard hold(ListMutex());
+            std::lock_guard hold(listMutex());
             unlinkFrom(releasesHead, node, &PendingRelease::nextInProcess, &PendingRelease::previousInProcess);
         }
         HostHeapFree(node);
@@ -418,4 +432,4 @@ void finishModuleReleases() {
 
 void settleDeferredReleases() { finishModuleReleases(); }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -28,7 +28,7 @@
 #include "registry/schema_record.h"
 #include "tavsd/provider.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // Nesting levels with a slot of their own; a thread nested deeper counts as
 // running every module's code until it comes back up.
@@ -38,8 +38,8 @@ struct PendingRelease;
 
 struct alignas(64) ThreadMarks {
     std::atomic<uint64_t> running[kCallbackMarkSlots];  // owner serials; 0 marks a free slot
-    std::atomic<uint32_t> deeper;                         // calls nested past the slots
-    uint32_t depth;                                       // callbacks this thread is inside
+    std::atomic<uint32_t> deeper;                       // calls nested past the slots
+    uint32_t depth;                                     // callbacks this thread is inside
     PendingRelease* pending;                            // releases this thread still owes
     ThreadMarks* next;                                  // the process's list of threads
     ThreadMarks* previous;
@@ -83,13 +83,13 @@ public:
         }
         depth_ = marks_->depth++;
         if (releaserFencesAll.load(std::memory_order_relaxed)) [[likely]] {
-            Mark(record, std::memory_order_relaxed);
+            mark(record, std::memory_order_relaxed);
             // The releaser's fence stands in for one here; the compiler must
             // still keep the store before the load.
             std::atomic_signal_fence(std::memory_order_seq_cst);
             live_ = !record->withdrawn.load(std::memory_order_relaxed);
         } else {
-            Mark(record, std::memory_order_seq_cst);
+            mark(record, std::memory_order_seq_cst);
             live_ = !record->withdrawn.load(std::memory_order_seq_cst);
         }
     }
@@ -115,7 +115,7 @@ public:
 
 private:
     // Always called with a constant order, so that each stays what it says.
-    __attribute__((always_inline)) void Mark(const SchemaRecord* record, std::memory_order order) {
+    __attribute__((always_inline)) void mark(const SchemaRecord* record, std::memory_order order) {
         if (depth_ < kCallbackMarkSlots) {
             marks_->running[depth_].store(record->owner, order);
         } else {
@@ -156,4 +156,4 @@ void finishModuleReleases();
 // deregistration that found the pair gone, since the last SDDeInit took it).
 void awaitReleasesOfPair(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo);
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

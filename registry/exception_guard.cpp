@@ -17,7 +17,7 @@
 #include "registry/exception_guard_posix.h"
 #include "tavsd/tavhost.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 constinit const SkippedScopes* skippedScopes = nullptr;
 
@@ -27,8 +27,8 @@ namespace {
 // that terminates, if it is in such a body, then the handler from before.
 std::atomic<std::terminate_handler> terminateBefore{nullptr};
 
-[[noreturn]] void TerminateWithNote() {
-    if (const char* note = UnguardedNote()) WriteFatalNote(note);
+[[noreturn]] void terminateWithNote() {
+    if (const char* note = unguardedNote()) writeFatalNote(note);
     if (std::terminate_handler before = terminateBefore.load(std::memory_order_relaxed)) before();
     std::abort();
 }
@@ -37,13 +37,13 @@ std::atomic<std::terminate_handler> terminateBefore{nullptr};
 // escaped, else 0. Thread cancellation must go on unwinding. The forced
 // unwind has no object to bind, which the null check would report, so that
 // check is off here.
-__attribute__((noinline, no_sanitize("null"))) uint32_t RunCatchingExceptions(void (*body)(void*), void* argument,
-                                                                     FaultFrame& frame) {
+__attribute__((noinline, no_sanitize("null"))) uint32_t runCatchingExceptions(void (*body)(void*), void* argument,
+                                                                              FaultFrame& frame) {
     try {
         body(argument);
         return 0;
     } catch (abi::__forced_unwind&) {
-        SetInnermostFaultFrame(frame.outer);
+        setInnermostFaultFrame(frame.outer);
         throw;
     } catch (...) {
         return HOST_EXCEPTION_CPP;
@@ -52,39 +52,38 @@ __attribute__((noinline, no_sanitize("null"))) uint32_t RunCatchingExceptions(vo
 
 }  // namespace
 
-// The forced unwind has no object to bind (see RunCatchingExceptions).
-__attribute__((no_sanitize("null"))) void runUnguarded(const char* fatalNote, void (*body)(void*),
-                                                         void* argument) {
-    EnsureFaultHandlers();
-    FaultFrame* const outer = InnermostFaultFrame();
-    const char* const outerNote = UnguardedNote();
-    SetInnermostFaultFrame(nullptr);
-    SetUnguardedNote(fatalNote);
+// The forced unwind has no object to bind (see runCatchingExceptions).
+__attribute__((no_sanitize("null"))) void runUnguarded(const char* fatalNote, void (*body)(void*), void* argument) {
+    ensureFaultHandlers();
+    FaultFrame* const outer = innermostFaultFrame();
+    const char* const outerNote = unguardedNote();
+    setInnermostFaultFrame(nullptr);
+    setUnguardedNote(fatalNote);
     // The loader does not let an exception through: it terminates there.
-    const std::terminate_handler outerTerminate = std::set_terminate(TerminateWithNote);
-    if (outerTerminate != TerminateWithNote) terminateBefore.store(outerTerminate, std::memory_order_relaxed);
+    const std::terminate_handler outerTerminate = std::set_terminate(terminateWithNote);
+    if (outerTerminate != terminateWithNote) terminateBefore.store(outerTerminate, std::memory_order_relaxed);
     try {
         body(argument);
     } catch (abi::__forced_unwind&) {
-        SetInnermostFaultFrame(outer);
-        SetUnguardedNote(outerNote);
+        setInnermostFaultFrame(outer);
+        setUnguardedNote(outerNote);
         throw;
     } catch (...) {
-        WriteFatalNote(fatalNote);
+        writeFatalNote(fatalNote);
         std::abort();
     }
-    if (outerTerminate != TerminateWithNote && std::get_terminate() == TerminateWithNote)
+    if (outerTerminate != terminateWithNote && std::get_terminate() == terminateWithNote)
         std::set_terminate(outerTerminate);
-    SetInnermostFaultFrame(outer);
-    SetUnguardedNote(outerNote);
+    setInnermostFaultFrame(outer);
+    setUnguardedNote(outerNote);
 }
 
 bool runGuarded(void (*body)(void*), void* argument) {
-    EnsureFaultHandlers();
-    EnsureAlternateSignalStack();
+    ensureFaultHandlers();
+    ensureAlternateSignalStack();
 
     FaultFrame frame;
-    frame.outer = InnermostFaultFrame();
+    frame.outer = innermostFaultFrame();
     frame.code = 0;
     // A body that is cut short leaves errno as the guard found it: the value
     // it held at the fault cannot be known, since layers between the kernel
@@ -92,28 +91,28 @@ bool runGuarded(void (*body)(void*), void* argument) {
     // the handler returns.
     const int entryErrno = errno;
     ThreadStateAtEntry entryState;
-    SaveThreadState(entryState);
+    saveThreadState(entryState);
     // The callbacks entered inside the body whose scopes a jump skips (a
     // provider's entry point that converts through another module's code).
     const SkippedScopes* const scopes = skippedScopes;
     const uint32_t entryScopeDepth = scopes != nullptr ? scopes->depth() : 0;
 
     if (TAVSD_FAULT_RECOVERY_POINT(frame) != 0) {
-        SetInnermostFaultFrame(frame.outer);
-        RestoreThreadStateAfterFault(entryState, frame);
+        setInnermostFaultFrame(frame.outer);
+        restoreThreadStateAfterFault(entryState, frame);
         if (scopes != nullptr) scopes->restore(entryScopeDepth);
         SNTranslateException(frame.code);
         errno = entryErrno;
         return false;
     }
 
-    SetInnermostFaultFrame(&frame);
-    uint32_t thrown = RunCatchingExceptions(body, argument, frame);
-    SetInnermostFaultFrame(frame.outer);
+    setInnermostFaultFrame(&frame);
+    uint32_t thrown = runCatchingExceptions(body, argument, frame);
+    setInnermostFaultFrame(frame.outer);
     if (thrown == 0) return true;
     SNTranslateException(thrown);
     errno = entryErrno;
     return false;
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -37,7 +37,7 @@
 
 #include <cstdint>
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // Runs body(argument) under a guard; true when the body ran to its end.
 bool runGuarded(void (*body)(void*), void* argument);
@@ -65,4 +65,4 @@ bool runUnderGuard(Body& body) {
     return runGuarded([](void* argument) { (*static_cast<Body*>(argument))(); }, &body);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

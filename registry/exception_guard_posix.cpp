@@ -21,8 +21,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cfenv>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 #include "tavsd/tavhost.h"
@@ -43,7 +43,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 struct FaultKind {
@@ -58,7 +58,7 @@ constexpr FaultKind FaultKinds[] = {
     {SIGFPE, HOST_EXCEPTION_FLOAT_FAULT},
 };
 
-uint32_t FaultCode(int signal, int signalCode) {
+uint32_t faultCode(int signal, int signalCode) {
     if (signal == SIGFPE && signalCode == FPE_INTDIV) return HOST_EXCEPTION_INT_DIVIDE_BY_ZERO;
     for (const FaultKind& kind : FaultKinds)
         if (kind.signal == signal) return kind.code;
@@ -68,7 +68,7 @@ uint32_t FaultCode(int signal, int signalCode) {
 // Read by the fault handler: initial-exec, so that reaching it never goes
 // through the dynamic TLS resolver, which may allocate.
 __attribute__((tls_model("initial-exec"))) thread_local FaultFrame* innermostFrame = nullptr;
-__attribute__((tls_model("initial-exec"))) thread_local const char* unguardedNote = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local const char* unguardedNoteText = nullptr;
 
 struct sigaction previousActions[NSIG];
 // Whether ours are installed; they go again when the library goes (and, for
@@ -79,7 +79,7 @@ std::atomic<bool> handlersInPlace{false};
 
 // ---- Forwarding what the guard does not take ---------------------------------
 
-void TakeDefaultAction(int signal, bool raisedByFault) {
+void takeDefaultAction(int signal, bool raisedByFault) {
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
@@ -89,13 +89,13 @@ void TakeDefaultAction(int signal, bool raisedByFault) {
     if (!raisedByFault) raise(signal);
 }
 
-void ForwardToPrevious(int signal, siginfo_t* info, void* context) {
+void forwardToPrevious(int signal, siginfo_t* info, void* context) {
     bool raisedByFault = info != nullptr && info->si_code > 0;
     struct sigaction previous = previousActions[signal];
-    if (previous.sa_handler == SIG_DFL) return TakeDefaultAction(signal, raisedByFault);
+    if (previous.sa_handler == SIG_DFL) return takeDefaultAction(signal, raisedByFault);
     if (previous.sa_handler == SIG_IGN) {
         // The kernel does not let a fault be ignored: it would repeat forever.
-        if (raisedByFault) TakeDefaultAction(signal, raisedByFault);
+        if (raisedByFault) takeDefaultAction(signal, raisedByFault);
         return;
     }
     // glibc spells SA_RESETHAND as an unsigned constant (its top bit); sa_flags is an int.
@@ -116,24 +116,24 @@ void ForwardToPrevious(int signal, siginfo_t* info, void* context) {
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 
-void OnFault(int signal, siginfo_t* info, void* context) {
+void onFault(int signal, siginfo_t* info, void* context) {
     FaultFrame* frame = innermostFrame;
     if (frame != nullptr && info != nullptr && info->si_code > 0) {
-        frame->code = FaultCode(signal, info->si_code);
+        frame->code = faultCode(signal, info->si_code);
         frame->faultMask = static_cast<ucontext_t*>(context)->uc_sigmask;
         siglongjmp(frame->resume, 1);
     }
-    const char* note = unguardedNote;
+    const char* note = unguardedNoteText;
     if (note != nullptr && info != nullptr && info->si_code > 0) {
-        unguardedNote = nullptr;  // once, if the handler before ours returns
-        WriteFatalNote(note);
+        unguardedNoteText = nullptr;  // once, if the handler before ours returns
+        writeFatalNote(note);
     }
-    ForwardToPrevious(signal, info, context);
+    forwardToPrevious(signal, info, context);
 }
 
-void InstallHandlers() {
+void installHandlers() {
     struct sigaction action {};
-    action.sa_sigaction = OnFault;
+    action.sa_sigaction = onFault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&action.sa_mask);
     for (const FaultKind& kind : FaultKinds) {
@@ -148,14 +148,14 @@ void InstallHandlers() {
 // Runs when libtavsd leaves the process: our handlers would point into
 // unmapped code. Only a handler that is still ours is replaced; one that was
 // installed over ours may chain to it, which nobody can mend from here.
-__attribute__((destructor)) void RestorePreviousHandlers() {
+__attribute__((destructor)) void restorePreviousHandlers() {
     std::lock_guard hold(handlersMutex);
     if (!handlersInPlace.load(std::memory_order_acquire)) return;
     bool allRestored = true;
     for (const FaultKind& kind : FaultKinds) {
         struct sigaction current {};
         const bool ours = sigaction(kind.signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) &&
-                          current.sa_sigaction == OnFault;
+                          current.sa_sigaction == onFault;
         if (ours) {
             sigaction(kind.signal, &previousActions[kind.signal], nullptr);
         } else {
@@ -174,7 +174,7 @@ public:
     ~AlternateStack() {
         if (base_ == nullptr) return;
         stack_t current{};
-        if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == Usable()) {
+        if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == usable()) {
             stack_t off{};
             off.ss_flags = SS_DISABLE;
             sigaltstack(&off, nullptr);
@@ -188,21 +188,21 @@ public:
 
     // Gives the thread a stack unless it has one (sanitizers install their
     // own).
-    void Ensure() {
+    void ensure() {
         stack_t current{};
         if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
         size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        size_t usable = std::max<size_t>(64 * 1024, 4 * static_cast<size_t>(sysconf(_SC_SIGSTKSZ)));
-        usable = (usable + page - 1) / page * page;
-        void* base = mmap(nullptr, usable + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        size_t room = std::max<size_t>(64 * 1024, 4 * static_cast<size_t>(sysconf(_SC_SIGSTKSZ)));
+        room = (room + page - 1) / page * page;
+        void* base = mmap(nullptr, room + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
         if (base == MAP_FAILED) return;
         mprotect(base, page, PROT_NONE);  // guard page below the stack
         base_ = base;
-        size_ = usable + page;
+        size_ = room + page;
         page_ = page;
         stack_t stack{};
-        stack.ss_sp = Usable();
-        stack.ss_size = usable;
+        stack.ss_sp = usable();
+        stack.ss_size = room;
         if (sigaltstack(&stack, nullptr) != 0) {
             munmap(base_, size_);
             base_ = nullptr;
@@ -213,7 +213,7 @@ public:
         // for a stack switch only when both stacks are registered; it
         // registers the main thread's itself.
         if (RUNNING_ON_VALGRIND) {
-            valgrindId_ = VALGRIND_STACK_REGISTER(Usable(), static_cast<char*>(base_) + size_);
+            valgrindId_ = VALGRIND_STACK_REGISTER(usable(), static_cast<char*>(base_) + size_);
             pthread_attr_t attributes;
             if (getpid() != gettid() && pthread_getattr_np(pthread_self(), &attributes) == 0) {
                 void* low = nullptr;
@@ -227,7 +227,7 @@ public:
     }
 
 private:
-    void* Usable() const { return static_cast<char*>(base_) + page_; }
+    void* usable() const { return static_cast<char*>(base_) + page_; }
 
     void* base_ = nullptr;
     size_t size_ = 0;
@@ -245,10 +245,10 @@ __attribute__((tls_model("initial-exec"))) thread_local bool alternateStackCheck
 
 }  // namespace
 
-void EnsureAlternateSignalStack() {
+void ensureAlternateSignalStack() {
     if (alternateStackChecked) return;
     alternateStackChecked = true;
-    alternateStack.Ensure();
+    alternateStack.ensure();
 }
 
 // ---- State that the jump skips restoring ---------------------------------
@@ -258,7 +258,7 @@ namespace {
 // The x87 and SSE control words: the kernel gives a handler default ones, and
 // leaving it by a jump keeps them, which would silently change the thread's
 // rounding mode and exception masks.
-inline void SaveFloatingPointControl(FloatingPointControl& control) {
+inline void saveFloatingPointControl(FloatingPointControl& control) {
 #if defined(__x86_64__) || defined(__i386__)
     __asm__ volatile("stmxcsr %0" : "=m"(control.mxcsr));
     __asm__ volatile("fnstcw %0" : "=m"(control.x87));
@@ -267,7 +267,7 @@ inline void SaveFloatingPointControl(FloatingPointControl& control) {
 #endif
 }
 
-inline void RestoreFloatingPointControl(const FloatingPointControl& control) {
+inline void restoreFloatingPointControl(const FloatingPointControl& control) {
 #if defined(__x86_64__) || defined(__i386__)
     __asm__ volatile("fnclex");
     __asm__ volatile("fldcw %0" : : "m"(control.x87));
@@ -277,7 +277,6 @@ inline void RestoreFloatingPointControl(const FloatingPointControl& control) {
 #endif
 }
 
-
 // The C++ ABI's per-thread exception state (its first two fields are fixed by
 // the ABI).
 struct ExceptionGlobals {
@@ -285,12 +284,12 @@ struct ExceptionGlobals {
     unsigned int uncaughtExceptions;
 };
 
-ExceptionGlobals* ThreadExceptions() { return reinterpret_cast<ExceptionGlobals*>(abi::__cxa_get_globals()); }
+ExceptionGlobals* threadExceptions() { return reinterpret_cast<ExceptionGlobals*>(abi::__cxa_get_globals()); }
 
 // Ends the catch blocks that the body entered and the jump left, so that
 // their exceptions are freed, and forgets exceptions that were unwinding.
-void RestoreExceptionState(const CaughtExceptionState& entry) {
-    ExceptionGlobals* globals = ThreadExceptions();
+void restoreExceptionState(const CaughtExceptionState& entry) {
+    ExceptionGlobals* globals = threadExceptions();
     for (int i = 0; i < 4096 && globals->caughtExceptions != entry.caught && globals->caughtExceptions != nullptr; ++i)
         abi::__cxa_end_catch();
     globals->uncaughtExceptions = entry.uncaught;
@@ -298,12 +297,12 @@ void RestoreExceptionState(const CaughtExceptionState& entry) {
 
 }  // namespace
 
-FaultFrame* InnermostFaultFrame() { return innermostFrame; }
-void SetInnermostFaultFrame(FaultFrame* frame) { innermostFrame = frame; }
-const char* UnguardedNote() { return unguardedNote; }
-void SetUnguardedNote(const char* note) { unguardedNote = note; }
+FaultFrame* innermostFaultFrame() { return innermostFrame; }
+void setInnermostFaultFrame(FaultFrame* frame) { innermostFrame = frame; }
+const char* unguardedNote() { return unguardedNoteText; }
+void setUnguardedNote(const char* note) { unguardedNoteText = note; }
 
-void WriteFatalNote(const char* note) {
+void writeFatalNote(const char* note) {
     size_t length = strlen(note);  // async-signal-safe
     while (length > 0) {
         const ssize_t written = write(STDERR_FILENO, note, length);
@@ -313,19 +312,19 @@ void WriteFatalNote(const char* note) {
     }
 }
 
-void EnsureFaultHandlers() {
+void ensureFaultHandlers() {
     if (handlersInPlace.load(std::memory_order_acquire)) return;
     std::lock_guard hold(handlersMutex);
-    if (!handlersInPlace.load(std::memory_order_relaxed)) InstallHandlers();
+    if (!handlersInPlace.load(std::memory_order_relaxed)) installHandlers();
 }
 
-void SaveThreadState(ThreadStateAtEntry& state) {
-    SaveFloatingPointControl(state.floatingPoint);
-    const ExceptionGlobals* globals = ThreadExceptions();
+void saveThreadState(ThreadStateAtEntry& state) {
+    saveFloatingPointControl(state.floatingPoint);
+    const ExceptionGlobals* globals = threadExceptions();
     state.exceptions = {globals->caughtExceptions, globals->uncaughtExceptions};
 }
 
-void RestoreThreadStateAfterFault(const ThreadStateAtEntry& state, const FaultFrame& frame) {
+void restoreThreadStateAfterFault(const ThreadStateAtEntry& state, const FaultFrame& frame) {
 #ifdef TAVSD_ADDRESS_SANITIZER
     // The skipped frames' stack poisoning; done here, on the thread's own
     // stack, since the jump's own clean-up ran on the signal stack.
@@ -336,8 +335,8 @@ void RestoreThreadStateAfterFault(const ThreadStateAtEntry& state, const FaultFr
     // handler's mask, and a later fault while blocked would kill the process.
     // A system call, but only when a fault was caught.
     pthread_sigmask(SIG_SETMASK, &frame.faultMask, nullptr);
-    RestoreFloatingPointControl(state.floatingPoint);
-    RestoreExceptionState(state.exceptions);
+    restoreFloatingPointControl(state.floatingPoint);
+    restoreExceptionState(state.exceptions);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -16,7 +16,7 @@
 #include <cfenv>
 #include <cstdint>
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // One guard of the thread. The handler jumps to `resume` with the fault's
 // host code in `code` and the thread's signal mask at the fault in
@@ -35,23 +35,23 @@ struct FaultFrame {
 #define TAVSD_FAULT_RECOVERY_POINT(frame) sigsetjmp((frame).resume, 0)
 
 // Installs the fault handlers unless ours are in place.
-void EnsureFaultHandlers();
+void ensureFaultHandlers();
 // Gives the thread an alternate signal stack unless it has one, so that a
 // stack overflow can be caught; checked once per thread.
-void EnsureAlternateSignalStack();
+void ensureAlternateSignalStack();
 
 // The innermost frame of this thread, which takes the faults; null inside an
 // unguarded body or outside every guard.
-FaultFrame* InnermostFaultFrame();
-void SetInnermostFaultFrame(FaultFrame* frame);
+FaultFrame* innermostFaultFrame();
+void setInnermostFaultFrame(FaultFrame* frame);
 
 // The note written to stderr by a fault (or a terminate) inside the
 // unguarded body this thread is in; null outside one.
-const char* UnguardedNote();
-void SetUnguardedNote(const char* note);
+const char* unguardedNote();
+void setUnguardedNote(const char* note);
 
 // Writes the note to stderr with write(2): usable in a signal handler.
-void WriteFatalNote(const char* note);
+void writeFatalNote(const char* note);
 
 // What a guard saves on entry and puts back after a fault.
 struct FloatingPointControl {
@@ -73,11 +73,11 @@ struct ThreadStateAtEntry {
     CaughtExceptionState exceptions;
 };
 
-void SaveThreadState(ThreadStateAtEntry& state);
+void saveThreadState(ThreadStateAtEntry& state);
 // Puts back what the jump from the handler skipped, on the thread's own
 // stack: the sanitizer's view of the skipped frames, the signal mask of the
 // fault, the floating-point control words, and the catch blocks that the
 // body had entered.
-void RestoreThreadStateAfterFault(const ThreadStateAtEntry& state, const FaultFrame& frame);
+void restoreThreadStateAfterFault(const ThreadStateAtEntry& state, const FaultFrame& frame);
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "registry/callback_marks.h"
+#include "registry/fork_handlers.h"
 #include "registry/loader_calls.h"
 #include "registry/locking.h"
 #include "registry/provider_scan.h"
@@ -15,7 +16,7 @@
 #include "tavsd/tavhost.h"
 #include "tavsd/tavsd.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 // The registry of the cell, or a fresh empty one stored in it; null when the
@@ -43,6 +44,9 @@ void tearDown(Registry& registry) {
 
 SDResult initialise() {
     if (insideEntryPoint()) return SDERR_REENTERED;
+    // Before the first SDInit there is no registry and no provider library
+    // for a fork to wait for.
+    installForkHandlers();
     // Every SDInit asks for the lock's handle, before it locks.
     createLockHandle();
     const SDResult initialised = lockedOperation(SD_OK, [](SDResult& result) {
@@ -82,4 +86,4 @@ SDResult shutDown() {
     return SD_OK;
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -5,7 +5,7 @@
 
 #include "tavsd/sdtypes.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // SDInit: counts one use. SD_OK, SDERR_NOMEMORY or SDERR_TABLEFULL (nothing
 // counted on either), SDERR_REENTERED from a provider's entry point.
@@ -13,4 +13,4 @@ SDResult initialise();
 // SDDeInit: gives up one use; the last one releases every schema and module.
 SDResult shutDown();
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

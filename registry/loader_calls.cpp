@@ -1,13 +1,15 @@
 // The dynamic loader's calls on provider libraries, each run unguarded with a
-// note on stderr prepared beforehand for the fault that cannot be recovered.
+// note on stderr prepared beforehand for the fault that cannot be recovered,
+// and under the loader lock, which fork waits for.
 #include "registry/loader_calls.h"
 
 #include <cstdio>
 
 #include "registry/exception_guard.h"
+#include "registry/fork_handlers.h"
 #include "tavsd/tavhost.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 // The line written before the process ends, built before the loader runs:
@@ -56,10 +58,14 @@ void* openProviderLibrary(const SDChar* fullName) {
         const SDChar* name;
         void* library;
     } open{fullName, nullptr};
-    runUnguarded(note, [](void* argument) {
-        auto* call = static_cast<Open*>(argument);
-        call->library = UTLoadLibraryNP(call->name, 0);
-    }, &open);
+    LoaderCall loading;
+    runUnguarded(
+        note,
+        [](void* argument) {
+            auto* call = static_cast<Open*>(argument);
+            call->library = UTLoadLibraryNP(call->name, 0);
+        },
+        &open);
     return open.library;
 }
 
@@ -71,7 +77,9 @@ void closeProviderLibrary(void* library) {
                   "tavsd: the provider %s failed while the dynamic loader ran its destructors; "
                   "this cannot be recovered from, the process ends\n",
                   name);
-    runUnguarded(note, [](void* argument) { UTFreeLibraryNP(argument); }, library);
+    LoaderCall releasing;
+    runUnguarded(
+        note, [](void* argument) { UTFreeLibraryNP(argument); }, library);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -8,11 +8,11 @@
 
 #include "tavsd/sdtypes.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // UTLoadLibraryNP of `fullName`; null when the loader refuses it.
 void* openProviderLibrary(const SDChar* fullName);
 // UTFreeLibraryNP of a library that openProviderLibrary opened.
 void closeProviderLibrary(void* library);
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -7,7 +7,7 @@
 
 #include "tavsd/tavhost.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 std::atomic<void*> lockHandle{nullptr};
 
@@ -21,7 +21,7 @@ constexpr const char* kSchemaLockName = "Data.SchemaAccess";
 std::mutex handleCreation;
 
 // The host's lock table, fetched afresh before each use of an entry.
-SYSLockTable* LockTable() {
+SYSLockTable* lockTable() {
     void* address = nullptr;
     SYSGetGlobalData(HOST_CELL_LOCK_TABLE, &address);
     return static_cast<SYSLockTable*>(address);
@@ -35,7 +35,7 @@ bool handleForUse(void*& handle) {
     std::lock_guard creating(handleCreation);
     handle = lockHandle.load(std::memory_order_acquire);
     if (handle != nullptr) return true;
-    SYSLockTable* table = LockTable();
+    SYSLockTable* table = lockTable();
     if (table == nullptr || table->create == nullptr) return true;  // the host has no locks: run unlocked
     handle = table->create(kSchemaLockName);
     lockHandle.store(handle, std::memory_order_release);
@@ -46,7 +46,7 @@ bool handleForUse(void*& handle) {
 
 void createLockHandle() {
     std::lock_guard creating(handleCreation);
-    SYSLockTable* table = LockTable();
+    SYSLockTable* table = lockTable();
     if (table == nullptr || table->create == nullptr) return;
     void* handle = table->create(kSchemaLockName);
     // A create that fails must not take away the handle others lock with.
@@ -55,8 +55,11 @@ void createLockHandle() {
     }
 }
 
+void holdHandleCreation() { handleCreation.lock(); }
+void releaseHandleCreation() { handleCreation.unlock(); }
+
 void destroyLockHandle() {
-    SYSLockTable* table = LockTable();
+    SYSLockTable* table = lockTable();
     if (table != nullptr && table->destroy != nullptr) table->destroy(lockHandle.load());
 }
 
@@ -64,14 +67,14 @@ void* lockRegistry(bool& obtained) {
     void* handle = nullptr;
     obtained = handleForUse(handle);
     if (!obtained) return nullptr;
-    SYSLockTable* table = LockTable();
+    SYSLockTable* table = lockTable();
     if (table != nullptr && table->lock != nullptr) table->lock(handle);
     return handle;
 }
 
 void unlockRegistry(void* handle) {
-    SYSLockTable* table = LockTable();
+    SYSLockTable* table = lockTable();
     if (table != nullptr && table->unlock != nullptr) table->unlock(handle);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

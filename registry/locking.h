@@ -11,7 +11,7 @@
 #include "registry/reentry.h"
 #include "tavsd/provider.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // Handle of the "Data.SchemaAccess" lock. Every SDInit stores the one the
 // lock table's create hands it; a locked operation that finds none yet asks
@@ -23,6 +23,10 @@ void createLockHandle();
 // SDDeInit's call of the lock table's destroy, made after it unlocks: gives
 // up one handle; the lock stays usable for the other holders.
 void destroyLockHandle();
+// Hold and give back the mutex under which a handle is asked for, across
+// fork: a thread that holds it only calls the lock table's create.
+void holdHandleCreation();
+void releaseHandleCreation();
 
 // Locks through the lock table and returns the handle it locked with, which
 // the unlock must be given: a handle stored meanwhile by another thread's
@@ -60,4 +64,4 @@ SDResult registryChange(SDResult initial, Body&& body) {
     return lockedOperation(initial, static_cast<Body&&>(body));
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

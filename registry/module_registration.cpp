@@ -9,7 +9,7 @@
 #include "registry/schema_table.h"
 #include "tavsd/tavsd.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // The pair joins as a module of its own, with no library, whether or not it
 // is registered already; its entry stays whatever becomes of its schemas,
@@ -68,4 +68,4 @@ SDResult deregisterModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn g
     return deregistered;
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -3,7 +3,7 @@
 
 #include "tavsd/provider.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // The work of SDRegisterModule: the pair joins the module table as a module
 // with no library and its accepted records join the schema table.
@@ -14,4 +14,4 @@ SDResult registerModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn get
 // no other thread runs its callbacks.
 SDResult deregisterModule(SDGetSchemaCountFn getSchemaCount, SDGetSchemaInfoFn getSchemaInfo);
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -10,7 +10,7 @@
 
 #include "tavsd/tavhost.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 template <class Function>
@@ -141,4 +141,4 @@ const char* schemaRuleText(SchemaRule rule) {
     return "accepted";
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

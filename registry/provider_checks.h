@@ -11,7 +11,7 @@
 #include "tavsd/provider.h"
 #include "tavsd/sdtypes.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // Room of the scan's texts, in UTF-16 units with the terminator.
 inline constexpr uint32_t kPatternRoom = 40;
@@ -86,4 +86,4 @@ SchemaRule judgeSchema(const SDSchemaInfo& info);
 // The rule in words, for tools ("accepted" for Accepted).
 const char* schemaRuleText(SchemaRule rule);
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

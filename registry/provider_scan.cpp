@@ -13,7 +13,7 @@
 #include "registry/loader_calls.h"
 #include "tavsd/tavhost.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 ScanObserver* providerScanObserver = nullptr;
 
@@ -198,4 +198,4 @@ SDResult loadFoundProviders(Registry& registry, SDModuleEntry& candidate, uint64
 
 }  // namespace
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

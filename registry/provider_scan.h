@@ -11,7 +11,7 @@
 #include "registry/schema_table.h"
 #include "tavsd/provider.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // What became of a loaded provider once its schemas were asked for.
 enum class ProviderOutcome : uint8_t {
@@ -45,4 +45,4 @@ extern ScanObserver* providerScanObserver;
 // provider, or SDERR_NOMEMORY.
 SDResult loadAllProviders(Registry& registry);
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

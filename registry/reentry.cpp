@@ -1,6 +1,6 @@
 #include "registry/reentry.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 // A depth rather than a flag, so that scopes may nest.
@@ -13,4 +13,4 @@ bool insideEntryPoint() { return entryPointDepth != 0; }
 EntryPointScope::EntryPointScope() { ++entryPointDepth; }
 EntryPointScope::~EntryPointScope() { --entryPointDepth; }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

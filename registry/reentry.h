@@ -5,7 +5,7 @@
 // outer operation is in the middle of, so it is refused (SDERR_REENTERED).
 #pragma once
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // True while this thread runs a provider's entry point for a locked operation.
 bool insideEntryPoint();
@@ -20,4 +20,4 @@ public:
     EntryPointScope& operator=(const EntryPointScope&) = delete;
 };
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

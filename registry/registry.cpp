@@ -4,7 +4,7 @@
 
 #include "tavsd/tavhost.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 // The host's cell 24. Its address is fetched afresh on every call; the
@@ -18,12 +18,8 @@ std::atomic_ref<void*> registryCell() {
 
 }  // namespace
 
-Registry* currentRegistry() {
-    return static_cast<Registry*>(registryCell().load(std::memory_order_acquire));
-}
+Registry* currentRegistry() { return static_cast<Registry*>(registryCell().load(std::memory_order_acquire)); }
 
-void setCurrentRegistry(Registry* registry) {
-    registryCell().store(registry, std::memory_order_release);
-}
+void setCurrentRegistry(Registry* registry) { registryCell().store(registry, std::memory_order_release); }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -7,7 +7,7 @@
 #include "registry/schema_record.h"
 #include "tavsd/provider.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 // One module table slot: the shared module entry and the serial that ties the
 // schema records it supplied to it.
@@ -35,4 +35,4 @@ Registry* currentRegistry();
 // Stores `registry` (or null) in host cell 24. Callers hold the registry lock.
 void setCurrentRegistry(Registry* registry);
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -4,7 +4,7 @@
 
 #include "tavsd/tavhost.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 SchemaRecord* newSchemaRecord(const SDSchemaInfo& info, uint64_t owner) {
     void* block = HostHeapAlloc(sizeof(SchemaRecord));
@@ -30,4 +30,4 @@ void withdrawSchemaRecord(SchemaRecord* record) {
     releaseSchemaRecord(record);
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -11,14 +11,14 @@
 
 #include "tavsd/provider.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 struct SchemaRecord {
     SDSchemaInfo info;
     std::atomic<uint32_t> holders;
     std::atomic<bool> withdrawn;
-    bool permanent;     // built-in records: never counted, never freed
-    uint64_t owner;     // serial of the module entry that supplied the record
+    bool permanent;  // built-in records: never counted, never freed
+    uint64_t owner;  // serial of the module entry that supplied the record
 };
 
 // A copy of `info` on the process heap with one holder (the registry); null
@@ -36,4 +36,4 @@ inline const SDSchemaInfo* liveSchema(const SchemaRecord* record) {
     return &record->info;
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

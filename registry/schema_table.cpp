@@ -14,7 +14,7 @@
 #include "registry/schema_record.h"
 #include "tavsd/tavhost.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 namespace {
 
 // Serials are never reused in the process, also across registries: a mark
@@ -71,7 +71,7 @@ bool callEntryPoint(Call& call) {
 
 SDResult appendModule(Registry& registry, const SDModuleEntry& entry) {
     if (growTable(registry.moduleBlock, registry.modules, registry.moduleCapacity, registry.moduleCount,
-                    kModuleTableFirstCapacity) != SD_OK) {
+                  kModuleTableFirstCapacity) != SD_OK) {
         return SDERR_NOMEMORY;
     }
     registry.modules[registry.moduleCount] = ModuleSlot{entry, ++lastModuleSerial};
@@ -79,8 +79,7 @@ SDResult appendModule(Registry& registry, const SDModuleEntry& entry) {
     return SD_OK;
 }
 
-SDResult loadModuleSchemas(Registry& registry, const ModuleSlot& module, uint32_t firstCapacity,
-                             SchemaLoad& load) {
+SDResult loadModuleSchemas(Registry& registry, const ModuleSlot& module, uint32_t firstCapacity, SchemaLoad& load) {
     load.faulted = false;
     load.tooManySchemas = false;
     uint32_t count = 0;
@@ -107,7 +106,7 @@ SDResult loadModuleSchemas(Registry& registry, const ModuleSlot& module, uint32_
         if (rule != SchemaRule::Accepted) continue;
 
         if (growTable(registry.schemaBlock, registry.schemas, registry.schemaCapacity, registry.schemaCount,
-                        firstCapacity) != SD_OK) {
+                      firstCapacity) != SD_OK) {
             return SDERR_NOMEMORY;
         }
         SchemaRecord* record = newSchemaRecord(info, module.serial);
@@ -173,4 +172,4 @@ SchemaRecord* findSchemaByUri(Registry* registry, const SDChar* uri) {
     return nullptr;
 }
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -9,7 +9,7 @@
 #include "registry/registry.h"
 #include "tavsd/provider.h"
 
-namespace tavsd {
+namespace tavsd::internal {
 
 inline constexpr uint32_t kModuleTableFirstCapacity = 16;
 inline constexpr uint32_t kLoadSchemaTableFirstCapacity = 16;      // the provider scan
@@ -38,8 +38,7 @@ SDResult appendModule(Registry& registry, const SDModuleEntry& entry);
 // and appends a copy of every accepted one, owned by module.serial. The
 // schema table's first block holds `firstCapacity` records. SDERR_NOMEMORY
 // stops at once (later indexes are not asked) and leaves what was appended.
-SDResult loadModuleSchemas(Registry& registry, const ModuleSlot& module, uint32_t firstCapacity,
-                             SchemaLoad& load);
+SDResult loadModuleSchemas(Registry& registry, const ModuleSlot& module, uint32_t firstCapacity, SchemaLoad& load);
 
 // Withdraws the records supplied by the module slot at `index`, releases the
 // module and closes the gap; the order of what remains is kept.
@@ -57,4 +56,4 @@ void clearModuleTable(Registry& registry);
 // registry lock.
 SchemaRecord* findSchemaByUri(Registry* registry, const SDChar* uri);
 
-}  // namespace tavsd
+}  // namespace tavsd::internal

@@ -2,7 +2,8 @@
 # The soak: tests/soak/soak.cpp run for minutes. Many threads mix init
 # cycles over an install folder of real providers, registration and
 # deregistration of modules they dlopen and dlclose themselves, contexts,
-# queries and code-58/59 conversions; the run must stay clean, keep moving,
+# queries and code-58/59 conversions, and one thread forks children that
+# make an init cycle each; the run must stay clean, keep moving,
 # and end with the host heap at its starting count.
 #
 #   scripts/soak.sh                       10 minutes, 8 threads, plain build

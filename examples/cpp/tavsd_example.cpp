@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include <tavsd/tavsd.hpp>
 #include <tavsd/version.h>
+#include <tavsd/tavsd.hpp>
 
 namespace {
 
@@ -69,8 +69,7 @@ int main() {
     const auto whenText = tavsd::format(SDDateTimeToString, when.value, buffer);
     if (!when || !whenText) return fail("dateTime", when ? whenText.code : when.code);
     std::printf("dateTime: year %" PRId32 ", hours %" PRId32 ", timezone -%02" PRId32 ":%02" PRId32 ", back \"%s\"\n",
-                when.value.date.year,
-                when.value.time.hours, when.value.timeZone.hours, when.value.timeZone.minutes,
+                when.value.date.year, when.value.time.hours, when.value.timeZone.hours, when.value.timeZone.minutes,
                 narrow(whenText.text).c_str());
 
     const auto avogadro = tavsd::parse(SDDoubleFromString, u"6.02214076e23");

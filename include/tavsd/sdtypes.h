@@ -45,10 +45,10 @@ typedef uint32_t SDId;
 
 #define SD_ID_DATATYPE(id) ((uint32_t)(id) >> 26)
 #define SD_ID_NAMESPACE(id) (((uint32_t)(id) >> 14) & 0xFFFu)
-#define SD_ID_LOCAL(id) ((uint32_t)(id) & 0x3FFFu)
+#define SD_ID_LOCAL(id) ((uint32_t)(id)&0x3FFFu)
 /** @} */
 /** The form in which schema callbacks receive an id: namespace field cleared. */
-#define SD_ID_MASKED(id) ((uint32_t)(id) & 0xFC003FFFu)
+#define SD_ID_MASKED(id) ((uint32_t)(id)&0xFC003FFFu)
 
 /**
  * Datatype codes: the value of bits 26-31 of an attribute's id, which
@@ -60,69 +60,71 @@ typedef uint32_t SDId;
  * 60-63) convert nothing, like SD_TYPE_NONE; codes 58 and 59 are the
  * schema's own, with a value layout it agrees with its clients.
  * @{ */
-#define SD_TYPE_NONE 0                 /**< converts nothing: SD_OK, the value or text untouched (an element's code) */
-#define SD_TYPE_DURATION 14            /**< xs:duration; SDDuration */
-#define SD_TYPE_DATETIME 15            /**< xs:dateTime; SDDateTime */
-#define SD_TYPE_TIME 16                /**< xs:time; SDTime */
-#define SD_TYPE_DATE 17                /**< xs:date; SDDate */
-#define SD_TYPE_GYEARMONTH 18          /**< xs:gYearMonth; no converter (SDERR_NOTIMPLEMENTED) */
-#define SD_TYPE_GYEAR 19               /**< xs:gYear; no converter (SDERR_NOTIMPLEMENTED) */
-#define SD_TYPE_GMONTHDAY 20           /**< xs:gMonthDay; no converter (SDERR_NOTIMPLEMENTED) */
-#define SD_TYPE_GDAY 21                /**< xs:gDay; no converter (SDERR_NOTIMPLEMENTED) */
-#define SD_TYPE_GMONTH 22              /**< xs:gMonth; no converter (SDERR_NOTIMPLEMENTED) */
-#define SD_TYPE_BOOLEAN 23             /**< xs:boolean; uint32_t, 0 or 1 */
-#define SD_TYPE_BASE64BINARY 24        /**< xs:base64Binary; no converter (SDERR_NOTIMPLEMENTED) */
-#define SD_TYPE_HEXBINARY 25           /**< xs:hexBinary; uint32_t */
-#define SD_TYPE_FLOAT 26               /**< xs:float; float */
-#define SD_TYPE_DOUBLE 27              /**< xs:double; double */
-#define SD_TYPE_ANYURI 28              /**< xs:anyURI; text (SDStringFromString, SDStringToString) */
-#define SD_TYPE_QNAME 29               /**< xs:QName; text (SDStringFromString, SDStringToString) */
-#define SD_TYPE_NOTATION 30            /**< xs:NOTATION; text (SDStringFromString, SDStringToString) */
-#define SD_TYPE_STRING 31              /**< xs:string; text (SDStringFromString, SDStringToString) */
-#define SD_TYPE_NORMALIZEDSTRING 32    /**< xs:normalizedString; text (SDStringFromString, SDStringToString) */
-#define SD_TYPE_TOKEN 33               /**< xs:token; text (SDStringFromString, SDStringToString) */
-#define SD_TYPE_LANGUAGE 34            /**< xs:language; no converter (SDERR_NOTIMPLEMENTED) */
-#define SD_TYPE_NAME 35                /**< xs:Name; text (SDStringFromString, SDStringToString) */
-#define SD_TYPE_NCNAME 36              /**< xs:NCName; text (SDStringFromString, SDStringToString) */
-#define SD_TYPE_NMTOKEN 37             /**< xs:NMTOKEN; text (SDStringFromString, SDStringToString) */
-#define SD_TYPE_NMTOKENS 38            /**< xs:NMTOKENS; no converter (SDERR_NOTIMPLEMENTED) */
-#define SD_TYPE_DECIMAL 39             /**< xs:decimal; no converter (SDERR_NOTIMPLEMENTED) */
-#define SD_TYPE_INTEGER 40             /**< xs:integer; int32_t */
-#define SD_TYPE_NONPOSITIVEINTEGER 41  /**< xs:nonPositiveInteger; no converter (SDERR_NOTIMPLEMENTED) */
-#define SD_TYPE_LONG 42                /**< xs:long; int32_t */
-#define SD_TYPE_NONNEGATIVEINTEGER 43  /**< xs:nonNegativeInteger; uint64_t */
-#define SD_TYPE_NEGATIVEINTEGER 44     /**< xs:negativeInteger; no converter (SDERR_NOTIMPLEMENTED) */
-#define SD_TYPE_INT 45                 /**< xs:int; int32_t */
-#define SD_TYPE_SHORT 46               /**< xs:short; int16_t */
-#define SD_TYPE_BYTE 47                /**< xs:byte; int8_t */
-#define SD_TYPE_POSITIVEINTEGER 48     /**< xs:positiveInteger; uint64_t */
-#define SD_TYPE_UNSIGNEDINT 49         /**< xs:unsignedInt; uint32_t */
-#define SD_TYPE_UNSIGNEDLONG 50        /**< xs:unsignedLong; uint32_t */
-#define SD_TYPE_UNSIGNEDBYTE 51        /**< xs:unsignedByte; uint8_t */
-#define SD_TYPE_UNSIGNEDSHORT 52       /**< xs:unsignedShort; uint16_t */
-#define SD_TYPE_ENTITY 53              /**< xs:ENTITY; text (SDStringFromString, SDStringToString) */
-#define SD_TYPE_ENTITIES 54            /**< xs:ENTITIES; no converter (SDERR_NOTIMPLEMENTED) */
-#define SD_TYPE_ID 55                  /**< xs:ID; formats an SDIdOwner to text; does not parse */
-#define SD_TYPE_IDREF 56               /**< xs:IDREF; formats a const SDReference* to text; does not parse */
-#define SD_TYPE_IDREFS 57              /**< xs:IDREFS; no converter (SDERR_NOTIMPLEMENTED) */
-#define SD_TYPE_SCHEMA58 58            /**< converted by the schema's attributeFromString58 and attributeToString58 */
-#define SD_TYPE_SCHEMA59 59            /**< converted by the schema's attributeFromString59 and attributeToString59 */
+#define SD_TYPE_NONE 0                /**< converts nothing: SD_OK, the value or text untouched (an element's code) */
+#define SD_TYPE_DURATION 14           /**< xs:duration; SDDuration */
+#define SD_TYPE_DATETIME 15           /**< xs:dateTime; SDDateTime */
+#define SD_TYPE_TIME 16               /**< xs:time; SDTime */
+#define SD_TYPE_DATE 17               /**< xs:date; SDDate */
+#define SD_TYPE_GYEARMONTH 18         /**< xs:gYearMonth; no converter (SDERR_NOTIMPLEMENTED) */
+#define SD_TYPE_GYEAR 19              /**< xs:gYear; no converter (SDERR_NOTIMPLEMENTED) */
+#define SD_TYPE_GMONTHDAY 20          /**< xs:gMonthDay; no converter (SDERR_NOTIMPLEMENTED) */
+#define SD_TYPE_GDAY 21               /**< xs:gDay; no converter (SDERR_NOTIMPLEMENTED) */
+#define SD_TYPE_GMONTH 22             /**< xs:gMonth; no converter (SDERR_NOTIMPLEMENTED) */
+#define SD_TYPE_BOOLEAN 23            /**< xs:boolean; uint32_t, 0 or 1 */
+#define SD_TYPE_BASE64BINARY 24       /**< xs:base64Binary; no converter (SDERR_NOTIMPLEMENTED) */
+#define SD_TYPE_HEXBINARY 25          /**< xs:hexBinary; uint32_t */
+#define SD_TYPE_FLOAT 26              /**< xs:float; float */
+#define SD_TYPE_DOUBLE 27             /**< xs:double; double */
+#define SD_TYPE_ANYURI 28             /**< xs:anyURI; text (SDStringFromString, SDStringToString) */
+#define SD_TYPE_QNAME 29              /**< xs:QName; text (SDStringFromString, SDStringToString) */
+#define SD_TYPE_NOTATION 30           /**< xs:NOTATION; text (SDStringFromString, SDStringToString) */
+#define SD_TYPE_STRING 31             /**< xs:string; text (SDStringFromString, SDStringToString) */
+#define SD_TYPE_NORMALIZEDSTRING 32   /**< xs:normalizedString; text (SDStringFromString, SDStringToString) */
+#define SD_TYPE_TOKEN 33              /**< xs:token; text (SDStringFromString, SDStringToString) */
+#define SD_TYPE_LANGUAGE 34           /**< xs:language; no converter (SDERR_NOTIMPLEMENTED) */
+#define SD_TYPE_NAME 35               /**< xs:Name; text (SDStringFromString, SDStringToString) */
+#define SD_TYPE_NCNAME 36             /**< xs:NCName; text (SDStringFromString, SDStringToString) */
+#define SD_TYPE_NMTOKEN 37            /**< xs:NMTOKEN; text (SDStringFromString, SDStringToString) */
+#define SD_TYPE_NMTOKENS 38           /**< xs:NMTOKENS; no converter (SDERR_NOTIMPLEMENTED) */
+#define SD_TYPE_DECIMAL 39            /**< xs:decimal; no converter (SDERR_NOTIMPLEMENTED) */
+#define SD_TYPE_INTEGER 40            /**< xs:integer; int32_t */
+#define SD_TYPE_NONPOSITIVEINTEGER 41 /**< xs:nonPositiveInteger; no converter (SDERR_NOTIMPLEMENTED) */
+#define SD_TYPE_LONG 42               /**< xs:long; int32_t */
+#define SD_TYPE_NONNEGATIVEINTEGER 43 /**< xs:nonNegativeInteger; uint64_t */
+#define SD_TYPE_NEGATIVEINTEGER 44    /**< xs:negativeInteger; no converter (SDERR_NOTIMPLEMENTED) */
+#define SD_TYPE_INT 45                /**< xs:int; int32_t */
+#define SD_TYPE_SHORT 46              /**< xs:short; int16_t */
+#define SD_TYPE_BYTE 47               /**< xs:byte; int8_t */
+#define SD_TYPE_POSITIVEINTEGER 48    /**< xs:positiveInteger; uint64_t */
+#define SD_TYPE_UNSIGNEDINT 49        /**< xs:unsignedInt; uint32_t */
+#define SD_TYPE_UNSIGNEDLONG 50       /**< xs:unsignedLong; uint32_t */
+#define SD_TYPE_UNSIGNEDBYTE 51       /**< xs:unsignedByte; uint8_t */
+#define SD_TYPE_UNSIGNEDSHORT 52      /**< xs:unsignedShort; uint16_t */
+#define SD_TYPE_ENTITY 53             /**< xs:ENTITY; text (SDStringFromString, SDStringToString) */
+#define SD_TYPE_ENTITIES 54           /**< xs:ENTITIES; no converter (SDERR_NOTIMPLEMENTED) */
+#define SD_TYPE_ID 55                 /**< xs:ID; formats an SDIdOwner to text; does not parse */
+#define SD_TYPE_IDREF 56              /**< xs:IDREF; formats a const SDReference* to text; does not parse */
+#define SD_TYPE_IDREFS 57             /**< xs:IDREFS; no converter (SDERR_NOTIMPLEMENTED) */
+#define SD_TYPE_SCHEMA58 58           /**< converted by the schema's attributeFromString58 and attributeToString58 */
+#define SD_TYPE_SCHEMA59 59           /**< converted by the schema's attributeFromString59 and attributeToString59 */
 /** @} */
 
 /** Every exported function and every schema callback returns one. */
 typedef int32_t SDResult;
 
 #define SD_OK 0
-#define SDERR_NOMEMORY 13        /**< the heap refused memory; nothing registered is lost */
-#define SDERR_BADCHAR 15         /**< a parser met a character or form its datatype does not allow */
-#define SDERR_NUMBERFORMAT 18    /**< the host number formatter failed */
-#define SDERR_NOTINITIALISED 21  /**< SDCreate without an outstanding SDInit */
-#define SDERR_NOTFOUND 25        /**< no such namespace, name, id, callback or module */
-#define SDERR_TABLEFULL 30       /**< a context holds 4095 namespaces; 65535 SDInit calls; or a module
+#define SDERR_NOMEMORY 13       /**< the heap refused memory; nothing registered is lost */
+#define SDERR_BADCHAR 15        /**< a parser met a character or form its datatype does not allow */
+#define SDERR_NUMBERFORMAT 18   /**< the host number formatter failed */
+#define SDERR_NOTINITIALISED 21 /**< SDCreate without an outstanding SDInit */
+#define SDERR_NOTFOUND 25       /**< no such namespace, name, id, callback or module */
+#define SDERR_TABLEFULL \
+    30                          /**< a context holds 4095 namespaces; 65535 SDInit calls; or a module
                                     claims more than SD_MAX_MODULE_SCHEMAS schemas */
-#define SDERR_BUFFERTOOSMALL 46  /**< the caller's capacity cannot take the text */
-#define SDERR_NOTIMPLEMENTED 50  /**< the datatype has no converter in that direction */
-#define SDERR_REENTERED 60       /**< a registry-changing call made from inside a provider's
+#define SDERR_BUFFERTOOSMALL 46 /**< the caller's capacity cannot take the text */
+#define SDERR_NOTIMPLEMENTED 50 /**< the datatype has no converter in that direction */
+#define SDERR_REENTERED \
+    60 /**< a registry-changing call made from inside a provider's
                                     SDGetSchemaCount or SDGetSchemaInfo; nothing changed */
 
 /**

@@ -39,7 +39,7 @@ extern "C" {
 
 /* ---- Global data cells ---------------------------------------------------- */
 
-#define HOST_CELL_REGISTRY 24u  /* UTGetGlobalData: holds the registry pointer */
+#define HOST_CELL_REGISTRY 24u   /* UTGetGlobalData: holds the registry pointer */
 #define HOST_CELL_LOCK_TABLE 26u /* SYSGetGlobalData: the lock table */
 
 /* Store the address of the cell in *address (for cell 24 a void**). */
@@ -52,14 +52,21 @@ HOSTAPI int32_t SYSGetGlobalData(uint32_t cell, void** address);
  * handle stays usable after its destroy. A null handle names no lock: the
  * default lock, unlock and destroy do nothing with it. Tests reach the
  * default entries and the handle counts through tavhost_testing.h, a header
- * of the build tree. */
+ * of the build tree.
+ *
+ * fork: the default locks are not taken around fork, so the table imposes no
+ * order on how the host nests them. In the child, every lock that the forking
+ * thread held stays held by it, at the same depth, and every other lock is
+ * free; what another thread was changing under such a lock may be half
+ * changed, and the child must not rely on it (as with any lock after fork).
+ * tavsd takes its own lock around fork, so its registry is whole in the
+ * child. */
 typedef struct SYSLockTable {
     void* (*create)(const char* name);
     void (*destroy)(void* lock);
     void (*lock)(void* lock);
     void (*unlock)(void* lock);
 } SYSLockTable;
-
 
 /* ---- Install directory, string resources, libraries ---------------------- */
 

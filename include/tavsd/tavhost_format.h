@@ -114,8 +114,8 @@ HOSTAPI const SDChar* HostNumberFormatGeneral(void);
  * string's room. On 0 the string keeps what it held (unless a failure that a
  * test set up leaves its partial text there).
  */
-HOSTAPI int32_t HostFormatNumber(HostNumberFormatter* formatter, double value, const SDChar* format,
-                                 int32_t replace, HostString* string);
+HOSTAPI int32_t HostFormatNumber(HostNumberFormatter* formatter, double value, const SDChar* format, int32_t replace,
+                                 HostString* string);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -36,10 +36,17 @@
  *   (at the first SDInit and at the last SDDeInit). A fault or C++ exception
  *   there cannot be recovered from: the process ends, after a line on stderr
  *   that names the file, as it would without tavsd. Keep them trivial.
- * - fork: the child may use the library, also when another thread of the
- *   parent was inside a locked function (fork waits until it leaves it).
+ * - fork: a child forked at any moment may use the library, also when
+ *   another thread of the parent was inside a locked function or was loading
+ *   or releasing provider libraries (the last SDDeInit releases them after
+ *   letting go of the lock): fork waits until the locked function has left
+ *   the lock and the library's call into the dynamic loader has returned.
  *   Provider callbacks running on other threads of the parent do not exist
- *   in the child and hold nothing up there.
+ *   in the child and hold nothing up there; libraries that another thread was
+ *   releasing stay loaded in the child. Only tavsd's own loading is waited
+ *   for: a dlopen or dlclose the host makes itself on another thread while
+ *   it forks can still leave the child's loader locked. The host's named
+ *   locks in the child: see SYSLockTable in tavhost.h.
  * - Thread exit: every function may be called at any point of a thread's
  *   end, also from its pthread key destructors (which run after its C++
  *   thread_local destructors); a callback called there holds its module's

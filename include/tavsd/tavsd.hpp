@@ -42,9 +42,9 @@ struct Result {
 
 /** What a formatter delivered. */
 struct Formatted {
-    SDResult code;         /**< SD_OK or one of the SDERR_ codes */
+    SDResult code;            /**< SD_OK or one of the SDERR_ codes */
     std::u16string_view text; /**< on SD_OK the text: in the buffer, or library or host text (see tavsd.h) */
-    uint32_t length;       /**< the formatter's out->length: the text's length on SD_OK, the length needed on
+    uint32_t length;          /**< the formatter's out->length: the text's length on SD_OK, the length needed on
                                 SDERR_BUFFERTOOSMALL where the formatter reports it, else the capacity */
 
     /** Whether the formatter succeeded. */
@@ -319,9 +319,7 @@ public:
      * @param ns the namespace index
      * @return SD_OK and the prefix; SDERR_NOTFOUND
      */
-    Result<NamespaceText> namespacePrefix(uint16_t ns) const noexcept {
-        return copyText(SDGetNamespacePrefix, ns);
-    }
+    Result<NamespaceText> namespacePrefix(uint16_t ns) const noexcept { return copyText(SDGetNamespacePrefix, ns); }
 
     /**
      * Converts an attribute's text to its value with the converter that the

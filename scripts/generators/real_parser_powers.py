@@ -31,7 +31,7 @@ lines = [
     "",
     "#include <cstdint>",
     "",
-    "namespace tavsd::real_parser {",
+    "namespace tavsd::internal::real_parser {",
     "",
     "constexpr int smallestPowerOfTen = %d;" % FIRST,
     "constexpr int largestPowerOfTen = %d;" % LAST,
@@ -47,7 +47,7 @@ for q in range(FIRST, LAST + 1):
     bits = leading_bits(q)
     assert bits >> 127 == 1 and bits >> 128 == 0
     lines.append("    {0x%016xu, 0x%016xu},  // 1e%d" % (bits >> 64, bits & ((1 << 64) - 1), q))
-lines += ["};", "", "}  // namespace tavsd::real_parser", ""]
+lines += ["};", "", "}  // namespace tavsd::internal::real_parser", ""]
 
 if len(sys.argv) != 2:
     sys.exit("usage: real_parser_powers.py OUTPUT")

@@ -119,7 +119,8 @@ const Row kRows[] = {
     {"ID, IDREF",
      [](Workload& w) {
          for (std::size_t i = 0; i < w.hostTexts.size(); ++i) {
-             const SDReferenceTarget target{nullptr, static_cast<uint32_t>(i * 2654435761u), i % 3 == 0 ? w.hostTexts[i] : nullptr};
+             const SDReferenceTarget target{nullptr, static_cast<uint32_t>(i * 2654435761u),
+                                            i % 3 == 0 ? w.hostTexts[i] : nullptr};
              SDReference reference{};
              reference.kind = static_cast<uint32_t>(i % 5);
              if (reference.kind == 0) reference.payload.target = &target;

@@ -22,8 +22,7 @@ int main(void) {
 
     SDChar buffer[32];
     SDStringRef out = {32, buffer};
-    check(SDIntToString(&number, &out) == SD_OK && out.length == 3 && memcmp(buffer, u"-12", 8) == 0,
-          "SDIntToString");
+    check(SDIntToString(&number, &out) == SD_OK && out.length == 3 && memcmp(buffer, u"-12", 8) == 0, "SDIntToString");
 
     uint32_t truth = 2;
     check(SDBooleanToString(&truth, &out) == SD_OK && out.length == 4, "SDBooleanToString");

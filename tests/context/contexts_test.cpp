@@ -45,7 +45,7 @@ TEST_F(Contexts, NewContextHoldsTheBuiltinsAtTheirNumbers) {
     EXPECT_EQ(context->capacity, 128u);
     for (uint16_t ns = 0; ns <= 65; ++ns) {
         SCOPED_TRACE(ns);
-        const std::u16string expected = ns == 2 ? std::u16string(kXmlUri)
+        const std::u16string expected = ns == 2   ? std::u16string(kXmlUri)
                                         : ns == 4 ? std::u16string(kXsiUri)
                                                   : u"error 25";
         EXPECT_EQ(uriAt(context, ns), expected);
@@ -160,7 +160,8 @@ TEST_F(Contexts, UrisWhoseHashesCollideAreToldApart) {
     std::u16string second;
     for (int n = 100000; n <= 999999 && first.empty(); ++n) {
         const std::u16string uri = numbered(u"urn:c", n);
-        const auto [place, fresh] = seen.try_emplace(tavsd::hashUri(uri.c_str(), static_cast<uint32_t>(uri.size())), uri);
+        const auto [place, fresh] =
+            seen.try_emplace(tavsd::internal::hashUri(uri.c_str(), static_cast<uint32_t>(uri.size())), uri);
         if (!fresh) {
             first = place->second;
             second = uri;
@@ -229,11 +230,11 @@ TEST_F(Contexts, CreateHandsOutNoContextAfterAFault) {
     ASSERT_EQ(registerSlot(0, {makeSchema(7, u"urn:seven")}), SD_OK);
     void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(page, MAP_FAILED);
-    tavsd::Registry* registry = tavsd::currentRegistry();
+    tavsd::internal::Registry* registry = tavsd::internal::currentRegistry();
     ASSERT_NE(registry, nullptr);
     ASSERT_EQ(registry->schemaCount, 1u);
-    tavsd::SchemaRecord* const record = registry->schemas[0];
-    registry->schemas[0] = static_cast<tavsd::SchemaRecord*>(page);
+    tavsd::internal::SchemaRecord* const record = registry->schemas[0];
+    registry->schemas[0] = static_cast<tavsd::internal::SchemaRecord*>(page);
 
     const int64_t blocks = HostHeapBlocksInUse();
     uint32_t lastCode = 0;
@@ -296,8 +297,7 @@ TEST_F(Contexts, WithdrawnEntriesAnswerAsEmpty) {
         const SDStringRef* name = nullptr;
         EXPECT_EQ(SDGetNameFromId(before, static_cast<SDId>(ns) << 14, &name), SDERR_NOTFOUND);
         char value[8];
-        EXPECT_EQ(SDAttributeFromString(before, 58u << 26 | static_cast<SDId>(ns) << 14, u"x", value),
-                  SDERR_NOTFOUND);
+        EXPECT_EQ(SDAttributeFromString(before, 58u << 26 | static_cast<SDId>(ns) << 14, u"x", value), SDERR_NOTFOUND);
     }
     EXPECT_EQ(namespaceIdOf(before, u"urn:seven"), -SDERR_NOTFOUND);
     EXPECT_EQ(namespaceIdOf(before, u"urn:hundred"), -SDERR_NOTFOUND);
@@ -348,7 +348,8 @@ SDResult infoAndCreate(uint32_t index, SDSchemaInfo* info) {
     *info = makeSchema(static_cast<uint16_t>(7 + index), index == 0 ? u"urn:first" : u"urn:second");
     SDContext* context = nullptr;
     creatingContexts[index] = SDCreate(&context);
-    if (creatingContexts[index] == SD_OK && namespaceIdOf(context, u"urn:first") != (index == 0 ? -SDERR_NOTFOUND : 7)) {
+    if (creatingContexts[index] == SD_OK &&
+        namespaceIdOf(context, u"urn:first") != (index == 0 ? -SDERR_NOTFOUND : 7)) {
         creatingContexts[index] = -1;
     }
     SDDestroy(context);

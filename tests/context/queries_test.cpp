@@ -63,8 +63,8 @@ TEST_F(Queries, IndexesThatNameNoSchemaAnswerNotFound) {
         EXPECT_EQ(second, &count);
         SDChar buffer[4] = {u'x', u'x', u'x', u'x'};
         using StringQuery = SDResult (*)(SDContext*, uint16_t, SDChar*, uint32_t*);
-        for (StringQuery query : {StringQuery{SDGetNamespaceUri}, StringQuery{SDGetNamespaceDTD},
-                                  StringQuery{SDGetNamespacePrefix}}) {
+        for (StringQuery query :
+             {StringQuery{SDGetNamespaceUri}, StringQuery{SDGetNamespaceDTD}, StringQuery{SDGetNamespacePrefix}}) {
             uint32_t capacity = 4;
             EXPECT_EQ(query(context(), ns, buffer, &capacity), SDERR_NOTFOUND);
             EXPECT_EQ(capacity, 4u);
@@ -182,8 +182,8 @@ struct NameToIdCase {
 
 TEST_F(Queries, NameToIdOrsTheIndexOnlyOnSuccess) {
     const NameToIdCase cases[] = {
-        {SD_OK, 5, false, 0x118005},            // index 70 ORed in
-        {SD_OK, 0x7C000005, false, 0x7C118005},  // datatype code kept
+        {SD_OK, 5, false, 0x118005},                // index 70 ORed in
+        {SD_OK, 0x7C000005, false, 0x7C118005},     // datatype code kept
         {SD_OK, kFull << 14 | 5, false, 0x118005},  // field already set: OR, not add
         {SD_OK, 5, true, 0},
         {kOddCode, 5, false, 5},  // the callback's id, untouched

@@ -91,8 +91,7 @@ void useEmptyInstallDir() {
     setenv("TAVSD_INSTALL_DIR", folder.c_str(), 1);
 }
 
-SDSchemaInfo makeSchema(uint16_t number, std::u16string_view uri, std::u16string_view prefix,
-                        std::u16string_view dtd) {
+SDSchemaInfo makeSchema(uint16_t number, std::u16string_view uri, std::u16string_view prefix, std::u16string_view dtd) {
     return support::SchemaBuilder(number)
         .uri(uri)
         .prefix(prefix)
@@ -140,16 +139,15 @@ SDResult RegistryTest::deregisterSlot(int slot) {
     return deregisterModule(slot);
 }
 
-Context::Context() {
-    EXPECT_EQ(SDCreate(&context_), SD_OK);
-}
+Context::Context() { EXPECT_EQ(SDCreate(&context_), SD_OK); }
 
 std::u16string uriAt(SDContext* context, uint16_t ns) {
     SDChar buffer[300];
     uint32_t capacity = 300;
     const SDResult result = SDGetNamespaceUri(context, ns, buffer, &capacity);
-    if (result != SD_OK) return u"error " + std::u16string(1, static_cast<char16_t>(u'0' + result / 10)) +
-                                    std::u16string(1, static_cast<char16_t>(u'0' + result % 10));
+    if (result != SD_OK)
+        return u"error " + std::u16string(1, static_cast<char16_t>(u'0' + result / 10)) +
+               std::u16string(1, static_cast<char16_t>(u'0' + result % 10));
     return std::u16string(buffer, capacity);
 }
 

@@ -9,8 +9,8 @@ using parser_test::expectRejects;
 
 TEST(BooleanParser, OnlyFalseIsFalse) {
     expectParses<uint32_t>(SDBooleanFromString, u"false", 0);
-    for (const char16_t* text : {u"true", u"", u"0", u"1", u"False", u"FALSE", u"false ", u" false", u"fals",
-                                 u"falsee", u"f", u"false\u0100"}) {
+    for (const char16_t* text : {u"true", u"", u"0", u"1", u"False", u"FALSE", u"false ", u" false", u"fals", u"falsee",
+                                 u"f", u"false\u0100"}) {
         expectParses<uint32_t>(SDBooleanFromString, text, 1);
     }
 }

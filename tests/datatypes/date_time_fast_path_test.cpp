@@ -27,7 +27,7 @@ using temporal_checks::narrow;
 // (which may decline), and the exported parser at each processor level.
 const std::vector<support::ReadingPath>& paths() {
     static const std::vector<support::ReadingPath> all =
-        support::readingPaths(tavsd::Family::dateTime, tavsd::parseDateTime);
+        support::readingPaths(tavsd::internal::Family::dateTime, tavsd::internal::parseDateTime);
     return all;
 }
 
@@ -37,8 +37,8 @@ std::vector<std::u16string> usualTexts() {
     std::vector<std::u16string> texts;
     const std::u16string zones[] = {u"", u"Z", u"+05:30", u"-14:00", u"+00:00", u"Zjunk", u"+5:30", u"-05:3"};
     for (const char16_t* sign : {u"", u"-"}) {
-        for (const char16_t* date : {u"2004-04-12", u"12004-04-12", u"0001-12-31", u"7-01-01", u"12345678-99-00",
-                                 u"123456789-01-01"}) {
+        for (const char16_t* date :
+             {u"2004-04-12", u"12004-04-12", u"0001-12-31", u"7-01-01", u"12345678-99-00", u"123456789-01-01"}) {
             for (std::size_t fraction = 0; fraction <= 16; ++fraction) {
                 std::u16string clock = u"T23:59:60";
                 if (fraction > 0) clock += u"." + std::u16string(u"1234567890123456").substr(0, fraction - 1);
@@ -67,7 +67,7 @@ bool agreesAt(std::u16string_view text, std::size_t offset) {
                                            return testing::PrintToString(*static_cast<const SDDateTime*>(record));
                                        }};
     const std::u16string shown = std::u16string(text) + u" at offset " + support::widen(std::to_string(offset));
-    return support::allTwinsAgree(paths(), tavsd::parseDateTime_plain, area + offset, shown, records);
+    return support::allTwinsAgree(paths(), tavsd::internal::parseDateTime_plain, area + offset, shown, records);
 }
 
 bool agreesAtEveryAlignment(std::u16string_view text) {
@@ -104,7 +104,8 @@ TEST(DateTimeFastPath, TakesTheUsualTextsItself) {
 #endif
     for (const char16_t* text : kTakenByEveryFastPath) {
         SDDateTime value;
-        EXPECT_EQ(tavsd::parseDateTime_sse2(text, &value), SD_OK) << narrow(text, static_cast<uint32_t>(std::u16string_view(text).size()));
+        EXPECT_EQ(tavsd::internal::parseDateTime_sse2(text, &value), SD_OK)
+            << narrow(text, static_cast<uint32_t>(std::u16string_view(text).size()));
     }
 }
 
@@ -118,7 +119,8 @@ TEST(DateTimeFastPath, TheWideReadingTakesTheUsualTextsAndLongerYears) {
     }
     for (const char16_t* text : texts) {
         SDDateTime value;
-        EXPECT_EQ(tavsd::parseDateTime_avx512(text, &value), SD_OK) << narrow(text, static_cast<uint32_t>(std::u16string_view(text).size()));
+        EXPECT_EQ(tavsd::internal::parseDateTime_avx512(text, &value), SD_OK)
+            << narrow(text, static_cast<uint32_t>(std::u16string_view(text).size()));
     }
 }
 
@@ -127,7 +129,8 @@ TEST(DateTimeFastPath, TheWideReadingTakesTheUsualTextsAndLongerYears) {
 TEST(DateTimeFastPath, ReadsNoBlockPastTheTerminator) {
     support::PageEdge edge;
     std::vector<std::u16string> texts = usualTexts();
-    for (const char16_t* shorter : {u"", u"2", u"2004-04-12T10:00", u"2004-04-12T10:00:0", u"-"}) texts.push_back(shorter);
+    for (const char16_t* shorter : {u"", u"2", u"2004-04-12T10:00", u"2004-04-12T10:00:0", u"-"})
+        texts.push_back(shorter);
     for (const std::u16string& text : texts) {
         for (std::size_t gap = 0; gap < 8; ++gap) {
             for (const support::ReadingPath& path : paths()) {

@@ -1,9 +1,9 @@
+#include <locale.h>
 #include <cfloat>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 #include <random>
 #include <vector>
 
@@ -117,8 +117,15 @@ TEST(DoubleFormatter, CapacityMustHoldTextAndTerminator) {
 }
 
 TEST(DoubleFormatter, RoundTripsShortestOverManyDoubles) {
-    std::vector<double> values = {DBL_MAX, -DBL_MAX, DBL_MIN, DBL_EPSILON, 1.0, -1.0, 9007199254740993.0,
-                                  std::numeric_limits<double>::denorm_min(), doubleOf(0x000FFFFFFFFFFFFFu)};
+    std::vector<double> values = {DBL_MAX,
+                                  -DBL_MAX,
+                                  DBL_MIN,
+                                  DBL_EPSILON,
+                                  1.0,
+                                  -1.0,
+                                  9007199254740993.0,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  doubleOf(0x000FFFFFFFFFFFFFu)};
     for (int exponent = -323; exponent <= 308; ++exponent) {
         size_t consumed = 0;
         const double power = readBack("1e" + std::to_string(exponent), &consumed);

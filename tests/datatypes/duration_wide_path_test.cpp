@@ -113,12 +113,12 @@ constexpr std::u16string_view kEditUnits = u"09YMDTHSP.-+ ymtpse,\u0660\uFF01\uF
 // plain twin (support::twinsAgree).
 bool agrees(const SDChar* text, std::u16string_view original) {
     static const std::vector<support::ReadingPath> paths =
-        support::readingPaths(tavsd::Family::duration, tavsd::parseDuration);
+        support::readingPaths(tavsd::internal::Family::duration, tavsd::internal::parseDuration);
     // The same garbage for both: a record is compared whole, byte for byte.
     const support::TwinRecords records{sizeof(SDDuration), 0xA5, 0xA5, [](const void* record) {
                                            return testing::PrintToString(*static_cast<const SDDuration*>(record));
                                        }};
-    return support::allTwinsAgree(paths, tavsd::parseDuration_plain, text, original, records);
+    return support::allTwinsAgree(paths, tavsd::internal::parseDuration_plain, text, original, records);
 }
 
 // The text at each of the 8 alignments of a block, the units after its
@@ -164,16 +164,39 @@ TEST(DurationWideReading, TakesTheUsualTextsItself) {
     for (const UsualText& usual : usualTexts()) {
         SDDuration record;
         std::memcpy(area, usual.text.c_str(), (usual.text.size() + 1) * sizeof(SDChar));
-        const bool took = tavsd::parseDuration_avx512(area, &record) == SD_OK;
-        EXPECT_EQ(took, usual.wide) << support::quoted(usual.text);
+        // From a block's start, a text of up to 7 units ends in that block.
+        const bool took = tavsd::internal::parseDuration_avx512(area, &record) == SD_OK;
+        EXPECT_EQ(took, usual.wide && usual.text.size() >= 8) << support::quoted(usual.text);
         taken += took;
     }
     EXPECT_GT(taken, 0u);
     // Texts whose seconds read as zero the plain way, through the general
-    // conversion: the same +0.0.
+    // conversion: the same +0.0. Each starts at the fifth unit of a block,
+    // so that it goes on into the next one.
     for (const char16_t* text : {u"PTS", u"PT.S", u"P1Y.S", u"PT0S", u"PT.0S"}) {
         SDDuration record;
-        EXPECT_EQ(tavsd::parseDuration_avx512(text, &record), SD_OK) << support::quoted(text);
+        std::memcpy(area + 5, text, (std::u16string_view(text).size() + 1) * sizeof(SDChar));
+        EXPECT_EQ(tavsd::internal::parseDuration_avx512(area + 5, &record), SD_OK) << support::quoted(text);
+    }
+}
+
+// A text that ends in the block of its first unit is the plain reading's,
+// at every alignment; one that goes on into the next block is the wide
+// reading's.
+TEST(DurationWideReading, LeavesATextWithinOneBlockToThePlainReading) {
+    if (tavhost::detectedProcessorLevel() < tavhost::ProcessorLevel::avx512) {
+        GTEST_SKIP() << "the processor lacks the wide text instructions";
+    }
+    for (const std::u16string_view text : {u"P1D", u"-P7D", u"PT1H30M", u"P1DT12H"}) {
+        for (std::size_t offset = 0; offset < 8; ++offset) {
+            alignas(16) SDChar area[32] = {};
+            std::memcpy(area + offset, text.data(), text.size() * sizeof(SDChar));
+            SDDuration record;
+            const bool oneBlock = offset + text.size() < 8;
+            EXPECT_EQ(tavsd::internal::parseDuration_avx512(area + offset, &record),
+                      oneBlock ? tavsd::internal::kDeclined : SD_OK)
+                << support::quoted(text) << " at offset " << offset;
+        }
     }
 }
 

@@ -51,7 +51,9 @@ public:
     std::string clockTime(const SDClockTime& t) const {
         return print("%02ld:%02ld:%.2f", long{t.hours}, long{t.minutes}, t.seconds);
     }
-    std::string date(const SDDate& d) const { return (d.negative ? "-" : "") + calendarDate(d.date) + zone(d.timeZone); }
+    std::string date(const SDDate& d) const {
+        return (d.negative ? "-" : "") + calendarDate(d.date) + zone(d.timeZone);
+    }
     std::string time(const SDTime& t) const { return clockTime(t.time) + zone(t.timeZone); }
     std::string dateTime(const SDDateTime& d) const {
         return (d.negative ? "-" : "") + calendarDate(d.date) + "T" + clockTime(d.time) + zone(d.timeZone);
@@ -81,7 +83,16 @@ public:
             case 1: return static_cast<int32_t>(pick(10000));
             case 2: return -static_cast<int32_t>(pick(1000));
             case 3: {
-                constexpr int32_t kEdges[] = {0, -1, 9, 10, 99, 100, 999, 1000, 9999, 10000,
+                constexpr int32_t kEdges[] = {0,
+                                              -1,
+                                              9,
+                                              10,
+                                              99,
+                                              100,
+                                              999,
+                                              1000,
+                                              9999,
+                                              10000,
                                               std::numeric_limits<int32_t>::min(),
                                               std::numeric_limits<int32_t>::max()};
                 return kEdges[pick(std::size(kEdges))];
@@ -96,13 +107,28 @@ public:
             case 1: return std::uniform_real_distribution<double>(0, 60)(random_);
             case 2: return static_cast<double>(2 * pick(100000) + 1) / 8;  // exact ties at the third decimal
             case 3: return -std::uniform_real_distribution<double>(0, 1e6)(random_);
-            case 4: return std::ldexp(std::uniform_real_distribution<double>(1, 2)(random_),
-                                      static_cast<int>(pick(140)) - 70);
+            case 4:
+                return std::ldexp(std::uniform_real_distribution<double>(1, 2)(random_),
+                                  static_cast<int>(pick(140)) - 70);
             case 5: {
-                constexpr double kEdges[] = {0.0, -0.0, 0.005, 0.015, 0.025, 59.995, 59.999, 1e22, 1e300,
-                                             DBL_MAX, -DBL_MAX, DBL_MIN, DBL_TRUE_MIN, -DBL_TRUE_MIN,
-                                             9223372036854775808.0, 9223372036854774784.0,
-                                             4503599627370495.5, 9007199254740993.0,
+                constexpr double kEdges[] = {0.0,
+                                             -0.0,
+                                             0.005,
+                                             0.015,
+                                             0.025,
+                                             59.995,
+                                             59.999,
+                                             1e22,
+                                             1e300,
+                                             DBL_MAX,
+                                             -DBL_MAX,
+                                             DBL_MIN,
+                                             DBL_TRUE_MIN,
+                                             -DBL_TRUE_MIN,
+                                             9223372036854775808.0,
+                                             9223372036854774784.0,
+                                             4503599627370495.5,
+                                             9007199254740993.0,
                                              std::numeric_limits<double>::infinity(),
                                              -std::numeric_limits<double>::infinity(),
                                              std::numeric_limits<double>::quiet_NaN(),
@@ -115,15 +141,15 @@ public:
 
     int32_t flag() { return pick(3) == 0 ? 0 : (pick(4) == 0 ? static_cast<int32_t>(random_()) | 1 : 1); }
 
-    SDTimeZone zone() {
-        return SDTimeZone{flag(), pick(3) == 0 ? flag() : 0, flag(), field(), field()};
-    }
+    SDTimeZone zone() { return SDTimeZone{flag(), pick(3) == 0 ? flag() : 0, flag(), field(), field()}; }
     SDDate date() { return SDDate{flag(), {field(), field(), field()}, zone()}; }
     SDTime time() { return SDTime{{field(), field(), seconds()}, zone()}; }
-    SDDateTime dateTime() { return SDDateTime{flag(), {field(), field(), field()}, {field(), field(), seconds()}, zone()}; }
+    SDDateTime dateTime() {
+        return SDDateTime{flag(), {field(), field(), field()}, {field(), field(), seconds()}, zone()};
+    }
     SDDuration duration() {
-        return SDDuration{flag(),  flag(), field(), flag(), field(), flag(), field(),
-                          flag(),  field(), flag(), field(), flag(), seconds()};
+        return SDDuration{flag(), flag(),  field(), flag(),  field(), flag(),   field(),
+                          flag(), field(), flag(),  field(), flag(),  seconds()};
     }
 
 private:
@@ -154,9 +180,10 @@ void expectSecondsAgreeWithSnprintf() {
     RecordGenerator generate;
     for (int i = 0; i < 200000; ++i) {
         const double seconds = generate.seconds();
-        char text[tavsd::kSecondsTextMax + 1];
-        const char* end = tavsd::writeSeconds(seconds, text);
-        ASSERT_EQ(std::string(text, static_cast<std::size_t>(end - text)), reference.print("%.2f", seconds)) << std::hexfloat << seconds;
+        char text[tavsd::internal::kSecondsTextMax + 1];
+        const char* end = tavsd::internal::writeSeconds(seconds, text);
+        ASSERT_EQ(std::string(text, static_cast<std::size_t>(end - text)), reference.print("%.2f", seconds))
+            << std::hexfloat << seconds;
     }
 }
 

@@ -25,19 +25,19 @@ using support::widen;
 
 struct Kind {
     const char* name;
-    tavsd::Family family;
-    tavsd::Reading parse;  // the exported converter
+    tavsd::internal::Family family;
+    tavsd::internal::Reading parse;  // the exported converter
     std::size_t size;
 };
 
 const Kind kKinds[] = {
-    {"int32", tavsd::Family::int32, tavsd::parseInt32, sizeof(int32_t)},
-    {"int16", tavsd::Family::int16, tavsd::parseInt16, sizeof(int16_t)},
-    {"int8", tavsd::Family::int8, tavsd::parseInt8, sizeof(int8_t)},
-    {"uint32", tavsd::Family::uint32, tavsd::parseUInt32, sizeof(uint32_t)},
-    {"uint16", tavsd::Family::uint16, tavsd::parseUInt16, sizeof(uint16_t)},
-    {"uint8", tavsd::Family::uint8, tavsd::parseUInt8, sizeof(uint8_t)},
-    {"uint64", tavsd::Family::uint64, tavsd::parseUInt64, sizeof(uint64_t)},
+    {"int32", tavsd::internal::Family::int32, tavsd::internal::parseInt32, sizeof(int32_t)},
+    {"int16", tavsd::internal::Family::int16, tavsd::internal::parseInt16, sizeof(int16_t)},
+    {"int8", tavsd::internal::Family::int8, tavsd::internal::parseInt8, sizeof(int8_t)},
+    {"uint32", tavsd::internal::Family::uint32, tavsd::internal::parseUInt32, sizeof(uint32_t)},
+    {"uint16", tavsd::internal::Family::uint16, tavsd::internal::parseUInt16, sizeof(uint16_t)},
+    {"uint8", tavsd::internal::Family::uint8, tavsd::internal::parseUInt8, sizeof(uint8_t)},
+    {"uint64", tavsd::internal::Family::uint64, tavsd::internal::parseUInt64, sizeof(uint64_t)},
 };
 
 // Digits of every count from 0 to 18 (the path takes at most 15), in
@@ -183,7 +183,7 @@ TEST(IntegerFastPath, TakesTheUsualTextsItself) {
         for (std::size_t offset = 0; offset < 8; ++offset) {
             alignas(16) SDChar area[32] = {};
             std::memcpy(area + offset, text.data(), text.size() * sizeof(SDChar));
-            const tavsd::UsualDecimal read = tavsd::readUsualDecimal(area + offset, true);
+            const tavsd::internal::UsualDecimal read = tavsd::internal::readUsualDecimal(area + offset, true);
             SCOPED_TRACE(quoted(text) + " at offset " + std::to_string(offset));
             EXPECT_TRUE(read.read);
             EXPECT_EQ(read.magnitude, row.magnitude);
@@ -193,12 +193,12 @@ TEST(IntegerFastPath, TakesTheUsualTextsItself) {
     // The longest texts it takes, and texts it leaves to the plain reading.
     alignas(16) SDChar longest[16] = {u'9', u'9', u'9', u'9', u'9', u'9', u'9', u'9',
                                       u'9', u'9', u'9', u'9', u'9', u'9', u'9', 0};
-    EXPECT_TRUE(tavsd::readUsualDecimal(longest, false).read);
-    EXPECT_EQ(tavsd::readUsualDecimal(longest, false).magnitude, 999999999999999u);
+    EXPECT_TRUE(tavsd::internal::readUsualDecimal(longest, false).read);
+    EXPECT_EQ(tavsd::internal::readUsualDecimal(longest, false).magnitude, 999999999999999u);
     for (const char16_t* declined : {u"", u"-", u"-1", u"1 ", u"+1", u"\u0661"}) {
         alignas(16) SDChar area[8] = {};
         std::memcpy(area, declined, std::u16string_view(declined).size() * sizeof(SDChar));
-        EXPECT_FALSE(tavsd::readUsualDecimal(area, false).read) << quoted(declined);
+        EXPECT_FALSE(tavsd::internal::readUsualDecimal(area, false).read) << quoted(declined);
     }
 }
 

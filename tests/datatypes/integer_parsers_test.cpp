@@ -152,23 +152,23 @@ TEST(IntegerParsers, EveryUnitThroughTheCharacterRule) {
 TEST(IntegerParsers, SpanReadsOnlyItsPiece) {
     const std::u16string text = u"2024-12-31T";
     int32_t value = -1;
-    EXPECT_EQ(tavsd::parseInt32Span(text.data(), text.data() + 4, &value), SD_OK);
+    EXPECT_EQ(tavsd::internal::parseInt32Span(text.data(), text.data() + 4, &value), SD_OK);
     EXPECT_EQ(value, 2024);
-    EXPECT_EQ(tavsd::parseInt32Span(text.data() + 4, text.data() + 7, &value), SD_OK);
+    EXPECT_EQ(tavsd::internal::parseInt32Span(text.data() + 4, text.data() + 7, &value), SD_OK);
     EXPECT_EQ(value, -12);
-    EXPECT_EQ(tavsd::parseInt32Span(text.data() + 8, text.data() + 11, &value), SDERR_BADCHAR);
+    EXPECT_EQ(tavsd::internal::parseInt32Span(text.data() + 8, text.data() + 11, &value), SDERR_BADCHAR);
     EXPECT_EQ(value, 31);
-    EXPECT_EQ(tavsd::parseInt32Span(text.data(), text.data(), &value), SD_OK);
+    EXPECT_EQ(tavsd::internal::parseInt32Span(text.data(), text.data(), &value), SD_OK);
     EXPECT_EQ(value, 0);
     // A zero inside the piece ends it, as it ends any text.
     const SDChar withZero[] = {u'4', u'2', 0, u'9'};
-    EXPECT_EQ(tavsd::parseInt32Span(withZero, withZero + 4, &value), SD_OK);
+    EXPECT_EQ(tavsd::internal::parseInt32Span(withZero, withZero + 4, &value), SD_OK);
     EXPECT_EQ(value, 42);
     // No terminator after the piece: nothing beyond `last` is read.
     const std::u16string digits = u"123";
     std::unique_ptr<SDChar[]> exact(new SDChar[3]);
     std::copy(digits.begin(), digits.end(), exact.get());
-    EXPECT_EQ(tavsd::parseInt32Span(exact.get(), exact.get() + 3, &value), SD_OK);
+    EXPECT_EQ(tavsd::internal::parseInt32Span(exact.get(), exact.get() + 3, &value), SD_OK);
     EXPECT_EQ(value, 123);
 }
 

@@ -9,12 +9,22 @@ namespace {
 // Each name returns SDERR_NOTIMPLEMENTED at once and touches neither its
 // value nor its SDStringRef.
 TEST(NotImplemented, EveryNameTouchesNothing) {
-    tavsd::FromStringConverter const parsers[] = {
-        SDBase64BinaryFromString, SDDecimalFromString,  SDEntitiesFromString,        SDGDayFromString,
-        SDGMonthDayFromString,    SDGMonthFromString,   SDGYearFromString,           SDGYearMonthFromString,
-        SDIdFromString,           SDIdRefFromString,    SDIdRefsFromString,          SDLanguageFromString,
-        SDNMTokensFromString,     SDNegativeIntegerFromString, SDNonPositiveIntegerFromString,
-        tavsd::parseNotImplemented};
+    tavsd::internal::FromStringConverter const parsers[] = {SDBase64BinaryFromString,
+                                                            SDDecimalFromString,
+                                                            SDEntitiesFromString,
+                                                            SDGDayFromString,
+                                                            SDGMonthDayFromString,
+                                                            SDGMonthFromString,
+                                                            SDGYearFromString,
+                                                            SDGYearMonthFromString,
+                                                            SDIdFromString,
+                                                            SDIdRefFromString,
+                                                            SDIdRefsFromString,
+                                                            SDLanguageFromString,
+                                                            SDNMTokensFromString,
+                                                            SDNegativeIntegerFromString,
+                                                            SDNonPositiveIntegerFromString,
+                                                            tavsd::internal::parseNotImplemented};
     for (const auto parse : parsers) {
         std::array<unsigned char, 32> value;
         value.fill(0x5A);
@@ -23,11 +33,20 @@ TEST(NotImplemented, EveryNameTouchesNothing) {
         EXPECT_EQ(value, before);
     }
 
-    tavsd::ToStringConverter const formatters[] = {
-        SDBase64BinaryToString, SDDecimalToString,         SDEntitiesToString,   SDGDayToString,
-        SDGMonthDayToString,    SDGMonthToString,          SDGYearToString,      SDGYearMonthToString,
-        SDIdRefsToString,       SDLanguageToString,        SDNMTokensToString,   SDNegativeIntegerToString,
-        SDNonPositiveIntegerToString, tavsd::formatNotImplemented};
+    tavsd::internal::ToStringConverter const formatters[] = {SDBase64BinaryToString,
+                                                             SDDecimalToString,
+                                                             SDEntitiesToString,
+                                                             SDGDayToString,
+                                                             SDGMonthDayToString,
+                                                             SDGMonthToString,
+                                                             SDGYearToString,
+                                                             SDGYearMonthToString,
+                                                             SDIdRefsToString,
+                                                             SDLanguageToString,
+                                                             SDNMTokensToString,
+                                                             SDNegativeIntegerToString,
+                                                             SDNonPositiveIntegerToString,
+                                                             tavsd::internal::formatNotImplemented};
     for (const auto format : formatters) {
         SDChar buffer[4] = {u'a', u'b', u'c', u'd'};
         SDStringRef out{4, buffer};

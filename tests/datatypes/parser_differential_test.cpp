@@ -111,9 +111,13 @@ public:
         for (std::size_t i = 0; i < changes; ++i) {
             const std::size_t at = below(text.size() + 1);
             switch (below(3)) {
-                case 0: if (at < text.size()) text[at] = pick(kUnits); break;
+                case 0:
+                    if (at < text.size()) text[at] = pick(kUnits);
+                    break;
                 case 1: text.insert(at, 1, pick(kUnits)); break;
-                default: if (at < text.size()) text.erase(at, 1); break;
+                default:
+                    if (at < text.size()) text.erase(at, 1);
+                    break;
             }
         }
         return text;
@@ -131,18 +135,18 @@ public:
             }
             case 1: return std::u16string(below(25), u'0') + digits(1 + below(4)) + u"." + digits(below(25));
             case 2: {
-                static constexpr std::u16string_view kEdges[] = {u"9007199254740992", u"9007199254740993",
-                                                                  u"9007199254740991", u"18014398509481984",
-                                                                  u"9999999999999999999", u"10000000000000000000"};
+                static constexpr std::u16string_view kEdges[] = {u"9007199254740992",    u"9007199254740993",
+                                                                 u"9007199254740991",    u"18014398509481984",
+                                                                 u"9999999999999999999", u"10000000000000000000"};
                 std::u16string text(kEdges[below(std::size(kEdges))]);
                 text.insert(below(text.size() + 1), 1, u'.');
                 return text;
             }
             case 3: return u"0." + std::u16string(below(30), u'0') + digits(1 + below(3));
             case 4: {
-                static constexpr std::u16string_view kOthers[] = {u"1e5",   u"1.5E-3", u" 7.5", u"+2.5", u"0x1p3",
-                                                                   u"inf",   u"nan",    u".",    u"",     u"5.",
-                                                                   u".25",   u"1.2.3",  u"00",   u"4x5",  u"1e"};
+                static constexpr std::u16string_view kOthers[] = {u"1e5", u"1.5E-3", u" 7.5", u"+2.5", u"0x1p3",
+                                                                  u"inf", u"nan",    u".",    u"",     u"5.",
+                                                                  u".25", u"1.2.3",  u"00",   u"4x5",  u"1e"};
                 return std::u16string(kOthers[below(std::size(kOthers))]);
             }
             default: return digits(1 + below(17)) + u"." + digits(1 + below(22));
@@ -151,8 +155,12 @@ public:
 
     // Integer fields around the 32-bit wrap, some with a sign or a bad unit.
     std::u16string integerPiece() {
-        static constexpr std::u16string_view kEdges[] = {u"2147483647", u"2147483648", u"4294967295",
-                                                         u"4294967296", u"4294967297", u"18446744073709551616",
+        static constexpr std::u16string_view kEdges[] = {u"2147483647",
+                                                         u"2147483648",
+                                                         u"4294967295",
+                                                         u"4294967296",
+                                                         u"4294967297",
+                                                         u"18446744073709551616",
                                                          u"99999999999999999999999"};
         std::u16string text = chance(50) ? std::u16string(kEdges[below(std::size(kEdges))]) : digits(9 + below(15));
         if (chance(20)) text.insert(below(text.size()), 1, u'x');
@@ -198,9 +206,17 @@ TEST(ParserDifferential, IntegerFieldsWrapAsTheIntegerConversion) {
     for (int i = 0; i < 20000; ++i) {
         const std::u16string n = texts.integerPiece();
         const std::u16string tests[] = {
-            n + u"-04-12", u"2004-" + n + u"-12", u"2004-04-" + n + u"+05:30", u"2004-04-12T" + n + u":20:45",
-            u"13:" + n + u":45", u"13:20:45-" + n + u":30", u"13:20:45+05:" + n,
-            u"P" + n + u"Y", u"P1Y" + n + u"M", u"PT" + n + u"H" + n + u"M", u"P" + n + u"D" + n + u"S",
+            n + u"-04-12",
+            u"2004-" + n + u"-12",
+            u"2004-04-" + n + u"+05:30",
+            u"2004-04-12T" + n + u":20:45",
+            u"13:" + n + u":45",
+            u"13:20:45-" + n + u":30",
+            u"13:20:45+05:" + n,
+            u"P" + n + u"Y",
+            u"P1Y" + n + u"M",
+            u"PT" + n + u"H" + n + u"M",
+            u"P" + n + u"D" + n + u"S",
         };
         for (const std::u16string& text : tests) {
             if (!allAgree(text)) return;

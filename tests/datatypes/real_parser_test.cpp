@@ -1,9 +1,9 @@
+#include <locale.h>
 #include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <locale.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,15 +35,16 @@ void expectCorpusMatchesReference() {
         std::unique_ptr<SDChar[]> terminated(new SDChar[text.size() + 1]);
         std::copy(text.begin(), text.end(), terminated.get());
         terminated[text.size()] = 0;
-        const uint64_t whole = std::bit_cast<uint64_t>(tavsd::parseReal(terminated.get()));
+        const uint64_t whole = std::bit_cast<uint64_t>(tavsd::internal::parseReal(terminated.get()));
 
         std::unique_ptr<SDChar[]> piece(new SDChar[text.size()]);
         std::copy(text.begin(), text.end(), piece.get());
-        const uint64_t span = std::bit_cast<uint64_t>(tavsd::parseRealSpan(piece.get(), piece.get() + text.size()));
+        const uint64_t span =
+            std::bit_cast<uint64_t>(tavsd::internal::parseRealSpan(piece.get(), piece.get() + text.size()));
 
         if (whole != expected || span != expected) {
-            ADD_FAILURE() << support::quoted(text) << ": expected " << std::hex << expected << ", whole "
-                          << whole << ", span " << span;
+            ADD_FAILURE() << support::quoted(text) << ": expected " << std::hex << expected << ", whole " << whole
+                          << ", span " << span;
             if (++mismatches == 20) return;
         }
     }
@@ -85,9 +86,9 @@ TEST(RealParser, DoubleTable) {
     parses(u"", 0.0);
     parses(u"-2.5e-3", -0.0025);
     parses(u"0x1p4", 16.0);
-    parses(u"\u0661", 0.0);      // a digit of another script is no digit
-    parses(u"12\u06613", 12.0);  // and ends the number
-    parses(u"1\u012e5", 1.0);    // a unit whose low byte is "." is no point
+    parses(u"\u0661", 0.0);                         // a digit of another script is no digit
+    parses(u"12\u06613", 12.0);                     // and ends the number
+    parses(u"1\u012e5", 1.0);                       // a unit whose low byte is "." is no point
     parses(u"1" + std::u16string(69, u'0'), 1e69);  // all 70 digits count
     parses(u"0." + std::u16string(80, u'0') + u"1", 1e-81);
 }
@@ -122,13 +123,13 @@ TEST(RealParser, FloatIsTheDoubleNarrowed) {
 
 TEST(RealParser, SpanStopsAtItsEnd) {
     const std::u16string text = u"12.5e3Z";
-    EXPECT_EQ(tavsd::parseRealSpan(text.data(), text.data() + 4), 12.5);
-    EXPECT_EQ(tavsd::parseRealSpan(text.data(), text.data() + 5), 12.5);  // a dangling "e"
-    EXPECT_EQ(tavsd::parseRealSpan(text.data(), text.data() + 6), 12500.0);
-    EXPECT_EQ(tavsd::parseRealSpan(text.data(), text.data()), 0.0);
-    EXPECT_EQ(tavsd::parseRealSpan(text.data() + 2, text.data() + 4), 0.5);
+    EXPECT_EQ(tavsd::internal::parseRealSpan(text.data(), text.data() + 4), 12.5);
+    EXPECT_EQ(tavsd::internal::parseRealSpan(text.data(), text.data() + 5), 12.5);  // a dangling "e"
+    EXPECT_EQ(tavsd::internal::parseRealSpan(text.data(), text.data() + 6), 12500.0);
+    EXPECT_EQ(tavsd::internal::parseRealSpan(text.data(), text.data()), 0.0);
+    EXPECT_EQ(tavsd::internal::parseRealSpan(text.data() + 2, text.data() + 4), 0.5);
     const SDChar withZero[] = {u'4', 0, u'9'};
-    EXPECT_EQ(tavsd::parseRealSpan(withZero, withZero + 3), 4.0);
+    EXPECT_EQ(tavsd::internal::parseRealSpan(withZero, withZero + 3), 4.0);
 }
 
 // ---- The table of powers of ten behind the Eisel-Lemire step -------------
@@ -189,7 +190,7 @@ struct Big {
 };
 
 TEST(RealParser, PowersOfTenAreTheTruncatedLeadingBits) {
-    using namespace tavsd::real_parser;
+    using namespace tavsd::internal::real_parser;
     ASSERT_EQ(std::size(powersOfTen), static_cast<size_t>(largestPowerOfTen - smallestPowerOfTen + 1));
     Big powerOfFive = Big::of(1);
     std::vector<Big> powersOfFive;

@@ -86,7 +86,7 @@ inline SDResult parseClockTime(const SDChar* text, SDClockTime* time) {
     if (*q == 0) return SDERR_BADCHAR;
     *q = 0;
     time->minutes = integer(p + 1);
-    time->seconds = tavsd::parseReal(q + 1);
+    time->seconds = tavsd::internal::parseReal(q + 1);
     return SD_OK;
 }
 
@@ -174,7 +174,7 @@ inline SDResult duration(const SDChar* text, SDDuration* value) {
     integerStep(u'M', &value->minutesPresent, &value->minutes);
     if (*f == u'S') {
         *f = 0;
-        value->seconds = tavsd::parseReal(cur);
+        value->seconds = tavsd::internal::parseReal(cur);
         value->secondsPresent = 1;
         result = SD_OK;
         cur = f + 1;

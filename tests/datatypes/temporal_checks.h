@@ -9,8 +9,8 @@
 #include <array>
 #include <bit>
 #include <clocale>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <iomanip>
@@ -48,13 +48,13 @@ inline bool operator==(const SDDuration& a, const SDDuration& b) {
     return a.negative == b.negative && a.yearsPresent == b.yearsPresent && a.years == b.years &&
            a.monthsPresent == b.monthsPresent && a.months == b.months && a.daysPresent == b.daysPresent &&
            a.days == b.days && a.hoursPresent == b.hoursPresent && a.hours == b.hours &&
-           a.minutesPresent == b.minutesPresent && a.minutes == b.minutes &&
-           a.secondsPresent == b.secondsPresent && sameSeconds(a.seconds, b.seconds);
+           a.minutesPresent == b.minutesPresent && a.minutes == b.minutes && a.secondsPresent == b.secondsPresent &&
+           sameSeconds(a.seconds, b.seconds);
 }
 
 inline void PrintTo(const SDTimeZone& z, std::ostream* os) {
-    *os << "zone{present " << z.present << ", utc " << z.utc << ", negative " << z.negative << ", " << z.hours
-        << ":" << z.minutes << "}";
+    *os << "zone{present " << z.present << ", utc " << z.utc << ", negative " << z.negative << ", " << z.hours << ":"
+        << z.minutes << "}";
 }
 inline void PrintTo(const SDCalendarDate& d, std::ostream* os) {
     *os << "date{" << d.year << ", " << d.month << ", " << d.day << "}";
@@ -87,9 +87,9 @@ inline void PrintTo(const SDDateTime& d, std::ostream* os) {
 }
 inline void PrintTo(const SDDuration& d, std::ostream* os) {
     *os << "SDDuration{negative " << d.negative << ", Y " << d.yearsPresent << "/" << d.years << ", M "
-        << d.monthsPresent << "/" << d.months << ", D " << d.daysPresent << "/" << d.days << ", H "
-        << d.hoursPresent << "/" << d.hours << ", M " << d.minutesPresent << "/" << d.minutes << ", S "
-        << d.secondsPresent << "/" << std::setprecision(17) << d.seconds << "}";
+        << d.monthsPresent << "/" << d.months << ", D " << d.daysPresent << "/" << d.days << ", H " << d.hoursPresent
+        << "/" << d.hours << ", M " << d.minutesPresent << "/" << d.minutes << ", S " << d.secondsPresent << "/"
+        << std::setprecision(17) << d.seconds << "}";
 }
 
 namespace temporal_checks {

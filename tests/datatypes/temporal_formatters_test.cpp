@@ -90,14 +90,12 @@ TEST(DateTimeFormatter, JoinsDateAndTimeWithT) {
 
 // Fields far outside their ranges still give the whole text.
 TEST(DateTimeFormatter, WritesHugeFieldsInFull) {
-    const SDDateTime wide{.negative = 1,
-                          .date = {kMin, kMin, kMin},
-                          .time = {kMin, kMin, -DBL_MAX},
-                          .timeZone = offset(1, kMin, kMin)};
+    const SDDateTime wide{
+        .negative = 1, .date = {kMin, kMin, kMin}, .time = {kMin, kMin, -DBL_MAX}, .timeZone = offset(1, kMin, kMin)};
     char seconds[400];
     std::snprintf(seconds, sizeof seconds, "%.2f", -DBL_MAX);
-    const std::string text = std::string("--2147483648--2147483648--2147483648T-2147483648:-2147483648:") +
-                             seconds + "--2147483648:-2147483648";
+    const std::string text = std::string("--2147483648--2147483648--2147483648T-2147483648:-2147483648:") + seconds +
+                             "--2147483648:-2147483648";
     ASSERT_EQ(text.size(), 1 + 35 + 1 + 337 + 24u);
     expectFormats(SDDateTimeToString, wide, text);
 }
@@ -131,8 +129,8 @@ TEST(DurationFormatter, WritesExtremeFields) {
     SDDuration longest{1, 1, kMin, 1, kMin, 1, kMin, 1, kMin, 1, kMin, 1, -DBL_MAX};
     char seconds[400];
     std::snprintf(seconds, sizeof seconds, "%.2f", -DBL_MAX);
-    const std::string text = std::string("-P-2147483648Y-2147483648M-2147483648DT-2147483648H-2147483648M") +
-                             seconds + "S";
+    const std::string text =
+        std::string("-P-2147483648Y-2147483648M-2147483648DT-2147483648H-2147483648M") + seconds + "S";
     ASSERT_EQ(text.size(), 377u);
     expectFormats(SDDurationToString, longest, text);
 }
@@ -143,25 +141,25 @@ TEST(TemporalFormatPieces, WriteOnlyWhenTheTextIsShorterThanTheRoom) {
     char dest[64];
     std::size_t length = 0;
     std::memset(dest, '#', sizeof dest);
-    EXPECT_EQ(tavsd::formatDecimalText(kMin, dest, 11, &length), SDERR_BUFFERTOOSMALL);
+    EXPECT_EQ(tavsd::internal::formatDecimalText(kMin, dest, 11, &length), SDERR_BUFFERTOOSMALL);
     EXPECT_EQ(length, 11u);
     EXPECT_EQ(dest[0], '#');
-    EXPECT_EQ(tavsd::formatDecimalText(kMin, dest, 12, &length), SD_OK);
+    EXPECT_EQ(tavsd::internal::formatDecimalText(kMin, dest, 12, &length), SD_OK);
     EXPECT_STREQ(dest, "-2147483648");
 
     const SDTimeZone zone = offset(1, 5, 0);
-    EXPECT_EQ(tavsd::formatTimeZone(zone, dest, 6, &length), SDERR_BUFFERTOOSMALL);
-    EXPECT_EQ(tavsd::formatTimeZone(zone, dest, 7, &length), SD_OK);
+    EXPECT_EQ(tavsd::internal::formatTimeZone(zone, dest, 6, &length), SDERR_BUFFERTOOSMALL);
+    EXPECT_EQ(tavsd::internal::formatTimeZone(zone, dest, 7, &length), SD_OK);
     EXPECT_STREQ(dest, "-05:00");
-    EXPECT_EQ(tavsd::formatTimeZone(kNoZone, dest, 1, &length), SD_OK);
+    EXPECT_EQ(tavsd::internal::formatTimeZone(kNoZone, dest, 1, &length), SD_OK);
     EXPECT_STREQ(dest, "");
 
-    EXPECT_EQ(tavsd::formatCalendarDate({2004, 4, 12}, dest, 10, &length), SDERR_BUFFERTOOSMALL);
-    EXPECT_EQ(tavsd::formatCalendarDate({2004, 4, 12}, dest, 11, &length), SD_OK);
+    EXPECT_EQ(tavsd::internal::formatCalendarDate({2004, 4, 12}, dest, 10, &length), SDERR_BUFFERTOOSMALL);
+    EXPECT_EQ(tavsd::internal::formatCalendarDate({2004, 4, 12}, dest, 11, &length), SD_OK);
     EXPECT_STREQ(dest, "2004-04-12");
-    EXPECT_EQ(tavsd::formatClockTime({9, 5, 5.5}, dest, 10, &length), SDERR_BUFFERTOOSMALL);
+    EXPECT_EQ(tavsd::internal::formatClockTime({9, 5, 5.5}, dest, 10, &length), SDERR_BUFFERTOOSMALL);
     EXPECT_EQ(length, 10u);
-    EXPECT_EQ(tavsd::formatClockTime({9, 5, 5.5}, dest, 11, &length), SD_OK);
+    EXPECT_EQ(tavsd::internal::formatClockTime({9, 5, 5.5}, dest, 11, &length), SD_OK);
     EXPECT_STREQ(dest, "09:05:5.50");
 }
 

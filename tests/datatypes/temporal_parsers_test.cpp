@@ -48,8 +48,7 @@ TEST(DateParser, ReportsOnlyTheTimezonesResult) {
     expectParses(SDDateFromString, u"2x04-0y-12", date(0, {2, 0, 12}));
     expectParses(SDDateFromString, u"2004-04-12+x5:30", date(0, {2004, 4, 12}, offset(0, 0, 30)));
     expectRejects(SDDateFromString, u"2004-04-12+05:3x", SDERR_BADCHAR, date(0, {2004, 4, 12}, offset(0, 5, 3)));
-    expectRejects(SDDateFromString, u"2004-04-12+05:30:00", SDERR_BADCHAR,
-                  date(0, {2004, 4, 12}, offset(0, 5, 30)));
+    expectRejects(SDDateFromString, u"2004-04-12+05:30:00", SDERR_BADCHAR, date(0, {2004, 4, 12}, offset(0, 5, 30)));
 }
 
 TEST(DateParser, RejectsMissingSeparators) {
@@ -94,8 +93,7 @@ TEST(DateTimeParser, AcceptsDateTimes) {
                  dateTime(0, {2004, 4, 12}, {10, 0, 0.0}, offset(1, 5, 0)));
     expectParses(SDDateTimeFromString, u"-0044-03-15T13:20:45.5+05:30",
                  dateTime(1, {44, 3, 15}, {13, 20, 45.5}, offset(0, 5, 30)));
-    expectParses(SDDateTimeFromString, u"2004-04-12T10:00:00Zjunk",
-                 dateTime(0, {2004, 4, 12}, {10, 0, 0.0}, kUtc));
+    expectParses(SDDateTimeFromString, u"2004-04-12T10:00:00Zjunk", dateTime(0, {2004, 4, 12}, {10, 0, 0.0}, kUtc));
     expectParses(SDDateTimeFromString, u"T", dateTime(0, {}, {}));
     expectParses(SDDateTimeFromString, u"-T", dateTime(1, {}, {}));
 }

@@ -106,7 +106,7 @@ TEST_P(EntryPointFault, FirstInitPassesTheProviderOver) {
         ASSERT_EQ(SDInit(), SD_OK);
     }
     ExpectTranslated(translated, kind.code);
-    EXPECT_EQ(tavsd::currentRegistry()->refCount, 1);
+    EXPECT_EQ(tavsd::internal::currentRegistry()->refCount, 1);
     EXPECT_EQ(schemaNumbers(), (std::vector<uint16_t>{20, 21, 22}));
     EXPECT_FALSE(isLoaded(faultingProvider));
     EXPECT_TRUE(isLoaded(goodProvider));
@@ -129,7 +129,7 @@ TEST_P(EntryPointFault, RegistrationKeepsWhatWasAppended) {
     ASSERT_EQ(SDInit(), SD_OK);
     const std::vector<uint16_t> loaded = schemaNumbers();
     ASSERT_EQ(loaded, (std::vector<uint16_t>{10, 11, 12, 20, 21, 22}));
-    const uint32_t modules = tavsd::currentRegistry()->moduleCount;
+    const uint32_t modules = tavsd::internal::currentRegistry()->moduleCount;
 
     void* library = dlopen(registeredModule.c_str(), RTLD_NOW);
     ASSERT_NE(library, nullptr) << dlerror();
@@ -144,7 +144,7 @@ TEST_P(EntryPointFault, RegistrationKeepsWhatWasAppended) {
     std::vector<uint16_t> expected = loaded;
     if (entry.recordsBefore == 1) expected.push_back(30);
     EXPECT_EQ(schemaNumbers(), expected);
-    EXPECT_EQ(tavsd::currentRegistry()->moduleCount, modules + 1);
+    EXPECT_EQ(tavsd::internal::currentRegistry()->moduleCount, modules + 1);
     EXPECT_TRUE(lockIsFree());
 
     // The entry that stayed leaves with its records; the rest is as before.
@@ -190,14 +190,46 @@ struct Callback {
 constexpr SDId kIndex10 = 10u << 14;
 
 const Callback callbacks[] = {
-    {"nodeInfo", [](SDContext* c) { char node[8]; return SDGetNodeInfo(c, kIndex10 | 1, node); }},
-    {"nameFromId", [](SDContext* c) { const SDStringRef* name = nullptr; return SDGetNameFromId(c, kIndex10 | 1, &name); }},
-    {"elementId", [](SDContext* c) { SDId id = 0; return SDGetElementIdFromName(c, 10, u"e", &id); }},
-    {"attributeId", [](SDContext* c) { SDId id = 0; return SDGetAttributeIdFromName(c, 10, 1, u"a", &id); }},
-    {"from58", [](SDContext* c) { char value[8]; return SDAttributeFromString(c, (58u << 26) | kIndex10, u"v", value); }},
-    {"from59", [](SDContext* c) { char value[8]; return SDAttributeFromString(c, (59u << 26) | kIndex10, u"v", value); }},
-    {"to58", [](SDContext* c) { SDStringRef out{0, nullptr}; return SDAttributeToString(c, (58u << 26) | kIndex10, &out, &out); }},
-    {"to59", [](SDContext* c) { SDStringRef out{0, nullptr}; return SDAttributeToString(c, (59u << 26) | kIndex10, &out, &out); }},
+    {"nodeInfo",
+     [](SDContext* c) {
+         char node[8];
+         return SDGetNodeInfo(c, kIndex10 | 1, node);
+     }},
+    {"nameFromId",
+     [](SDContext* c) {
+         const SDStringRef* name = nullptr;
+         return SDGetNameFromId(c, kIndex10 | 1, &name);
+     }},
+    {"elementId",
+     [](SDContext* c) {
+         SDId id = 0;
+         return SDGetElementIdFromName(c, 10, u"e", &id);
+     }},
+    {"attributeId",
+     [](SDContext* c) {
+         SDId id = 0;
+         return SDGetAttributeIdFromName(c, 10, 1, u"a", &id);
+     }},
+    {"from58",
+     [](SDContext* c) {
+         char value[8];
+         return SDAttributeFromString(c, (58u << 26) | kIndex10, u"v", value);
+     }},
+    {"from59",
+     [](SDContext* c) {
+         char value[8];
+         return SDAttributeFromString(c, (59u << 26) | kIndex10, u"v", value);
+     }},
+    {"to58",
+     [](SDContext* c) {
+         SDStringRef out{0, nullptr};
+         return SDAttributeToString(c, (58u << 26) | kIndex10, &out, &out);
+     }},
+    {"to59",
+     [](SDContext* c) {
+         SDStringRef out{0, nullptr};
+         return SDAttributeToString(c, (59u << 26) | kIndex10, &out, &out);
+     }},
 };
 
 void PrintTo(const Callback& callback, std::ostream* out) { *out << callback.name; }

@@ -37,12 +37,12 @@ void InstallDisposition(int signal, void (*disposition)(int)) {
 // Installs the guard's handlers over whatever is in place now.
 void FirstGuard() {
     auto nothing = [] {};
-    tavsd::runUnderGuard(nothing);
+    tavsd::internal::runUnderGuard(nothing);
 }
 
 template <class Body>
 void Guarded(Body body) {
-    tavsd::runUnderGuard(body);
+    tavsd::internal::runUnderGuard(body);
 }
 
 // Exits 40 for a sent signal, 41 for a fault.

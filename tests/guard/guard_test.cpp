@@ -29,7 +29,7 @@ using namespace guardtest;
 // 0 when the body ran to its end.
 uint32_t GuardedCode(const std::function<void()>& body) {
     std::function<void()> call = body;
-    bool completed = tavsd::runUnderGuard(call);
+    bool completed = tavsd::internal::runUnderGuard(call);
     uint32_t last = 0;
     HostTranslatedExceptionCount(&last);
     return completed ? 0 : last;
@@ -141,7 +141,7 @@ TEST(ExceptionGuard, ManyThreadsFaultAtOnce) {
             start.arrive_and_wait();
             for (int i = 0; i < rounds; ++i) {
                 std::function<void()> body = bodies[(t + i) % 4];
-                if (!tavsd::runUnderGuard(body)) ++caught[t];
+                if (!tavsd::internal::runUnderGuard(body)) ++caught[t];
             }
         });
     }
@@ -153,8 +153,8 @@ TEST(ExceptionGuard, ManyThreadsFaultAtOnce) {
 TEST(ExceptionGuard, FloatingPointControlIsRestored) {
     ASSERT_EQ(fesetround(FE_UPWARD), 0);
     EXPECT_EQ(GuardedCode([] { SetRoundingThenFault(FE_DOWNWARD); }), HOST_EXCEPTION_ACCESS_VIOLATION);
-    EXPECT_EQ(fegetround(), FE_UPWARD);                       // x87 control word
-    EXPECT_EQ(_MM_GET_ROUNDING_MODE(), _MM_ROUND_UP);         // MXCSR
+    EXPECT_EQ(fegetround(), FE_UPWARD);                // x87 control word
+    EXPECT_EQ(_MM_GET_ROUNDING_MODE(), _MM_ROUND_UP);  // MXCSR
     EXPECT_EQ(GuardedCode([] { DivideFloatByZeroTrapped(); }), HOST_EXCEPTION_FLOAT_FAULT);
     EXPECT_EQ(fegetround(), FE_UPWARD);
     EXPECT_EQ(fegetexcept(), 0);  // the trap the body unmasked is masked again
@@ -204,7 +204,7 @@ TEST(ExceptionGuard, ThreadCancellationPassesThrough) {
                       auto body = [] {
                           for (;;) pthread_testcancel();
                       };
-                      tavsd::runUnderGuard(body);
+                      tavsd::internal::runUnderGuard(body);
                       reachedAfterGuard = true;
                       return nullptr;
                   },

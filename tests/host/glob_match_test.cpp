@@ -16,19 +16,106 @@
 namespace {
 
 const char* const Patterns[] = {
-    "libsd*.so", "libsd?.so", "*", "?", "**", "*.*", "*a*b*", "a*", "*a", "a?c", "??", "???", "",
-    "libsd[ab].so", "[!a]*", "[^a]*", "[]]", "[]a]*", "[!]]", "[a-c]*", "[c-a]*", "[a-]", "[-a]", "[!a-c]",
-    "[[:alpha:]]*", "[[:digit:]]", "[[:upper:][:digit:]]*", "[[:punct:]]", "[[:space:]]", "[[:xdigit:]]*",
-    "[[:nope:]]", "[[=a=]]*", "[[.a.]]*", "[[.ab.]]", "[[=", "[abc", "[", "a[", "\\*", "\\?", "\\[a]", "a\\",
-    "\\", "[\\]]", "[a\\-c]", ".*", "*.so", ".?", "[.]*", "\\.*", "\xC3\xA9", "?\xC3\xA9*", "[\xC3\xA9]*",
-    "[\xC3\xA0-\xC3\xAA]*", "[!\xC3\xA9]", "libsd\xE2\x82\xAC?.so", "*\xF0\x9F\x98\x80*", "[a-\xC3\xBF]",
+    "libsd*.so",
+    "libsd?.so",
+    "*",
+    "?",
+    "**",
+    "*.*",
+    "*a*b*",
+    "a*",
+    "*a",
+    "a?c",
+    "??",
+    "???",
+    "",
+    "libsd[ab].so",
+    "[!a]*",
+    "[^a]*",
+    "[]]",
+    "[]a]*",
+    "[!]]",
+    "[a-c]*",
+    "[c-a]*",
+    "[a-]",
+    "[-a]",
+    "[!a-c]",
+    "[[:alpha:]]*",
+    "[[:digit:]]",
+    "[[:upper:][:digit:]]*",
+    "[[:punct:]]",
+    "[[:space:]]",
+    "[[:xdigit:]]*",
+    "[[:nope:]]",
+    "[[=a=]]*",
+    "[[.a.]]*",
+    "[[.ab.]]",
+    "[[=",
+    "[abc",
+    "[",
+    "a[",
+    "\\*",
+    "\\?",
+    "\\[a]",
+    "a\\",
+    "\\",
+    "[\\]]",
+    "[a\\-c]",
+    ".*",
+    "*.so",
+    ".?",
+    "[.]*",
+    "\\.*",
+    "\xC3\xA9",
+    "?\xC3\xA9*",
+    "[\xC3\xA9]*",
+    "[\xC3\xA0-\xC3\xAA]*",
+    "[!\xC3\xA9]",
+    "libsd\xE2\x82\xAC?.so",
+    "*\xF0\x9F\x98\x80*",
+    "[a-\xC3\xBF]",
 };
 
 const char* const Names[] = {
-    "libsda.so", "libsdb.so", "libsd1.so", "libsd.so", "libsdab.so", "a", "b", "c", "ab", "abc", "aXbYb", "]",
-    "]a", "-", "*", "?", "[", "[a]", "a[", "a\\", ".hidden", ".so", "..", ".", "x.so", "\xC3\xA9", "\xC3\xA9x",
-    "a\xC3\xA9", "\xC3\xA9\xC3\xA9", "libsd\xE2\x82\xAC\x31.so", "f\xF0\x9F\x98\x80g", "A", "Z9", "!", " ",
-    "\t", "\xC3\xBF", "\xC4\x80", "e",
+    "libsda.so",
+    "libsdb.so",
+    "libsd1.so",
+    "libsd.so",
+    "libsdab.so",
+    "a",
+    "b",
+    "c",
+    "ab",
+    "abc",
+    "aXbYb",
+    "]",
+    "]a",
+    "-",
+    "*",
+    "?",
+    "[",
+    "[a]",
+    "a[",
+    "a\\",
+    ".hidden",
+    ".so",
+    "..",
+    ".",
+    "x.so",
+    "\xC3\xA9",
+    "\xC3\xA9x",
+    "a\xC3\xA9",
+    "\xC3\xA9\xC3\xA9",
+    "libsd\xE2\x82\xAC\x31.so",
+    "f\xF0\x9F\x98\x80g",
+    "A",
+    "Z9",
+    "!",
+    " ",
+    "\t",
+    "\xC3\xBF",
+    "\xC4\x80",
+    "e",
 };
 
 bool IsAscii(std::string_view text) {
@@ -45,18 +132,17 @@ TEST(GlobMatch, AgreesWithAShell) {
     for (const char* pattern : Patterns) {
         for (const char* name : Names) {
             // Classes hold ASCII only here; the locale's classify all of Unicode.
-            if (std::string_view(pattern).find("[:") != std::string_view::npos &&
-                !IsAscii(name)) {
+            if (std::string_view(pattern).find("[:") != std::string_view::npos && !IsAscii(name)) {
                 continue;
             }
             const bool shell = fnmatch(pattern, name, FNM_PATHNAME | FNM_PERIOD) == 0;
-            EXPECT_EQ(tavhost::GlobMatches(pattern, name), shell)
+            EXPECT_EQ(tavhost::globMatches(pattern, name), shell)
                 << "pattern \"" << pattern << "\" name \"" << name << '"';
         }
     }
     uselocale(previous);
     freelocale(utf8);
-    EXPECT_FALSE(tavhost::GlobMatches("[[:alpha:]]*", "\xC3\xA9"));
+    EXPECT_FALSE(tavhost::globMatches("[[:alpha:]]*", "\xC3\xA9"));
 }
 
 // Without locale data '?' still takes a whole character, and nothing leaks:

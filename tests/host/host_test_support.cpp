@@ -22,7 +22,7 @@ std::u16string Wide(const std::string& bytes) {
 
 std::string Narrow(const std::u16string& text) {
     std::string bytes;
-    if (!tavhost::Utf16ToUtf8(text.c_str(), bytes)) ADD_FAILURE() << "text with a lone surrogate";
+    if (!tavhost::utf16ToUtf8(text.c_str(), bytes)) ADD_FAILURE() << "text with a lone surrogate";
     return bytes;
 }
 

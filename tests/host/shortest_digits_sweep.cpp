@@ -41,7 +41,7 @@ void compare(double value) {
             std::to_chars(expected, expected + sizeof expected, value, std::chars_format::general).ptr - expected);
     }
     char ours[tavhost::kGeneralTextRoom];
-    const size_t length = tavhost::WriteGeneralText(value, ours);
+    const size_t length = tavhost::writeGeneralText(value, ours);
     if (length == expectedLength && std::memcmp(ours, expected, length) == 0) return;
     if (differences.fetch_add(1) < 20) {
         uint64_t bits;
@@ -61,8 +61,9 @@ void onThreads(unsigned threads, Part part) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: shortest_digits_sweep floats [--threads N]\n"
-                         "       shortest_digits_sweep doubles COUNT SEED [--threads N]\n");
+    std::fprintf(stderr,
+                 "usage: shortest_digits_sweep floats [--threads N]\n"
+                 "       shortest_digits_sweep doubles COUNT SEED [--threads N]\n");
     return 2;
 }
 

@@ -46,7 +46,7 @@ std::string reference(double value) {
 
 std::string ours(double value) {
     char text[tavhost::kGeneralTextRoom];
-    const size_t length = tavhost::WriteGeneralText(value, text);
+    const size_t length = tavhost::writeGeneralText(value, text);
     return std::string(text, length);
 }
 

@@ -46,14 +46,14 @@ TEST(StrictUtf8, AcceptsWellFormedText) {
 
 TEST(StrictUtf8, RefusesIllFormedTextAtItsFirstBadByte) {
     const std::pair<std::string, size_t> cases[] = {
-        {"\x80", 0},                       // a continuation byte alone
-        {"abcdefghij\xFF", 10},            // after an eight-byte step
-        {"ab\xC3(", 2},                    // a sequence cut short
-        {"ab\xC3", 2},                     // at the end of the text
-        {"\xC0\xAF", 0},                   // overlong
-        {"\xE0\x80\xAF", 0},               // overlong, three bytes
-        {"x\xED\xA0\x80", 1},              // a surrogate
-        {"\xF4\x90\x80\x80", 0},           // above U+10FFFF
+        {"\x80", 0},              // a continuation byte alone
+        {"abcdefghij\xFF", 10},   // after an eight-byte step
+        {"ab\xC3(", 2},           // a sequence cut short
+        {"ab\xC3", 2},            // at the end of the text
+        {"\xC0\xAF", 0},          // overlong
+        {"\xE0\x80\xAF", 0},      // overlong, three bytes
+        {"x\xED\xA0\x80", 1},     // a surrogate
+        {"\xF4\x90\x80\x80", 0},  // above U+10FFFF
         {"\xF5\x80\x80\x80", 0},
         {"ok \xE2\x82\xAC then \xFE", 12},
     };

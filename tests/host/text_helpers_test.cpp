@@ -22,9 +22,9 @@ TEST(TextHelpers, BytesWidenAsUtf8) {
         {"caf\xC3\xA9", u"caf\u00E9"},
         {"\xE2\x82\xAC", u"\u20AC"},
         {"\xF0\x9F\x98\x80", u"\U0001F600"},
-        {"a\xFFz", u"a\uFFFDz"},          // a byte that begins nothing
-        {"\xC3(", u"\uFFFD("},            // cut sequence
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},    // overlong form
+        {"a\xFFz", u"a\uFFFDz"},                  // a byte that begins nothing
+        {"\xC3(", u"\uFFFD("},                    // cut sequence
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong form
         {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
     };
     for (const Case& c : cases) {

@@ -35,12 +35,12 @@ void expectExactWidening(Widening widen, const char* name) {
 }
 
 TEST(TextWidening, WritesExactlyTheTextAndItsTerminator) {
-    expectExactWidening(tavhost::WidenWithTerminator_plain, "plain");
-    expectExactWidening(tavhost::WidenWithTerminator, "chosen");
+    expectExactWidening(tavhost::widenWithTerminator_plain, "plain");
+    expectExactWidening(tavhost::widenWithTerminator, "chosen");
     if (tavhost::detectedProcessorLevel() < tavhost::ProcessorLevel::avx512) {
         GTEST_SKIP() << "no masked word stores on this processor";
     }
-    expectExactWidening(tavhost::WidenWithTerminator_avx512, "avx512");
+    expectExactWidening(tavhost::widenWithTerminator_avx512, "avx512");
 }
 
 }  // namespace

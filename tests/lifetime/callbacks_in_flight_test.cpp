@@ -167,7 +167,7 @@ TEST_F(CallbacksInFlightTest, DeRegistrationAfterTheLastDeInitTookTheModuleStill
     std::thread caller = convertOnAnotherThread(uint32_t{0}, converted);
     waitUntilEntered(gate);
     std::thread ending([] { EXPECT_EQ(SDDeInit(), SD_OK); });
-    while (tavsd::currentRegistry() != nullptr) std::this_thread::sleep_for(1ms);
+    while (tavsd::internal::currentRegistry() != nullptr) std::this_thread::sleep_for(1ms);
     EXPECT_EQ(SDDeRegisterModule(moduleCount, moduleInfo), SDERR_NOTFOUND);
     EXPECT_TRUE(gate.left) << "SDDeRegisterModule returned while the module's callback ran";
     caller.join();
@@ -239,7 +239,7 @@ TEST_F(CallbacksInFlightTest, ACallbackMayEndTheRegistryThatLoadedIt) {
     EXPECT_EQ(SDAttributeFromString(context_, code58Id(index_), u"x", &value), SD_OK);
     EXPECT_EQ(value, 58u);
     EXPECT_EQ(gate.insideResult, SD_OK);
-    EXPECT_EQ(tavsd::currentRegistry(), nullptr);
+    EXPECT_EQ(tavsd::internal::currentRegistry(), nullptr);
     EXPECT_FALSE(isLoaded(path));
     SDDestroy(context_);
 }

@@ -27,7 +27,7 @@ using lifetime_test::runInChild;
 constexpr uint16_t HookSchemaNumber = 90;
 constexpr uint16_t ModuleSchemaNumber = 96;
 
-using tavsd::currentRegistry;
+using tavsd::internal::currentRegistry;
 
 // Set by the sleeping code: the test's own, or the provider's (through
 // ProviderSleepInCountOnThisThread).

@@ -56,7 +56,7 @@ SDResult convert() {
 
 // After the callback has returned: no mark is left, the module can go.
 int releaseAfterTheCallback() {
-    if (tavsd::callbackDepth() != 0) return 2;
+    if (tavsd::internal::callbackDepth() != 0) return 2;
     if (SDDeRegisterModule(oneSchema, forkingParseInfo) != SD_OK) return 3;
     SDDestroy(context);
     SDDeInit();

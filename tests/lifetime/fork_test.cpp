@@ -1,5 +1,6 @@
-// fork while another thread holds the registry lock: the child starts with
-// the lock free and can use the library.
+// fork while another thread holds the registry lock: fork waits until the
+// locked operation has ended, so the child finds its change whole, the lock
+// free, and can use the library.
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,13 +30,18 @@ SDResult slowInfo(uint32_t, SDSchemaInfo* info) {
     return SD_OK;
 }
 
-// 0 when the child's SDInit and SDDeInit both answer within the alarm.
+// 0 when the child's SDInit and SDDeInit both answer within the alarm and
+// the module registered at the fork is there whole.
 int childUsesTheLibrary() {
     alarm(10);
     if (SDInit() != SD_OK) return 1;
     SDContext* context = nullptr;
     if (SDCreate(&context) != SD_OK) return 2;
+    uint16_t index = 0;
+    const std::u16string uri = support::testUri(92);
+    const SDResult found = SDGetNamespaceId(context, uri.c_str(), &index);
     SDDestroy(context);
+    if (found != SD_OK) return 3;
     SDDeInit();
     return 0;
 }

@@ -12,6 +12,9 @@
 //   LIFETIME_SLOW_CALLBACKS         schema number 95 instead, every callback
 //                                   busy for a few microseconds, so that
 //                                   calls are often inside provider code
+//   LIFETIME_SLOW_DESTRUCTOR        a destructor that sleeps a millisecond,
+//                                   so that a release spends its time inside
+//                                   the dynamic loader
 // Built without sanitizers: the faults are meant.
 #include <time.h>
 
@@ -69,6 +72,11 @@ struct Throws {
 } throws;
 #elif defined(LIFETIME_FAULT_IN_DESTRUCTOR)
 __attribute__((destructor)) void faultWhileUnloading() { storeThroughNull(); }
+#elif defined(LIFETIME_SLOW_DESTRUCTOR)
+__attribute__((destructor)) void sleepWhileUnloading() {
+    const timespec pause{0, 1000 * 1000};
+    nanosleep(&pause, nullptr);
+}
 #endif
 
 }  // namespace

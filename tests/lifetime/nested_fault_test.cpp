@@ -61,7 +61,7 @@ int deregisterAfterTheNestedFailure() {
     SDRegisterModule(oneSchema, infoB);  // B joins with no record: its entry point failed
     const std::vector<uint16_t> numbers = schemaNumbers();
     if (std::find(numbers.begin(), numbers.end(), NumberB) != numbers.end()) return 2;
-    const tavsd::ThreadMarks* marks = tavsd::currentThreadMarks;
+    const tavsd::internal::ThreadMarks* marks = tavsd::internal::currentThreadMarks;
     if (marks != nullptr && (marks->depth != 0 || marks->running[0].load() != 0)) return 3;
 
     SDResult deregistered = -1;

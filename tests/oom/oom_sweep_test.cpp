@@ -118,9 +118,9 @@ protected:
 
     // A successful first SDInit: every provider loaded once, in order.
     void ExpectFullyLoaded() {
-        ASSERT_NE(tavsd::currentRegistry(), nullptr);
-        EXPECT_EQ(tavsd::currentRegistry()->refCount, 1);
-        EXPECT_EQ(tavsd::currentRegistry()->moduleCount, 2u);
+        ASSERT_NE(tavsd::internal::currentRegistry(), nullptr);
+        EXPECT_EQ(tavsd::internal::currentRegistry()->refCount, 1);
+        EXPECT_EQ(tavsd::internal::currentRegistry()->moduleCount, 2u);
         EXPECT_EQ(schemaNumbers(), LoadedNumbers());
     }
 };
@@ -133,7 +133,7 @@ protected:
 TEST_F(OomSweep, FirstInit) {
     const SweepEnd end = Sweep(SDInit, [&](SDResult result) {
         EXPECT_EQ(result, SDERR_NOMEMORY);
-        const tavsd::Registry* registry = tavsd::currentRegistry();
+        const tavsd::internal::Registry* registry = tavsd::internal::currentRegistry();
         if (registry != nullptr) {
             EXPECT_EQ(registry->refCount, 0);
         }
@@ -145,7 +145,7 @@ TEST_F(OomSweep, FirstInit) {
         ASSERT_EQ(SDInit(), SD_OK);
         ExpectFullyLoaded();
         EXPECT_EQ(SDDeInit(), SD_OK);
-        EXPECT_EQ(tavsd::currentRegistry(), nullptr);
+        EXPECT_EQ(tavsd::internal::currentRegistry(), nullptr);
         EXPECT_EQ(HostHeapBlocksInUse(), blocksAtStart());
         EXPECT_FALSE(isLoaded(providerDir + "/libsdalpha.so"));
     });
@@ -155,7 +155,7 @@ TEST_F(OomSweep, FirstInit) {
     // Later SDInit calls only count.
     const SweepEnd again = Sweep(SDInit, [](SDResult) { ADD_FAILURE() << "a counted SDInit allocated"; });
     EXPECT_EQ(again.result, SD_OK);
-    EXPECT_EQ(tavsd::currentRegistry()->refCount, 2);
+    EXPECT_EQ(tavsd::internal::currentRegistry()->refCount, 2);
     SDDeInit();
     EXPECT_EQ(SDDeInit(), SD_OK);
 }
@@ -169,12 +169,13 @@ TEST_F(OomSweep, FirstInit) {
 TEST_F(OomSweep, RegisterModule) {
     ASSERT_EQ(SDInit(), SD_OK);
     RegisterSmallModules<0, 13>();
-    const tavsd::Registry* registry = tavsd::currentRegistry();
+    const tavsd::internal::Registry* registry = tavsd::internal::currentRegistry();
     ASSERT_EQ(registry->moduleCount, 16u);
     SDContext* context = nullptr;
     ASSERT_EQ(SDCreate(&context), SD_OK);
     const std::vector<uint16_t> before = schemaNumbers();
-    const std::vector<tavsd::SchemaRecord*> addresses(registry->schemas, registry->schemas + registry->schemaCount);
+    const std::vector<tavsd::internal::SchemaRecord*> addresses(registry->schemas,
+                                                                registry->schemas + registry->schemaCount);
     const int64_t blocks = HostHeapBlocksInUse();
 
     using Big = Module<100, 70, 200>;
@@ -184,18 +185,20 @@ TEST_F(OomSweep, RegisterModule) {
         EXPECT_TRUE(std::equal(addresses.begin(), addresses.end(), registry->schemas));
         EXPECT_EQ(HostHeapBlocksInUse(), blocks);
     };
-    const SweepEnd end = Sweep([] { return SDRegisterModule(Big::Count, Big::Info); }, [&](SDResult result) {
-        EXPECT_EQ(result, SDERR_NOMEMORY);
-        ASSERT_GE(registry->schemaCount, before.size());
-        EXPECT_TRUE(std::equal(addresses.begin(), addresses.end(), registry->schemas));
-        ExpectContextUsable(context);
-        EXPECT_TRUE(lockIsFree());
-        // The module's entry stays whatever became of its schemas, unless
-        // the entry itself could not be appended.
-        const bool appended = registry->moduleCount == 17;
-        EXPECT_EQ(SDDeRegisterModule(Big::Count, Big::Info), appended ? SD_OK : SDERR_NOTFOUND);
-        unchanged();
-    });
+    const SweepEnd end =
+        Sweep([] { return SDRegisterModule(Big::Count, Big::Info); },
+              [&](SDResult result) {
+                  EXPECT_EQ(result, SDERR_NOMEMORY);
+                  ASSERT_GE(registry->schemaCount, before.size());
+                  EXPECT_TRUE(std::equal(addresses.begin(), addresses.end(), registry->schemas));
+                  ExpectContextUsable(context);
+                  EXPECT_TRUE(lockIsFree());
+                  // The module's entry stays whatever became of its schemas, unless
+                  // the entry itself could not be appended.
+                  const bool appended = registry->moduleCount == 17;
+                  EXPECT_EQ(SDDeRegisterModule(Big::Count, Big::Info), appended ? SD_OK : SDERR_NOTFOUND);
+                  unchanged();
+              });
     EXPECT_EQ(end.result, SD_OK);
     EXPECT_GE(end.requests, 70u);
     EXPECT_EQ(registry->schemaCount, before.size() + 70);
@@ -287,7 +290,7 @@ TEST_F(OomSweep, LastDeInit) {
         EXPECT_EQ(SDDeInit(), SD_OK);
         HostHeapFailAt(0);
         const bool reached = HostHeapAllocationCount() - before >= n;
-        EXPECT_EQ(tavsd::currentRegistry(), nullptr);
+        EXPECT_EQ(tavsd::internal::currentRegistry(), nullptr);
         EXPECT_FALSE(isLoaded(providerDir + "/libsdbeta.so"));
         EXPECT_EQ(UriAt(context, 2), u"http://www.w3.org/XML/1998/namespace");
         EXPECT_EQ(UriAt(context, 10), u"<none>");

@@ -41,15 +41,15 @@ TEST_F(FaultTest, FaultingProviderIsPassedOverDuringTheFirstInit) {
         ASSERT_EQ(SDInit(), SD_OK);
         EXPECT_EQ(HostTranslatedExceptionCount(&code), translated + 1);
         EXPECT_EQ(code, fault.code);
-        EXPECT_EQ(tavsd::currentRegistry()->refCount, 1);
+        EXPECT_EQ(tavsd::internal::currentRegistry()->refCount, 1);
         EXPECT_EQ(schemaNumbers(), (std::vector<uint16_t>{10, 20, 21}));
         EXPECT_EQ(moduleLibraries().size(), 2u);
         EXPECT_FALSE(isLoaded(faulting));
         EXPECT_EQ(LockSpy::locks, LockSpy::unlocks);
         EXPECT_TRUE(lockIsFree());
-        using tavsd::ProviderOutcome;
+        using tavsd::internal::ProviderOutcome;
         EXPECT_EQ(watch.finished, (std::vector<ProviderOutcome>{ProviderOutcome::Kept, ProviderOutcome::Faulted,
-                                                                  ProviderOutcome::Kept}));
+                                                                ProviderOutcome::Kept}));
 
         SDDeInit();
         EXPECT_FALSE(isLoaded(one));
@@ -88,7 +88,7 @@ TEST_F(FaultTest, FaultDuringRegistrationKeepsWhatWasAppended) {
         EXPECT_EQ(HostTranslatedExceptionCount(&code), translated + 1);
         EXPECT_EQ(code, fault.code);
         EXPECT_EQ(schemaNumbers(), fault.givenBeforeFault);
-        EXPECT_EQ(tavsd::currentRegistry()->moduleCount, 1u);
+        EXPECT_EQ(tavsd::internal::currentRegistry()->moduleCount, 1u);
         EXPECT_EQ(LockSpy::locks, LockSpy::unlocks);
         EXPECT_TRUE(lockIsFree());
 

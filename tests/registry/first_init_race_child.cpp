@@ -91,13 +91,13 @@ int main(int argc, char** argv) {
     if (initialised != SD_OK) return fail("SDInit failed", initialised);
     if (registered != SD_OK) return fail("SDRegisterModule failed", registered);
     // The scanned records and one module's, each exactly once.
-    const tavsd::Registry* registry = tavsd::currentRegistry();
+    const tavsd::internal::Registry* registry = tavsd::internal::currentRegistry();
     const long expected = scannedRecords + RegisteredRecords;
     if (registry == nullptr || registry->refCount != 1) return fail("no counted registry", 0);
     if (registry->schemaCount != expected) return fail("schema records held", registry->schemaCount);
     if (SDDeRegisterModule(registeredCount, registeredInfo) != SD_OK) {
         return fail("the registered module is gone", 0);
     }
-    if (SDDeInit() != SD_OK || tavsd::currentRegistry() != nullptr) return fail("teardown", 0);
+    if (SDDeInit() != SD_OK || tavsd::internal::currentRegistry() != nullptr) return fail("teardown", 0);
     return 0;
 }

@@ -13,7 +13,7 @@ namespace {
 using LifetimeTest = RegistryTest;
 
 // As in a process where no locked operation has run yet.
-void ForgetLockHandle() { tavsd::lockHandle = nullptr; }
+void ForgetLockHandle() { tavsd::internal::lockHandle = nullptr; }
 
 TEST_F(LifetimeTest, CountsCallsAndTearsDownOnTheLast) {
     InstallDirectory install;
@@ -23,15 +23,15 @@ TEST_F(LifetimeTest, CountsCallsAndTearsDownOnTheLast) {
 
     ASSERT_EQ(SDInit(), SD_OK);
     ASSERT_EQ(SDInit(), SD_OK);
-    EXPECT_EQ(tavsd::currentRegistry()->refCount, 2);
+    EXPECT_EQ(tavsd::internal::currentRegistry()->refCount, 2);
     EXPECT_EQ(SDDeInit(), SD_OK);
-    ASSERT_NE(tavsd::currentRegistry(), nullptr);
-    EXPECT_EQ(tavsd::currentRegistry()->refCount, 1);
+    ASSERT_NE(tavsd::internal::currentRegistry(), nullptr);
+    EXPECT_EQ(tavsd::internal::currentRegistry()->refCount, 1);
     EXPECT_EQ(schemaNumbers(), (std::vector<uint16_t>{10, 20, 21}));
     EXPECT_TRUE(isLoaded(one));
 
     EXPECT_EQ(SDDeInit(), SD_OK);
-    EXPECT_EQ(tavsd::currentRegistry(), nullptr);
+    EXPECT_EQ(tavsd::internal::currentRegistry(), nullptr);
     EXPECT_FALSE(isLoaded(one));
     EXPECT_FALSE(isLoaded(two));
     EXPECT_EQ(SDDeInit(), SD_OK);  // nothing left to balance: changes nothing
@@ -42,7 +42,7 @@ TEST_F(LifetimeTest, CountsCallsAndTearsDownOnTheLast) {
     EXPECT_EQ(LockSpy::destroys, 3);
     EXPECT_EQ(LockSpy::locks, 5);
     EXPECT_EQ(LockSpy::unlocks, 5);
-    void* handle = tavsd::lockHandle.load();
+    void* handle = tavsd::internal::lockHandle.load();
     EXPECT_NE(handle, nullptr);
     for (void* used : LockSpy::lockedHandles) EXPECT_EQ(used, handle);
     for (void* given : LockSpy::destroyedHandles) EXPECT_EQ(given, handle);
@@ -57,10 +57,10 @@ TEST_F(LifetimeTest, DeInitWithoutRegistryStillLocksAndDestroys) {
     EXPECT_EQ(LockSpy::locks, 1);
     EXPECT_EQ(LockSpy::unlocks, 1);
     EXPECT_EQ(LockSpy::destroys, 1);
-    ASSERT_NE(tavsd::lockHandle.load(), nullptr);
-    EXPECT_EQ(LockSpy::lockedHandles, std::vector<void*>{tavsd::lockHandle.load()});
-    EXPECT_EQ(LockSpy::destroyedHandles, std::vector<void*>{tavsd::lockHandle.load()});
-    EXPECT_EQ(tavsd::currentRegistry(), nullptr);
+    ASSERT_NE(tavsd::internal::lockHandle.load(), nullptr);
+    EXPECT_EQ(LockSpy::lockedHandles, std::vector<void*>{tavsd::internal::lockHandle.load()});
+    EXPECT_EQ(LockSpy::destroyedHandles, std::vector<void*>{tavsd::internal::lockHandle.load()});
+    EXPECT_EQ(tavsd::internal::currentRegistry(), nullptr);
 }
 
 // Whichever locked operation comes first creates the lock, once; SDInit
@@ -72,7 +72,7 @@ TEST_F(LifetimeTest, FirstLockedOperationCreatesTheLockOnce) {
     EXPECT_EQ(SDRegisterModule(mine.count, mine.info), SDERR_NOTFOUND);
     EXPECT_EQ(SDDeRegisterModule(mine.count, mine.info), SDERR_NOTFOUND);
     EXPECT_EQ(LockSpy::creates, 1);
-    void* handle = tavsd::lockHandle.load();
+    void* handle = tavsd::internal::lockHandle.load();
     ASSERT_NE(handle, nullptr);
     ASSERT_EQ(SDInit(), SD_OK);
     EXPECT_EQ(LockSpy::creates, 2);
@@ -88,7 +88,7 @@ TEST_F(LifetimeTest, NoHandleNoBody) {
     LockSpy spy;
     LockSpy::refuseCreate = true;
     EXPECT_EQ(SDInit(), SDERR_NOMEMORY);
-    EXPECT_EQ(tavsd::currentRegistry(), nullptr);
+    EXPECT_EQ(tavsd::internal::currentRegistry(), nullptr);
     EXPECT_EQ(LockSpy::locks, 0);
     LockSpy::refuseCreate = false;
     ASSERT_EQ(SDInit(), SD_OK);
@@ -105,7 +105,7 @@ TEST_F(LifetimeTest, AbsentLockEntriesAreSkipped) {
     ASSERT_EQ(SDInit(), SD_OK);
     EXPECT_EQ(schemaNumbers(), std::vector<uint16_t>{10});
     EXPECT_EQ(SDDeInit(), SD_OK);
-    EXPECT_EQ(tavsd::currentRegistry(), nullptr);
+    EXPECT_EQ(tavsd::internal::currentRegistry(), nullptr);
     EXPECT_EQ(LockSpy::creates + LockSpy::locks + LockSpy::unlocks + LockSpy::destroys, 0);
 }
 
@@ -124,9 +124,9 @@ TEST_F(LifetimeTest, CountStopsAtItsWidth) {
     InstallDirectory install;
     for (int call = 0; call < 65535; ++call) ASSERT_EQ(SDInit(), SD_OK);
     EXPECT_EQ(SDInit(), SDERR_TABLEFULL);
-    EXPECT_EQ(tavsd::currentRegistry()->refCount, 65535);
+    EXPECT_EQ(tavsd::internal::currentRegistry()->refCount, 65535);
     for (int call = 0; call < 65534; ++call) SDDeInit();
-    EXPECT_EQ(tavsd::currentRegistry()->refCount, 1);
+    EXPECT_EQ(tavsd::internal::currentRegistry()->refCount, 1);
     SDDeInit();
 }
 
@@ -157,22 +157,22 @@ TEST_F(LifetimeTest, OutOfMemoryAtEveryAllocationOfTheFirstInit) {
         } else {
             ASSERT_EQ(result, SDERR_NOMEMORY);
             std::vector<uint16_t> expected = scanned;
-            if (tavsd::currentRegistry() == nullptr) {
+            if (tavsd::internal::currentRegistry() == nullptr) {
                 EXPECT_EQ(failing, 1u) << "only the record's own allocation leaves no registry";
             } else {
-                EXPECT_EQ(tavsd::currentRegistry()->refCount, 0);
+                EXPECT_EQ(tavsd::internal::currentRegistry()->refCount, 0);
                 EXPECT_EQ(SDDeInit(), SD_OK);  // nothing counted: changes nothing
-                ASSERT_NE(tavsd::currentRegistry(), nullptr);
+                ASSERT_NE(tavsd::internal::currentRegistry(), nullptr);
                 ASSERT_EQ(SDRegisterModule(registered.count, registered.info), SD_OK);
                 expected.insert(expected.begin(), 7);
             }
             ASSERT_EQ(SDInit(), SD_OK);
-            EXPECT_EQ(tavsd::currentRegistry()->refCount, 1);
+            EXPECT_EQ(tavsd::internal::currentRegistry()->refCount, 1);
             EXPECT_EQ(schemaNumbers(), expected);
             EXPECT_EQ(moduleLibraries().size(), expected.size() == scanned.size() ? 3u : 4u);
         }
         SDDeInit();
-        EXPECT_EQ(tavsd::currentRegistry(), nullptr);
+        EXPECT_EQ(tavsd::internal::currentRegistry(), nullptr);
         for (const std::string& path : paths) EXPECT_FALSE(isLoaded(path)) << path;
         EXPECT_EQ(HostHeapBlocksInUse(), blocksAtStart());
     }

@@ -28,12 +28,12 @@ protected:
     void SetUp() override {
         saved_ = *LockTable();
         HostDefaultLockTable(LockTable());
-        savedHandle_ = tavsd::lockHandle.load();
-        tavsd::lockHandle = LockTable()->create("Data.SchemaAccess");
+        savedHandle_ = tavsd::internal::lockHandle.load();
+        tavsd::internal::lockHandle = LockTable()->create("Data.SchemaAccess");
     }
     void TearDown() override {
-        LockTable()->destroy(tavsd::lockHandle);
-        tavsd::lockHandle = savedHandle_;
+        LockTable()->destroy(tavsd::internal::lockHandle);
+        tavsd::internal::lockHandle = savedHandle_;
         *LockTable() = saved_;
     }
 
@@ -53,7 +53,7 @@ bool OtherThreadRunsLockedOperation() {
     };
     auto shared = std::make_shared<Shared>();
     std::thread([shared] {
-        tavsd::lockedOperation(SD_OK, [](SDResult& result) { result = 1; });
+        tavsd::internal::lockedOperation(SD_OK, [](SDResult& result) { result = 1; });
         std::lock_guard guard(shared->mutex);
         shared->done = true;
         shared->finished.notify_all();
@@ -73,7 +73,7 @@ TEST_F(LockedOperation, FaultReturnsTheResultAsItStoodAndReleasesTheLock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         uint64_t before = HostTranslatedExceptionCount(nullptr);
-        SDResult result = tavsd::lockedOperation(SDERR_NOTFOUND, [&](SDResult& current) {
+        SDResult result = tavsd::internal::lockedOperation(SDERR_NOTFOUND, [&](SDResult& current) {
             current = SDERR_NOMEMORY;
             c.fault();
             current = SD_OK;
@@ -97,24 +97,25 @@ TEST_F(LockedOperation, LockAndUnlockOnceEachWithTheHandle) {
         ++unlocks;
         EXPECT_EQ(handle, lockedWith.load());
     };
-    SDResult result = tavsd::lockedOperation(SD_OK, [](SDResult& current) {
+    SDResult result = tavsd::internal::lockedOperation(SD_OK, [](SDResult& current) {
         current = 5;
         guardtest::DivideByZero();
     });
     EXPECT_EQ(result, 5);
     EXPECT_EQ(locks, 1);
     EXPECT_EQ(unlocks, 1);
-    EXPECT_EQ(lockedWith.load(), tavsd::lockHandle.load());
+    EXPECT_EQ(lockedWith.load(), tavsd::internal::lockHandle.load());
 }
 
 TEST_F(LockedOperation, AbsentEntriesStillRunTheBody) {
     LockTable()->lock = nullptr;
     LockTable()->unlock = nullptr;
     bool ran = false;
-    EXPECT_EQ(tavsd::lockedOperation(SDERR_NOTFOUND, [&](SDResult& current) {
-                  ran = true;
-                  current = SD_OK;
-              }),
+    EXPECT_EQ(tavsd::internal::lockedOperation(SDERR_NOTFOUND,
+                                               [&](SDResult& current) {
+                                                   ran = true;
+                                                   current = SD_OK;
+                                               }),
               SD_OK);
     EXPECT_TRUE(ran);
 }

@@ -24,8 +24,8 @@ protected:
         install_.reset();
         RegistryTest::TearDown();
     }
-    static tavsd::Registry& registry() { return *tavsd::currentRegistry(); }
-    static std::vector<tavsd::SchemaRecord*> records() {
+    static tavsd::internal::Registry& registry() { return *tavsd::internal::currentRegistry(); }
+    static std::vector<tavsd::internal::SchemaRecord*> records() {
         return {registry().schemas, registry().schemas + registry().schemaCount};
     }
     std::unique_ptr<InstallDirectory> install_;
@@ -81,12 +81,12 @@ TEST_F(RegistrationTest, SchemaTableStartsAtSixtyFourAndRecordsKeepTheirAddresse
     scriptComplete(next.script, 1, 65);
     ASSERT_EQ(SDRegisterModule(big.count, big.info), SD_OK);
     EXPECT_EQ(registry().schemaCapacity, 64u);
-    const std::vector<tavsd::SchemaRecord*> before = records();
+    const std::vector<tavsd::internal::SchemaRecord*> before = records();
 
     ASSERT_EQ(SDRegisterModule(next.count, next.info), SD_OK);
     EXPECT_EQ(registry().schemaCapacity, 128u);
     EXPECT_EQ(registry().schemaCount, 65u);
-    const std::vector<tavsd::SchemaRecord*> after = records();
+    const std::vector<tavsd::internal::SchemaRecord*> after = records();
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
 }
 
@@ -109,25 +109,26 @@ TEST_F(RegistrationTest, DeregistrationRemovesTheFirstEntryWithExactlyItsRecords
     ASSERT_EQ(SDRegisterModule(twice.count, twice.info), SD_OK);
     ASSERT_EQ(SDRegisterModule(other.count, other.info), SD_OK);
     ASSERT_EQ(SDRegisterModule(twice.count, twice.info), SD_OK);
-    const std::vector<tavsd::SchemaRecord*> all = records();
+    const std::vector<tavsd::internal::SchemaRecord*> all = records();
     ASSERT_EQ(all.size(), 6u);
-    for (tavsd::SchemaRecord* record : all) tavsd::retainSchemaRecord(record);  // as a context would
+    for (tavsd::internal::SchemaRecord* record : all)
+        tavsd::internal::retainSchemaRecord(record);  // as a context would
     const size_t askedBefore = twice.script.asked.size();
 
     EXPECT_EQ(SDDeRegisterModule(twice.count, twice.info), SD_OK);
     EXPECT_EQ(twice.script.asked.size(), askedBefore) << "the module is not called";
-    EXPECT_EQ(records(), (std::vector<tavsd::SchemaRecord*>{all[2], all[3], all[4], all[5]}));
+    EXPECT_EQ(records(), (std::vector<tavsd::internal::SchemaRecord*>{all[2], all[3], all[4], all[5]}));
     EXPECT_TRUE(all[0]->withdrawn && all[1]->withdrawn);
     EXPECT_FALSE(all[2]->withdrawn || all[4]->withdrawn);
 
     EXPECT_EQ(SDDeRegisterModule(twice.count, twice.info), SD_OK);
-    EXPECT_EQ(records(), (std::vector<tavsd::SchemaRecord*>{all[2], all[3]}));
+    EXPECT_EQ(records(), (std::vector<tavsd::internal::SchemaRecord*>{all[2], all[3]}));
     EXPECT_EQ(SDDeRegisterModule(twice.count, twice.info), SDERR_NOTFOUND);
-    EXPECT_EQ(records(), (std::vector<tavsd::SchemaRecord*>{all[2], all[3]}));
+    EXPECT_EQ(records(), (std::vector<tavsd::internal::SchemaRecord*>{all[2], all[3]}));
     EXPECT_EQ(registry().moduleCount, 1u);
     EXPECT_EQ(registry().modules[0].entry.getSchemaInfo, other.info);
 
-    for (tavsd::SchemaRecord* record : all) tavsd::releaseSchemaRecord(record);
+    for (tavsd::internal::SchemaRecord* record : all) tavsd::internal::releaseSchemaRecord(record);
 }
 
 // A module may claim at most SD_MAX_MODULE_SCHEMAS schemas; past that it
@@ -155,10 +156,10 @@ TEST_F(RegistrationTest, FindsTheFirstRecordOfAUriExactly) {
     scriptComplete(second.script, 1, 12);
     ASSERT_EQ(SDRegisterModule(first.count, first.info), SD_OK);
     ASSERT_EQ(SDRegisterModule(second.count, second.info), SD_OK);
-    EXPECT_EQ(tavsd::findSchemaByUri(&registry(), u"urn:tavsd:test:12"), registry().schemas[1]);
-    EXPECT_EQ(tavsd::findSchemaByUri(&registry(), u"urn:tavsd:test:11"), registry().schemas[0]);
+    EXPECT_EQ(tavsd::internal::findSchemaByUri(&registry(), u"urn:tavsd:test:12"), registry().schemas[1]);
+    EXPECT_EQ(tavsd::internal::findSchemaByUri(&registry(), u"urn:tavsd:test:11"), registry().schemas[0]);
     for (const char16_t* missing : {u"URN:tavsd:test:12", u"urn:tavsd:test:1", u"urn:tavsd:test:123", u""}) {
-        EXPECT_EQ(tavsd::findSchemaByUri(&registry(), missing), nullptr);
+        EXPECT_EQ(tavsd::internal::findSchemaByUri(&registry(), missing), nullptr);
     }
 }
 
@@ -186,10 +187,10 @@ TEST_F(RegistrationTest, OutOfMemoryAtEveryAllocationLosesNothing) {
     for (bool first : {true, false}) {
         SCOPED_TRACE(first ? "first registration" : "later registration");
         Module& subject = first ? present : joining;
-        const std::vector<tavsd::SchemaRecord*> held = records();
+        const std::vector<tavsd::internal::SchemaRecord*> held = records();
         failEachAllocation([&] { return SDRegisterModule(subject.count, subject.info); },
                            [&](SDResult result) {
-                               const std::vector<tavsd::SchemaRecord*> now = records();
+                               const std::vector<tavsd::internal::SchemaRecord*> now = records();
                                ASSERT_GE(now.size(), held.size());
                                EXPECT_TRUE(std::equal(held.begin(), held.end(), now.begin()));
                                if (result == SD_OK) return;

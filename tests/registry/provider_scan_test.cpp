@@ -13,9 +13,9 @@
 namespace registry_test {
 namespace {
 
-using tavsd::ProbeOutcome;
-using tavsd::ProviderOutcome;
-using tavsd::SchemaRule;
+using tavsd::internal::ProbeOutcome;
+using tavsd::internal::ProviderOutcome;
+using tavsd::internal::SchemaRule;
 
 using ScanTest = RegistryTest;
 
@@ -29,7 +29,7 @@ TEST_F(ScanTest, LoadsProvidersInNameOrderAndRecordsInIndexOrder) {
     ASSERT_NE(getcwd(before, sizeof before), nullptr);
 
     ASSERT_EQ(SDInit(), SD_OK);
-    tavsd::Registry* registry = tavsd::currentRegistry();
+    tavsd::internal::Registry* registry = tavsd::internal::currentRegistry();
     ASSERT_NE(registry, nullptr);
     EXPECT_EQ(registry->refCount, 1);
     EXPECT_EQ(schemaNumbers(), (std::vector<uint16_t>{20, 21, 10, 30, 31, 32}));
@@ -54,7 +54,7 @@ TEST_F(ScanTest, LoadsProvidersInNameOrderAndRecordsInIndexOrder) {
     EXPECT_STREQ(after, before);
 
     EXPECT_EQ(SDDeInit(), SD_OK);
-    EXPECT_EQ(tavsd::currentRegistry(), nullptr);
+    EXPECT_EQ(tavsd::internal::currentRegistry(), nullptr);
     for (const std::string& path : inOrder) EXPECT_FALSE(isLoaded(path)) << path;
 }
 
@@ -64,7 +64,7 @@ TEST_F(ScanTest, NoProviderGivesEmptyTables) {
         InstallDirectory install;
         if (!folderExists) setenv("TAVSD_INSTALL_DIR", (install.path() + "missing/").c_str(), 1);
         ASSERT_EQ(SDInit(), SD_OK);
-        tavsd::Registry* registry = tavsd::currentRegistry();
+        tavsd::internal::Registry* registry = tavsd::internal::currentRegistry();
         EXPECT_EQ(registry->refCount, 1);
         EXPECT_EQ(registry->moduleBlock, nullptr);
         EXPECT_EQ(registry->schemaBlock, nullptr);
@@ -84,7 +84,7 @@ TEST_F(ScanTest, PassesOverFilesThatAreNoUsableProvider) {
 
     ASSERT_EQ(SDInit(), SD_OK);
     EXPECT_EQ(schemaNumbers(), std::vector<uint16_t>{10});
-    EXPECT_EQ(tavsd::currentRegistry()->moduleCount, 2u);  // one, and none with no schemas
+    EXPECT_EQ(tavsd::internal::currentRegistry()->moduleCount, 2u);  // one, and none with no schemas
     EXPECT_FALSE(isLoaded(countOnly));
 
     ASSERT_EQ(watch.files.size(), 5u);
@@ -92,10 +92,8 @@ TEST_F(ScanTest, PassesOverFilesThatAreNoUsableProvider) {
         const char* name;
         ProbeOutcome outcome;
     } expected[] = {
-        {"libsd1_text.so", ProbeOutcome::NotALibrary},
-        {"libsd2_count_only.so", ProbeOutcome::MissingEntryPoint},
-        {"libsd3_dangling.so", ProbeOutcome::CannotOpen},
-        {"libsd4_one.so", ProbeOutcome::Loaded},
+        {"libsd1_text.so", ProbeOutcome::NotALibrary},    {"libsd2_count_only.so", ProbeOutcome::MissingEntryPoint},
+        {"libsd3_dangling.so", ProbeOutcome::CannotOpen}, {"libsd4_one.so", ProbeOutcome::Loaded},
         {"libsd5_none.so", ProbeOutcome::Loaded},
     };
     for (size_t index = 0; index < 5; ++index) {
@@ -131,19 +129,20 @@ TEST_F(ScanTest, PatternsThatNameOtherFoldersFindNothing) {
     install.addProvider("provider_two", "sub/libsd2_two.so");
     const std::string folderName = install.path().substr(install.path().rfind('/', install.path().size() - 2) + 1);
     for (const std::string& pattern : std::vector<std::string>{"sub/libsd*.so", "../" + folderName + "libsd*.so",
-                                                                "*/../libsd*.so", "..libsd*.so", std::string(40, '*')}) {
+                                                               "*/../libsd*.so", "..libsd*.so", std::string(40, '*')}) {
         SCOPED_TRACE(pattern);
         setenv("TAVSD_PROVIDER_PATTERN", pattern.c_str(), 1);
         const SDResult result = SDInit();
         unsetenv("TAVSD_PROVIDER_PATTERN");
         ASSERT_EQ(result, SD_OK);
-        EXPECT_EQ(tavsd::currentRegistry()->moduleCount, 0u);
+        EXPECT_EQ(tavsd::internal::currentRegistry()->moduleCount, 0u);
         EXPECT_EQ(schemaNumbers(), std::vector<uint16_t>{});
         SDDeInit();
     }
-    for (const char* refused : {"", "a/b", "..", "x..y"}) EXPECT_NE(tavsd::providerPatternProblem(refused), nullptr);
+    for (const char* refused : {"", "a/b", "..", "x..y"})
+        EXPECT_NE(tavsd::internal::providerPatternProblem(refused), nullptr);
     for (const char* plain : {"libsd*.so", ".libsd?.so", "lib[a-z].so.1"}) {
-        EXPECT_EQ(tavsd::providerPatternProblem(plain), nullptr) << plain;
+        EXPECT_EQ(tavsd::internal::providerPatternProblem(plain), nullptr) << plain;
     }
 }
 
@@ -174,10 +173,9 @@ TEST_F(ScanTest, ProviderClaimingTooManySchemasIsPassedOver) {
     ScanWatch watch;
     ASSERT_EQ(SDInit(), SD_OK);
     EXPECT_EQ(schemaNumbers(), std::vector<uint16_t>{10});
-    EXPECT_EQ(tavsd::currentRegistry()->moduleCount, 1u);
+    EXPECT_EQ(tavsd::internal::currentRegistry()->moduleCount, 1u);
     EXPECT_TRUE(watch.judged.size() == 1 && watch.judged[0].first == 0) << "no record of the greedy one is asked";
-    EXPECT_EQ(watch.finished,
-              (std::vector<ProviderOutcome>{ProviderOutcome::TooManySchemas, ProviderOutcome::Kept}));
+    EXPECT_EQ(watch.finished, (std::vector<ProviderOutcome>{ProviderOutcome::TooManySchemas, ProviderOutcome::Kept}));
     EXPECT_FALSE(isLoaded(greedy));
     SDDeInit();
 }
@@ -200,8 +198,8 @@ TEST_F(ScanTest, DeregistrationLeavesScannedProviders) {
     EXPECT_EQ(SDDeRegisterModule(count, info), SD_OK);
     EXPECT_EQ(SDDeRegisterModule(count, info), SDERR_NOTFOUND);
     EXPECT_EQ(schemaNumbers(), std::vector<uint16_t>{10});
-    ASSERT_EQ(tavsd::currentRegistry()->moduleCount, 1u);
-    EXPECT_NE(tavsd::currentRegistry()->modules[0].entry.library, nullptr);
+    ASSERT_EQ(tavsd::internal::currentRegistry()->moduleCount, 1u);
+    EXPECT_NE(tavsd::internal::currentRegistry()->modules[0].entry.library, nullptr);
     EXPECT_TRUE(isLoaded(provider));
     SDDeInit();
     EXPECT_FALSE(isLoaded(provider));
@@ -217,16 +215,16 @@ TEST_F(ScanTest, RecordsThatBreakARuleArePassedOver) {
     EXPECT_EQ(schemaNumbers(), (std::vector<uint16_t>{40, 59, 41}));
     const SchemaRule expected[] = {
         SchemaRule::Accepted,
-        SchemaRule::NoNamespaceNumber,         // namespaceNumber 0
-        SchemaRule::NoUri,                     // uriLength 0
-        SchemaRule::UriLengthWrong,            // uriLength shorter than the text
-        SchemaRule::UriLengthWrong,            // uri without a zero
-        SchemaRule::DtdLengthWrong,            // dtdLength longer than the text
-        SchemaRule::DtdLengthWrong,            // dtd without a zero
-        SchemaRule::PrefixLengthWrong,         // prefixLength shorter than the text
-        SchemaRule::PrefixLengthWrong,         // prefix without a zero
-        SchemaRule::NoNodeFactory,             // first word
-        SchemaRule::NoNodeFactory,             // second word
+        SchemaRule::NoNamespaceNumber,  // namespaceNumber 0
+        SchemaRule::NoUri,              // uriLength 0
+        SchemaRule::UriLengthWrong,     // uriLength shorter than the text
+        SchemaRule::UriLengthWrong,     // uri without a zero
+        SchemaRule::DtdLengthWrong,     // dtdLength longer than the text
+        SchemaRule::DtdLengthWrong,     // dtd without a zero
+        SchemaRule::PrefixLengthWrong,  // prefixLength shorter than the text
+        SchemaRule::PrefixLengthWrong,  // prefix without a zero
+        SchemaRule::NoNodeFactory,      // first word
+        SchemaRule::NoNodeFactory,      // second word
         SchemaRule::NoGetNameFromId,
         SchemaRule::NoGetElementIdFromName,
         SchemaRule::NoGetAttributeIdFromName,
@@ -234,7 +232,7 @@ TEST_F(ScanTest, RecordsThatBreakARuleArePassedOver) {
         SchemaRule::NoAttributeFromString59,
         SchemaRule::NoAttributeToString58,
         SchemaRule::NoAttributeToString59,
-        SchemaRule::Accepted,                  // getNodeInfo null
+        SchemaRule::Accepted,  // getNodeInfo null
         SchemaRule::Accepted,
     };
     ASSERT_EQ(watch.judged.size(), std::size(expected));
@@ -243,7 +241,7 @@ TEST_F(ScanTest, RecordsThatBreakARuleArePassedOver) {
         EXPECT_EQ(watch.judged[index].first, index);
         EXPECT_EQ(watch.judged[index].second, expected[index]);
     }
-    EXPECT_STREQ(tavsd::schemaRuleText(SchemaRule::NoUri), "uriLength is 0");
+    EXPECT_STREQ(tavsd::internal::schemaRuleText(SchemaRule::NoUri), "uriLength is 0");
     SDDeInit();
 }
 
@@ -252,16 +250,16 @@ TEST_F(ScanTest, TablesStartAtSixteenAndDouble) {
         InstallDirectory install;
         install.addProvider("provider_three", "libsd_three.so");
         ASSERT_EQ(SDInit(), SD_OK);
-        EXPECT_EQ(tavsd::currentRegistry()->schemaCapacity, 16u);
-        EXPECT_EQ(tavsd::currentRegistry()->moduleCapacity, 16u);
+        EXPECT_EQ(tavsd::internal::currentRegistry()->schemaCapacity, 16u);
+        EXPECT_EQ(tavsd::internal::currentRegistry()->moduleCapacity, 16u);
         SDDeInit();
     }
     {
         InstallDirectory install;
         install.addProvider("provider_seventeen", "libsd_seventeen.so");
         ASSERT_EQ(SDInit(), SD_OK);
-        EXPECT_EQ(tavsd::currentRegistry()->schemaCount, 17u);
-        EXPECT_EQ(tavsd::currentRegistry()->schemaCapacity, 32u);
+        EXPECT_EQ(tavsd::internal::currentRegistry()->schemaCount, 17u);
+        EXPECT_EQ(tavsd::internal::currentRegistry()->schemaCapacity, 32u);
         EXPECT_EQ(schemaNumbers().back(), 116);
         SDDeInit();
     }
@@ -271,8 +269,8 @@ TEST_F(ScanTest, TablesStartAtSixteenAndDouble) {
             install.addProvider("provider_none", std::string("libsd_") + letter + ".so");
         }
         ASSERT_EQ(SDInit(), SD_OK);
-        EXPECT_EQ(tavsd::currentRegistry()->moduleCount, 17u);
-        EXPECT_EQ(tavsd::currentRegistry()->moduleCapacity, 32u);
+        EXPECT_EQ(tavsd::internal::currentRegistry()->moduleCount, 17u);
+        EXPECT_EQ(tavsd::internal::currentRegistry()->moduleCapacity, 32u);
         SDDeInit();
     }
 }

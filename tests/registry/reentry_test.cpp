@@ -55,7 +55,7 @@ TEST_F(ReentryTest, ChangesFromInsideARegistrationAreRefused) {
             EXPECT_EQ(answers, std::vector<SDResult>{SDERR_REENTERED});
             // The whole module joined, nothing else did, and no lock call was
             // made for the refused one.
-            const tavsd::Registry* registry = tavsd::currentRegistry();
+            const tavsd::internal::Registry* registry = tavsd::internal::currentRegistry();
             ASSERT_NE(registry, nullptr);
             EXPECT_EQ(registry->refCount, 1);
             EXPECT_EQ(registry->moduleCount, 1u);
@@ -66,7 +66,7 @@ TEST_F(ReentryTest, ChangesFromInsideARegistrationAreRefused) {
             EXPECT_EQ(LockSpy::creates + LockSpy::destroys, 0);
             EXPECT_EQ(SDDeRegisterModule(self.count, self.info), SD_OK);
             EXPECT_EQ(SDDeInit(), SD_OK);
-            ASSERT_EQ(tavsd::currentRegistry(), nullptr);
+            ASSERT_EQ(tavsd::internal::currentRegistry(), nullptr);
         }
     }
 }
@@ -94,11 +94,11 @@ TEST_F(ReentryTest, ChangesFromInsideTheFirstLoadAreRefused) {
 
         ASSERT_EQ(SDInit(), SD_OK);
         EXPECT_EQ(answers, std::vector<SDResult>{SDERR_REENTERED});
-        ASSERT_NE(tavsd::currentRegistry(), nullptr);
-        EXPECT_EQ(tavsd::currentRegistry()->refCount, 1);
+        ASSERT_NE(tavsd::internal::currentRegistry(), nullptr);
+        EXPECT_EQ(tavsd::internal::currentRegistry()->refCount, 1);
         EXPECT_EQ(schemaNumbers(), (std::vector<uint16_t>{70, 71, 20, 21}));
         EXPECT_EQ(SDDeInit(), SD_OK);
-        EXPECT_EQ(tavsd::currentRegistry(), nullptr);
+        EXPECT_EQ(tavsd::internal::currentRegistry(), nullptr);
         setHook(nullptr);
         dlclose(library);
     }

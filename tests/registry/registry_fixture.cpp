@@ -10,9 +10,7 @@
 
 namespace registry_test {
 
-std::string providerBinary(const std::string& name) {
-    return std::string(TEST_PROVIDER_DIR) + "/" + name + ".so";
-}
+std::string providerBinary(const std::string& name) { return std::string(TEST_PROVIDER_DIR) + "/" + name + ".so"; }
 
 InstallDirectory::InstallDirectory() {
     char folder[] = "/tmp/tavsd-registry-XXXXXX";
@@ -58,23 +56,23 @@ std::string narrow(const SDChar* text) {
     return out;
 }
 
-void watchProbed(void* listener, const SDChar* name, tavsd::ProbeOutcome outcome, const char* detail) {
+void watchProbed(void* listener, const SDChar* name, tavsd::internal::ProbeOutcome outcome, const char* detail) {
     static_cast<ScanWatch*>(listener)->files.push_back({narrow(name), outcome, detail ? detail : ""});
 }
-void watchJudged(void* listener, uint32_t index, const SDSchemaInfo&, tavsd::SchemaRule rule) {
+void watchJudged(void* listener, uint32_t index, const SDSchemaInfo&, tavsd::internal::SchemaRule rule) {
     static_cast<ScanWatch*>(listener)->judged.emplace_back(index, rule);
 }
-void watchFinished(void* listener, tavsd::ProviderOutcome outcome) {
+void watchFinished(void* listener, tavsd::internal::ProviderOutcome outcome) {
     static_cast<ScanWatch*>(listener)->finished.push_back(outcome);
 }
 
 }  // namespace
 
 ScanWatch::ScanWatch() : observer_{this, watchProbed, watchJudged, watchFinished} {
-    tavsd::providerScanObserver = &observer_;
+    tavsd::internal::providerScanObserver = &observer_;
 }
 
-ScanWatch::~ScanWatch() { tavsd::providerScanObserver = nullptr; }
+ScanWatch::~ScanWatch() { tavsd::internal::providerScanObserver = nullptr; }
 
 const ScanWatch::File* ScanWatch::file(const std::string& name) const {
     for (const File& found : files) {
@@ -175,7 +173,7 @@ void scriptComplete(Script& script, uint32_t count, uint16_t first) {
 
 std::vector<void*> moduleLibraries() {
     std::vector<void*> libraries;
-    if (tavsd::Registry* registry = tavsd::currentRegistry()) {
+    if (tavsd::internal::Registry* registry = tavsd::internal::currentRegistry()) {
         for (uint32_t index = 0; index < registry->moduleCount; ++index) {
             libraries.push_back(registry->modules[index].entry.library);
         }

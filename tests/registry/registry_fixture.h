@@ -72,12 +72,12 @@ class ScanWatch {
 public:
     struct File {
         std::string name;
-        tavsd::ProbeOutcome outcome;
+        tavsd::internal::ProbeOutcome outcome;
         std::string detail;
     };
     std::vector<File> files;
-    std::vector<std::pair<uint32_t, tavsd::SchemaRule>> judged;
-    std::vector<tavsd::ProviderOutcome> finished;
+    std::vector<std::pair<uint32_t, tavsd::internal::SchemaRule>> judged;
+    std::vector<tavsd::internal::ProviderOutcome> finished;
 
     ScanWatch();
     ~ScanWatch();
@@ -86,7 +86,7 @@ public:
     const File* file(const std::string& name) const;
 
 private:
-    tavsd::ScanObserver observer_;
+    tavsd::internal::ScanObserver observer_;
 };
 
 // In-process modules whose answers a test scripts: `count` schemas, and for

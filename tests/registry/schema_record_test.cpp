@@ -11,38 +11,38 @@ SDSchemaInfo SampleInfo() { return support::SchemaBuilder(70).uri(u"u"); }
 
 TEST(SchemaRecord, RegistryAndContextsShareItUntilTheLastLetsGo) {
     int64_t inUse = HostHeapBlocksInUse();
-    tavsd::SchemaRecord* record = tavsd::newSchemaRecord(SampleInfo(), 9);
+    tavsd::internal::SchemaRecord* record = tavsd::internal::newSchemaRecord(SampleInfo(), 9);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->owner, 9u);
     EXPECT_EQ(record->holders.load(), 1u);
-    EXPECT_EQ(tavsd::liveSchema(record)->namespaceNumber, 70);
+    EXPECT_EQ(tavsd::internal::liveSchema(record)->namespaceNumber, 70);
 
-    tavsd::retainSchemaRecord(record);  // a context entry
-    tavsd::retainSchemaRecord(record);  // another
-    tavsd::withdrawSchemaRecord(record);
-    EXPECT_EQ(tavsd::liveSchema(record), nullptr);  // answers as an empty entry
-    EXPECT_EQ(record->info.namespaceNumber, 70);       // and its memory is still there
-    tavsd::releaseSchemaRecord(record);
+    tavsd::internal::retainSchemaRecord(record);  // a context entry
+    tavsd::internal::retainSchemaRecord(record);  // another
+    tavsd::internal::withdrawSchemaRecord(record);
+    EXPECT_EQ(tavsd::internal::liveSchema(record), nullptr);  // answers as an empty entry
+    EXPECT_EQ(record->info.namespaceNumber, 70);              // and its memory is still there
+    tavsd::internal::releaseSchemaRecord(record);
     EXPECT_EQ(HostHeapBlocksInUse(), inUse + 1);
-    tavsd::releaseSchemaRecord(record);
+    tavsd::internal::releaseSchemaRecord(record);
     EXPECT_EQ(HostHeapBlocksInUse(), inUse);
 }
 
 TEST(SchemaRecord, RefusedHeapGivesNoRecord) {
     int64_t inUse = HostHeapBlocksInUse();
     HostHeapFailAt(1);
-    EXPECT_EQ(tavsd::newSchemaRecord(SampleInfo(), 1), nullptr);
+    EXPECT_EQ(tavsd::internal::newSchemaRecord(SampleInfo(), 1), nullptr);
     EXPECT_EQ(HostHeapBlocksInUse(), inUse);
 }
 
 TEST(SchemaRecord, PermanentRecordsAreNeverCountedOrFreed) {
-    tavsd::SchemaRecord builtin{SampleInfo(), 0u, false, true, 0};
-    tavsd::retainSchemaRecord(&builtin);
-    tavsd::releaseSchemaRecord(&builtin);
-    tavsd::withdrawSchemaRecord(&builtin);
+    tavsd::internal::SchemaRecord builtin{SampleInfo(), 0u, false, true, 0};
+    tavsd::internal::retainSchemaRecord(&builtin);
+    tavsd::internal::releaseSchemaRecord(&builtin);
+    tavsd::internal::withdrawSchemaRecord(&builtin);
     EXPECT_EQ(builtin.holders.load(), 0u);
-    EXPECT_NE(tavsd::liveSchema(&builtin), nullptr);
-    EXPECT_EQ(tavsd::liveSchema(nullptr), nullptr);
+    EXPECT_NE(tavsd::internal::liveSchema(&builtin), nullptr);
+    EXPECT_EQ(tavsd::internal::liveSchema(nullptr), nullptr);
 }
 
 }  // namespace

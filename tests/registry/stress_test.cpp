@@ -31,7 +31,7 @@ TEST_F(RegistryStressTest, BalancedCallsOnManyThreadsLeaveNothing) {
         });
     }
     for (std::thread& thread : threads) thread.join();
-    EXPECT_EQ(tavsd::currentRegistry(), nullptr);
+    EXPECT_EQ(tavsd::internal::currentRegistry(), nullptr);
     EXPECT_FALSE(isLoaded(provider));
 }
 

@@ -2,7 +2,8 @@
 // folder of real providers, registration and deregistration of modules that
 // each thread loads and unloads itself (dlopen, dlclose), contexts, the
 // queries and the code-58/59 conversions that call into provider code, for
-// a chosen time. It checks that every result is one the call may give, that
+// a chosen time, and one more thread forks children that use the library
+// meanwhile. It checks that every result is one the call may give, that
 // the whole run keeps making progress, and that the host heap is back to its
 // starting count at the end.
 //
@@ -13,14 +14,19 @@
 #include <limits.h>
 #include <pthread.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,10 +47,20 @@ using Clock = std::chrono::steady_clock;
 constexpr uint16_t KnownNumbers[] = {10, 20, 21, 30, 31, 32, 90, 95, 95, 95, 100, 108, 116};
 
 enum Operation : int {
-    Init, DeInit, Register, DeRegister, Create, Destroy, NamespaceId, Query, Convert, OperationKinds
+    Init,
+    DeInit,
+    Register,
+    DeRegister,
+    Create,
+    Destroy,
+    NamespaceId,
+    Query,
+    Convert,
+    OperationKinds
 };
-const char* const OperationNames[] = {"SDInit",  "SDDeInit", "SDRegisterModule", "SDDeRegisterModule", "SDCreate",
-                                      "SDDestroy", "SDGetNamespaceId", "queries", "58/59 conversions"};
+const char* const OperationNames[] = {"SDInit",           "SDDeInit",  "SDRegisterModule", "SDDeRegisterModule",
+                                      "SDCreate",         "SDDestroy", "SDGetNamespaceId", "queries",
+                                      "58/59 conversions"};
 
 std::atomic<uint64_t> operationCounts[OperationKinds];
 // SDCreate and SDRegisterModule that found no registry: the run went through
@@ -63,6 +79,10 @@ void expectOneOf(const char* what, SDResult result, std::initializer_list<SDResu
         if (result == one) return;
     finding(what, result);
 }
+
+// The soak's own dlopen and dlclose of the threads' modules, which tavsd
+// cannot make a fork wait for: the forking thread holds this across fork.
+std::mutex ownLoaderCalls;
 
 struct Random {
     uint64_t state;
@@ -135,6 +155,7 @@ private:
     void registerOwn() {
         if (module_.registered) return deRegisterOwn();
         if (module_.library == nullptr) {
+            std::lock_guard loading(ownLoaderCalls);
             module_.library = dlopen(module_.path.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (module_.library == nullptr) return finding("dlopen of the thread's module", -1);
             module_.count = reinterpret_cast<SDGetSchemaCountFn>(dlsym(module_.library, "SDGetSchemaCount"));
@@ -161,7 +182,10 @@ private:
     }
 
     void unloadOwn() {
-        if (module_.library != nullptr) dlclose(module_.library);
+        if (module_.library != nullptr) {
+            std::lock_guard releasing(ownLoaderCalls);
+            dlclose(module_.library);
+        }
         module_.library = nullptr;
         module_.count = nullptr;
         module_.info = nullptr;
@@ -221,8 +245,7 @@ private:
         const SDStringRef* name = nullptr;
         expectOneOf("SDGetNameFromId", SDGetNameFromId(context, element, &name), {SD_OK, SDERR_NOTFOUND});
         SDId id = 0;
-        expectOneOf("SDGetElementIdFromName", SDGetElementIdFromName(context, ns, u"e", &id),
-                    {SD_OK, SDERR_NOTFOUND});
+        expectOneOf("SDGetElementIdFromName", SDGetElementIdFromName(context, ns, u"e", &id), {SD_OK, SDERR_NOTFOUND});
         expectOneOf("SDGetAttributeIdFromName", SDGetAttributeIdFromName(context, ns, element, u"a", &id),
                     {SD_OK, SDERR_NOTFOUND});
         unsigned char nodeInfo[64];
@@ -449,6 +472,81 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// Forks while the workers load and release providers; each child makes one
+// cycle of its own (SDInit, SDCreate, a query, SDDeInit) and must end, clean,
+// within the limit. Not under AddressSanitizer: its allocator (in the
+// runtime of this toolchain) keeps its own locks across fork, so a child
+// forked while another thread allocates can block in its first allocation.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kForkThread = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kForkThread = false;
+#else
+constexpr bool kForkThread = true;
+#endif
+#else
+constexpr bool kForkThread = true;
+#endif
+std::atomic<uint64_t> forks{0};
+// Forks the system refused (EAGAIN, ENOMEM): the machine's limits, not a
+// finding; the thread tries again a little later.
+std::atomic<uint64_t> forksRefused{0};
+std::atomic<int> refusal{0};  // the errno of the latest
+
+int childCycle() {
+    if (SDInit() != SD_OK) return 1;
+    SDContext* context = nullptr;
+    if (SDCreate(&context) != SD_OK) return 2;
+    uint16_t index = 0;
+    const SDResult found = SDGetNamespaceId(context, uriOf(95).c_str(), &index);
+    SDDestroy(context);
+    SDDeInit();
+    return found == SD_OK ? 0 : 3;
+}
+
+// The child's wait status, or -1 when it overran the limit and was killed.
+int waitForChild(pid_t child) {
+    const auto limit = Clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) return status;
+        if (Clock::now() > limit) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void forkWhileOthersRelease(uint64_t seed) {
+    Random random{seed};
+    while (!stopping.load(std::memory_order_relaxed)) {
+        std::this_thread::sleep_for(std::chrono::microseconds(random.below(5000)));
+        pid_t child = 0;
+        {
+            std::lock_guard noOwnLoaderCall(ownLoaderCalls);
+            child = fork();
+        }
+        // By the system call itself: the parent's exit work is not the child's.
+        if (child == 0) syscall(SYS_exit_group, childCycle());
+        if (child < 0) {
+            refusal.store(errno, std::memory_order_relaxed);
+            forksRefused.fetch_add(1, std::memory_order_relaxed);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        const int status = waitForChild(child);
+        forks.fetch_add(1, std::memory_order_relaxed);
+        if (status == -1) {
+            finding("a forked child (it hung)", -1);
+        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            finding("a forked child (its wait status)", status);
+        }
+    }
+}
+
 struct Options {
     double seconds = 10;
     unsigned threads = 8;
@@ -517,6 +615,7 @@ int main(int argc, char** argv) {
         threads.emplace_back([&, t] { Worker(options.seed * 1000003u + t, modules[t]).run(); });
     }
     ExitAndCancelThreads exitAndCancel(options.seed, folder);
+    if (kForkThread) threads.emplace_back(forkWhileOthersRelease, options.seed ^ 0xF0F0);
 
     // Progress is checked every few seconds: a run that stops moving is a hang.
     const auto end = Clock::now() + std::chrono::duration<double>(options.seconds);
@@ -559,6 +658,10 @@ int main(int argc, char** argv) {
     std::printf("  %-20s %12llu\n", "total", static_cast<unsigned long long>(total));
     std::printf("  %-20s %12llu\n", "found no registry", static_cast<unsigned long long>(noRegistry.load()));
     ExitAndCancelThreads::print();
+    std::printf("  %-20s %12llu\n", "forked children", static_cast<unsigned long long>(forks.load()));
+    std::printf("  %-20s %12llu%s%s\n", "forks refused", static_cast<unsigned long long>(forksRefused.load()),
+                forksRefused.load() != 0 ? "  the latest: " : "",
+                forksRefused.load() != 0 ? std::strerror(refusal.load()) : "");
 
     // Nothing outstanding: no registry, and the heap as it was.
     SDContext* context = nullptr;

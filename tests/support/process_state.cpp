@@ -26,7 +26,7 @@ bool isLoaded(const std::string& path) {
 
 std::vector<uint16_t> schemaNumbers() {
     std::vector<uint16_t> numbers;
-    if (const tavsd::Registry* registry = tavsd::currentRegistry()) {
+    if (const tavsd::internal::Registry* registry = tavsd::internal::currentRegistry()) {
         for (uint32_t index = 0; index < registry->schemaCount; ++index) {
             numbers.push_back(registry->schemas[index]->info.namespaceNumber);
         }
@@ -66,7 +66,7 @@ std::set<std::string> mappedObjects() {
 
 void ProcessState::begin() {
     process_ = getpid();
-    ASSERT_EQ(tavsd::currentRegistry(), nullptr) << "an earlier test left a registry";
+    ASSERT_EQ(tavsd::internal::currentRegistry(), nullptr) << "an earlier test left a registry";
     blocks_ = HostHeapBlocksInUse();
     objects_ = mappedObjects();
 }
@@ -74,9 +74,9 @@ void ProcessState::begin() {
 void ProcessState::end() {
     if (getpid() != process_) return;
     HostHeapFailAt(0);
-    EXPECT_EQ(tavsd::currentRegistry(), nullptr) << "the test left a registry";
+    EXPECT_EQ(tavsd::internal::currentRegistry(), nullptr) << "the test left a registry";
     // Leave none behind for the next test, even when this one failed.
-    while (tavsd::Registry* registry = tavsd::currentRegistry()) {
+    while (tavsd::internal::Registry* registry = tavsd::internal::currentRegistry()) {
         if (registry->refCount == 0 && SDInit() != SD_OK) break;
         SDDeInit();
     }
@@ -95,8 +95,9 @@ void ProviderFolderTest::SetUp() {
 
 void ProviderFolderTest::TearDown() {
     HostHeapFailAt(0);
-    while (tavsd::currentRegistry() != nullptr && tavsd::currentRegistry()->refCount != 0) SDDeInit();
-    EXPECT_EQ(tavsd::currentRegistry(), nullptr);
+    while (tavsd::internal::currentRegistry() != nullptr && tavsd::internal::currentRegistry()->refCount != 0)
+        SDDeInit();
+    EXPECT_EQ(tavsd::internal::currentRegistry(), nullptr);
     ProcessStateTest::TearDown();
     for (const std::string& provider : providers_) EXPECT_FALSE(isLoaded(folder_ + "/" + provider)) << provider;
 }

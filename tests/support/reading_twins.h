@@ -26,17 +26,17 @@ namespace support {
 
 struct ReadingPath {
     std::string name;
-    tavsd::Reading read;
+    tavsd::internal::Reading read;
     bool mayDecline;
     uint32_t level;  // the cap set around the call, HOST_LEVEL_UNCAPPED for none
 };
 
 // Every fast reading of the family that this processor runs, and the
 // converter at each level it runs.
-inline std::vector<ReadingPath> readingPaths(tavsd::Family family, tavsd::Reading converter) {
+inline std::vector<ReadingPath> readingPaths(tavsd::internal::Family family, tavsd::internal::Reading converter) {
     std::vector<ReadingPath> paths;
     const tavhost::ProcessorLevel detected = tavhost::detectedProcessorLevel();
-    for (const tavsd::ReadingRow& row : tavsd::kReadings) {
+    for (const tavsd::internal::ReadingRow& row : tavsd::internal::kReadings) {
         if (row.family == family && row.level != tavhost::ProcessorLevel::plain && row.level <= detected) {
             paths.push_back({row.name, row.read, true, HOST_LEVEL_UNCAPPED});
         }
@@ -50,8 +50,8 @@ inline std::vector<ReadingPath> readingPaths(tavsd::Family family, tavsd::Readin
 }
 
 // The family's plain reading.
-inline tavsd::Reading plainReadingOf(tavsd::Family family) {
-    for (const tavsd::ReadingRow& row : tavsd::kReadings) {
+inline tavsd::internal::Reading plainReadingOf(tavsd::internal::Family family) {
+    for (const tavsd::internal::ReadingRow& row : tavsd::internal::kReadings) {
         if (row.family == family && row.level == tavhost::ProcessorLevel::plain) return row.read;
     }
     ADD_FAILURE() << "no plain reading";
@@ -79,8 +79,8 @@ struct TwinRecords {
 // Runs `path` and the plain reading on text; on a difference adds a failure
 // that names the path and the text (`shown`) and returns false. *filled, if
 // given, says whether the path filled the record rather than declined.
-inline bool twinsAgree(const ReadingPath& path, tavsd::Reading plain, const SDChar* text, std::u16string_view shown,
-                       const TwinRecords& records, bool* filled = nullptr) {
+inline bool twinsAgree(const ReadingPath& path, tavsd::internal::Reading plain, const SDChar* text,
+                       std::u16string_view shown, const TwinRecords& records, bool* filled = nullptr) {
     alignas(16) unsigned char pathRecord[128];
     alignas(16) unsigned char plainRecord[128];
     std::memset(pathRecord, records.pathGarbage, sizeof pathRecord);
@@ -89,7 +89,7 @@ inline bool twinsAgree(const ReadingPath& path, tavsd::Reading plain, const SDCh
     if (path.level != HOST_LEVEL_UNCAPPED) HostCapProcessorLevel(path.level);
     const SDResult pathResult = path.read(text, pathRecord);
     if (path.level != HOST_LEVEL_UNCAPPED) HostCapProcessorLevel(HOST_LEVEL_UNCAPPED);
-    const bool declined = pathResult == tavsd::kDeclined;
+    const bool declined = pathResult == tavsd::internal::kDeclined;
     if (filled != nullptr) *filled = !declined;
     if (declined && path.mayDecline) return true;
     // Byte for byte: a caller may compare records whole, padding included.
@@ -103,7 +103,7 @@ inline bool twinsAgree(const ReadingPath& path, tavsd::Reading plain, const SDCh
 }
 
 // Every path on text; false at the first that differs.
-inline bool allTwinsAgree(const std::vector<ReadingPath>& paths, tavsd::Reading plain, const SDChar* text,
+inline bool allTwinsAgree(const std::vector<ReadingPath>& paths, tavsd::internal::Reading plain, const SDChar* text,
                           std::u16string_view shown, const TwinRecords& records) {
     for (const ReadingPath& path : paths) {
         if (!twinsAgree(path, plain, text, shown, records)) return false;

@@ -25,7 +25,8 @@ size_t countOf(const std::string& text, const std::string& what) {
 std::string paletteDocument(size_t swatches) {
     std::string document = "<?xml version=\"1.0\"?>\n<pal:palette xmlns:pal=\"" + kPalette + "\" name=\"big\">\n";
     for (size_t i = 0; i < swatches; ++i)
-        document += "  <pal:swatch name=\"s" + std::to_string(i) + "\" colour=\"#00A0B0\" opacity=\"0.5\" locked=\"true\"/>\n";
+        document +=
+            "  <pal:swatch name=\"s" + std::to_string(i) + "\" colour=\"#00A0B0\" opacity=\"0.5\" locked=\"true\"/>\n";
     return document + "</pal:palette>\n";
 }
 
@@ -34,28 +35,30 @@ TEST(SdtoolCheck, TheSampleDocumentShowsEveryOutcome) {
     EXPECT_EQ(run.exitCode, 1) << run.err;  // conversions failed
     EXPECT_EQ(run.err, "");
     const std::string at = std::string(EXAMPLE_DOCUMENT) + ":";
-    const std::string badChar = "the text holds a character or form that the datatype does not allow (SDERR_BADCHAR 15)";
+    const std::string badChar =
+        "the text holds a character or form that the datatype does not allow (SDERR_BADCHAR 15)";
     EXPECT_EQ(run.out,
-              at + "20:28: {" + kPalette + "}swatch@opacity: \"\": note: empty text\n" +
-              at + "20:39: {" + kPalette + "}swatch@locked: \"yes\": note: not a valid xs:boolean form, read as true\n" +
-              at + "21:17: {" + kPalette + "}gradient@angle: \"99999999999\": note: wrapped at 32 bits\n" +
-              at + "21:37: {" + kPalette + "}gradient@transition: \"P\": note: not a valid xs:duration form\n" +
-              at + "22:16: {" + kPalette + "}palette@version: \"70000\": note: wrapped at 16 bits\n" +
-              at + "22:32: {" + kPalette + "}palette@created: \"2024-10-01T09:30:0.00Z\": note: not a valid xs:dateTime form\n" +
-              at + "26:29: {" + kPalette + "}swatch@colour: \"B7410E\": " + badChar + "\n" +
-              at + "27:17: {" + kPalette + "}gradient@angle: \"+45\": " + badChar + "\n" +
-              at + "27:29: {" + kPalette + "}gradient@transition: \"5 seconds\": " + badChar + "\n" +
-              at + "30:3: warning: {" + kPalette + "}circle: no such element in the namespace (SDERR_NOTFOUND 25)\n" +
-              at + "31:15: warning: {" + kPalette + "}swatch@shade: \"dark\": no such attribute on that element (SDERR_NOTFOUND 25)\n" +
-              "1 document, 12 elements, 26 attributes converted, 3 failures, 2 warnings, 6 notes\n"
-              "1 name passed over: no schema has its namespace (urn:example:ink)\n");
+              at + "20:28: {" + kPalette + "}swatch@opacity: \"\": note: empty text\n" + at + "20:39: {" + kPalette +
+                  "}swatch@locked: \"yes\": note: not a valid xs:boolean form, read as true\n" + at + "21:17: {" +
+                  kPalette + "}gradient@angle: \"99999999999\": note: wrapped at 32 bits\n" + at + "21:37: {" +
+                  kPalette + "}gradient@transition: \"P\": note: not a valid xs:duration form\n" + at + "22:16: {" +
+                  kPalette + "}palette@version: \"70000\": note: wrapped at 16 bits\n" + at + "22:32: {" + kPalette +
+                  "}palette@created: \"2024-10-01T09:30:0.00Z\": note: not a valid xs:dateTime form\n" + at +
+                  "26:29: {" + kPalette + "}swatch@colour: \"B7410E\": " + badChar + "\n" + at + "27:17: {" + kPalette +
+                  "}gradient@angle: \"+45\": " + badChar + "\n" + at + "27:29: {" + kPalette +
+                  "}gradient@transition: \"5 seconds\": " + badChar + "\n" + at + "30:3: warning: {" + kPalette +
+                  "}circle: no such element in the namespace (SDERR_NOTFOUND 25)\n" + at + "31:15: warning: {" +
+                  kPalette + "}swatch@shade: \"dark\": no such attribute on that element (SDERR_NOTFOUND 25)\n" +
+                  "1 document, 12 elements, 26 attributes converted, 3 failures, 2 warnings, 6 notes\n"
+                  "1 name passed over: no schema has its namespace (urn:example:ink)\n");
 
     // --values: what a client would store, the schema's own code 58 and the
     // built-in xml:lang included.
     Outcome values = runSdtool({"check", "--values", EXAMPLE_DOCUMENT});
     EXPECT_EQ(values.exitCode, 1);
     for (const std::string& expected : {
-             at + "9:40: {" + kPalette + "}palette@created: \"2024-10-01T09:30:00Z\" = \"2024-10-01T09:30:0.00Z\": "
+             at + "9:40: {" + kPalette +
+                 "}palette@created: \"2024-10-01T09:30:00Z\" = \"2024-10-01T09:30:0.00Z\": "
                  "note on the formatted text: not a valid xs:dateTime form\n",
              at + "11:27: {" + kPalette + "}swatch@colour: \"#B7410E\" = \"#B7410E\"\n",
              at + "12:15: {" + kPalette + "}swatch@{http://www.w3.org/XML/1998/namespace}lang: \"en\" = \"en\"\n",
@@ -72,10 +75,11 @@ TEST(SdtoolCheck, JsonGivesOneObjectPerFindingAndASummary) {
     EXPECT_EQ(countOf(run.out, "\"kind\":\"failure\""), 3u);
     EXPECT_EQ(countOf(run.out, "\"kind\":\"warning\""), 2u);
     EXPECT_EQ(countOf(run.out, "\"kind\":\"note\""), 6u);
-    EXPECT_NE(run.out.find("{\"file\":\"" + std::string(EXAMPLE_DOCUMENT) +
-                           "\",\"line\":26,\"column\":29,\"kind\":\"failure\",\"namespace\":\"" + kPalette +
-                           "\",\"element\":\"swatch\",\"attribute\":\"colour\",\"text\":\"B7410E\",\"result\":\"SDERR_BADCHAR\","
-                           "\"code\":15,\"message\":\"the text holds a character or form that the datatype does not allow\"}\n"),
+    EXPECT_NE(run.out.find(
+                  "{\"file\":\"" + std::string(EXAMPLE_DOCUMENT) +
+                  "\",\"line\":26,\"column\":29,\"kind\":\"failure\",\"namespace\":\"" + kPalette +
+                  "\",\"element\":\"swatch\",\"attribute\":\"colour\",\"text\":\"B7410E\",\"result\":\"SDERR_BADCHAR\","
+                  "\"code\":15,\"message\":\"the text holds a character or form that the datatype does not allow\"}\n"),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("\"attribute\":\"angle\",\"text\":\"99999999999\",\"result\":\"SD_OK\",\"code\":0,"
@@ -90,10 +94,12 @@ TEST(SdtoolCheck, JsonGivesOneObjectPerFindingAndASummary) {
 
 TEST(SdtoolCheck, IllFormedOrUnreadableDocumentsExitTwoWithTheParsersMessage) {
     TempFolder folder;
-    const std::string mismatched = folder.write("mismatched.xml", "<pal:palette xmlns:pal=\"" + kPalette + "\">\n  <pal:swatch>\n</pal:palette>\n");
+    const std::string mismatched = folder.write(
+        "mismatched.xml", "<pal:palette xmlns:pal=\"" + kPalette + "\">\n  <pal:swatch>\n</pal:palette>\n");
     const std::string unclosed = folder.write("unclosed.xml", "<a>\n<b>");
     const std::string empty = folder.write("empty.xml", "");
-    const std::string entity = folder.write("entity.xml", "<!DOCTYPE a [<!ENTITY e SYSTEM \"/etc/passwd\">]><a>&e;</a>");
+    const std::string entity =
+        folder.write("entity.xml", "<!DOCTYPE a [<!ENTITY e SYSTEM \"/etc/passwd\">]><a>&e;</a>");
     // Entities that expand a billion-fold: the parser's guard stops them.
     std::string entities = "<!ENTITY e0 \"lol\">";
     for (int i = 1; i < 10; ++i) {
@@ -101,7 +107,8 @@ TEST(SdtoolCheck, IllFormedOrUnreadableDocumentsExitTwoWithTheParsersMessage) {
         for (int k = 0; k < 10; ++k) entities += "&e" + std::to_string(i - 1) + ";";
         entities += "\">";
     }
-    const std::string bomb = folder.write("bomb.xml", "<!DOCTYPE a [" + entities + "]><a xmlns=\"" + kPalette + "\" b=\"&e9;\"/>");
+    const std::string bomb =
+        folder.write("bomb.xml", "<!DOCTYPE a [" + entities + "]><a xmlns=\"" + kPalette + "\" b=\"&e9;\"/>");
     struct Expect {
         std::string file;
         std::string message;
@@ -142,17 +149,18 @@ TEST(SdtoolCheck, StandardInputIsNamedByADash) {
     const std::string document = "<pal:stop xmlns:pal=\"" + kPalette + "\" offset=\"x\" colour=\"#FFD700\"/>";
     Outcome run = runSdtool({"check", "-"}, document);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "<stdin>:1:53: {" + kPalette + "}stop@offset: \"x\": note: not a valid xs:float form\n"
-                       "1 document, 1 element, 2 attributes converted, 0 failures, 0 warnings, 1 note\n");
+    EXPECT_EQ(run.out, "<stdin>:1:53: {" + kPalette +
+                           "}stop@offset: \"x\": note: not a valid xs:float form\n"
+                           "1 document, 1 element, 2 attributes converted, 0 failures, 0 warnings, 1 note\n");
     EXPECT_EQ(runSdtool({"check", "-", "-"}).exitCode, 2);
 }
 
 TEST(SdtoolCheck, DocumentsInOtherEncodings) {
     TempFolder folder;
     // Latin-1, declared: the parser hands over UTF-8.
-    const std::string latin1 = folder.write(
-        "latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<pal:swatch xmlns:pal=\"" + kPalette +
-                          "\" name=\"caf\xE9\" locked=\"true\"/>\n");
+    const std::string latin1 =
+        folder.write("latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<pal:swatch xmlns:pal=\"" +
+                                       kPalette + "\" name=\"caf\xE9\" locked=\"true\"/>\n");
     Outcome run = runSdtool({"check", "--values", latin1});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("swatch@name: \"caf\xC3\xA9\" = \"caf\xC3\xA9\"\n"), std::string::npos) << run.out;
@@ -172,11 +180,13 @@ TEST(SdtoolCheck, DocumentsInOtherEncodings) {
     Outcome wide = runSdtool({"check", "--values", folder.write("utf16.xml", utf16)});
     EXPECT_EQ(wide.exitCode, 0) << wide.err;
     EXPECT_NE(wide.out.find("swatch@name: \"\xC3\xA9\" = \"\xC3\xA9\"\n"), std::string::npos) << wide.out;
-    EXPECT_NE(wide.out.find("swatch@opacity: \"2x\": note: not a valid xs:double form\n"), std::string::npos) << wide.out;
+    EXPECT_NE(wide.out.find("swatch@opacity: \"2x\": note: not a valid xs:double form\n"), std::string::npos)
+        << wide.out;
 
     // Bytes that are not UTF-8 in a document that does not declare another
     // encoding, and an encoding the parser does not know.
-    const std::string broken = folder.write("broken.xml", "<pal:swatch xmlns:pal=\"" + kPalette + "\"\n name=\"caf\xE9\"/>");
+    const std::string broken =
+        folder.write("broken.xml", "<pal:swatch xmlns:pal=\"" + kPalette + "\"\n name=\"caf\xE9\"/>");
     Outcome bad = runSdtool({"check", broken});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find(broken + ":2:11: not well-formed (invalid token)"), std::string::npos) << bad.err;
@@ -213,8 +223,9 @@ TEST(SdtoolCheck, ManyAttributesOnOneTagEachAtItsOwnColumn) {
     Outcome run = runSdtool({"check", folder.write("wide.xml", tag + "/>")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(countOf(run.out, ": warning: "), kAttributes);
-    EXPECT_NE(run.out.find(":1:" + std::to_string(lastColumn) + ": warning: {" + kPalette + "}swatch@" + lastName + ": "),
-              std::string::npos);
+    EXPECT_NE(
+        run.out.find(":1:" + std::to_string(lastColumn) + ": warning: {" + kPalette + "}swatch@" + lastName + ": "),
+        std::string::npos);
 }
 
 // One large document for the tests below: made once, at test time.
@@ -248,8 +259,8 @@ TEST_F(SdtoolCheckLarge, MemoryStaysFlatWhateverTheDocumentsSize) {
     // No progress line when standard error is no terminal.
     EXPECT_EQ(huge.err, "");
     // The document is some 19 MB; reading it whole would show.
-    EXPECT_LT(huge.maxRssKiB - small.maxRssKiB, 6 * 1024) << "small " << small.maxRssKiB << " KiB, huge "
-                                                          << huge.maxRssKiB << " KiB";
+    EXPECT_LT(huge.maxRssKiB - small.maxRssKiB, 6 * 1024)
+        << "small " << small.maxRssKiB << " KiB, huge " << huge.maxRssKiB << " KiB";
 }
 
 TEST_F(SdtoolCheckLarge, NamespacesWithoutASchemaAreCountedNotKept) {
@@ -257,13 +268,13 @@ TEST_F(SdtoolCheckLarge, NamespacesWithoutASchemaAreCountedNotKept) {
     // summary names a few, and memory does not grow with their number.
     std::string document = "<r>\n";
     const std::string longPart(120, 'n');
-    for (size_t i = 0; i < 100000; ++i)
-        document += "<e xmlns=\"urn:" + longPart + std::to_string(i) + "\" a=\"1\"/>\n";
+    for (size_t i = 0; i < 100000; ++i) document += "<e xmlns=\"urn:" + longPart + std::to_string(i) + "\" a=\"1\"/>\n";
     Outcome run = runSdtool({"check", folder_->write("namespaces.xml", document + "</r>\n")});
     Outcome small = runSdtool({"check", small_});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("1 document, 0 elements, 0 attributes converted, 0 failures, 0 warnings, 0 notes\n"
-                           "100000 names passed over: no schema has their namespaces (urn:" + longPart + "0, "),
+                           "100000 names passed over: no schema has their namespaces (urn:" +
+                           longPart + "0, "),
               std::string::npos)
         << run.out.substr(0, 400);
     EXPECT_EQ(run.out.substr(run.out.size() - 7), ", ...)\n");

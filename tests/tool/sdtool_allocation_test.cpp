@@ -84,7 +84,8 @@ uint64_t allocationsForLines(size_t repeat, bool json) {
 uint64_t allocationsForDocument(size_t repeat) {
     std::string document = "<pal:palette xmlns:pal=\"http://example.org/ns/palette\" name=\"p\" version=\"3\">\n";
     for (size_t i = 0; i < repeat; ++i) {
-        document += "  <pal:swatch name=\"swatch " + std::to_string(i) + "\" colour=\"#B7410E\" opacity=\"0.5\"/>\n"
+        document += "  <pal:swatch name=\"swatch " + std::to_string(i) +
+                    "\" colour=\"#B7410E\" opacity=\"0.5\"/>\n"
                     "  <pal:gradient angle=\"45\" transition=\"PT0.5S\"><pal:stop offset=\"0.25\"/></pal:gradient>\n";
     }
     return allocationsOfRun({"check"}, document + "</pal:palette>\n", 0);

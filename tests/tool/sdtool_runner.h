@@ -17,10 +17,10 @@ struct Outcome {
 };
 
 struct RunOptions {
-    std::string input;                          // standard input
-    std::map<std::string, std::string> env;     // overrides; an empty value removes the variable
-    bool stderrIsTerminal = false;              // standard error on a pseudo-terminal
-    std::string stdoutPath;                     // standard output to this file instead (e.g. /dev/full)
+    std::string input;                       // standard input
+    std::map<std::string, std::string> env;  // overrides; an empty value removes the variable
+    bool stderrIsTerminal = false;           // standard error on a pseudo-terminal
+    std::string stdoutPath;                  // standard output to this file instead (e.g. /dev/full)
 };
 
 Outcome runSdtool(const std::vector<std::string>& args, const RunOptions& options = {});

@@ -115,14 +115,10 @@ std::string valueObject(const std::string& line) {
 
 TEST(SdtoolConversions, ParsedValuesFormatBackFromTheirJson) {
     const std::pair<const char*, const char*> cases[] = {
-        {"dateTime", "-2004-04-12T10:00:00.25Z"},
-        {"time", "13:20:00.5+01:00"},
-        {"duration", "P1Y2M3DT4H5M6.5S"},
-        {"double", "1e-300"},
-        {"unsignedLong", "4294967295"},
-        {"nonNegativeInteger", "18446744073709551615"},
-        {"string", "tab\there \"quoted\""},
-        {"{http://example.org/ns/palette}swatch@colour", "#B7410E"},
+        {"dateTime", "-2004-04-12T10:00:00.25Z"}, {"time", "13:20:00.5+01:00"},
+        {"duration", "P1Y2M3DT4H5M6.5S"},         {"double", "1e-300"},
+        {"unsignedLong", "4294967295"},           {"nonNegativeInteger", "18446744073709551615"},
+        {"string", "tab\there \"quoted\""},       {"{http://example.org/ns/palette}swatch@colour", "#B7410E"},
     };
     for (const auto& [type, text] : cases) {
         SCOPED_TRACE(std::string(type) + " " + text);
@@ -134,9 +130,10 @@ TEST(SdtoolConversions, ParsedValuesFormatBackFromTheirJson) {
         std::string whole = parsed.out.substr(0, parsed.out.find('\n'));
         // The fields alone, the whole object after TYPE, and the whole object
         // by itself (its "type" names the datatype).
-        for (const std::vector<std::string>& args : {std::vector<std::string>{"format", "--json", type, valueObject(parsed.out)},
-                                                     std::vector<std::string>{"format", "--json", type, whole},
-                                                     std::vector<std::string>{"format", "--json", whole}}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"format", "--json", type, valueObject(parsed.out)},
+              std::vector<std::string>{"format", "--json", type, whole},
+              std::vector<std::string>{"format", "--json", whole}}) {
             Outcome formatted = runSdtool(args);
             EXPECT_EQ(formatted.exitCode, 0) << formatted.out << formatted.err;
             EXPECT_NE(formatted.out.find(expected), std::string::npos) << formatted.out << " lacks " << expected;
@@ -171,11 +168,13 @@ TEST(SdtoolConversions, BatchAnswersEveryLineInOrder) {
 
     Outcome json = runSdtool({"parse", "--batch", "--json"}, "int\t5\nboolean\tfalse\n");
     EXPECT_EQ(json.exitCode, 0);
-    EXPECT_EQ(json.out,
-              "{\"type\":\"int\",\"code\":45,\"text\":\"5\",\"result\":\"SD_OK\",\"resultCode\":0,\"value\":{\"value\":5},"
-              "\"formatResult\":\"SD_OK\",\"formatResultCode\":0,\"formatted\":\"5\"}\n"
-              "{\"type\":\"boolean\",\"code\":23,\"text\":\"false\",\"result\":\"SD_OK\",\"resultCode\":0,\"value\":{\"value\":0},"
-              "\"formatResult\":\"SD_OK\",\"formatResultCode\":0,\"formatted\":\"false\"}\n");
+    EXPECT_EQ(
+        json.out,
+        "{\"type\":\"int\",\"code\":45,\"text\":\"5\",\"result\":\"SD_OK\",\"resultCode\":0,\"value\":{\"value\":5},"
+        "\"formatResult\":\"SD_OK\",\"formatResultCode\":0,\"formatted\":\"5\"}\n"
+        "{\"type\":\"boolean\",\"code\":23,\"text\":\"false\",\"result\":\"SD_OK\",\"resultCode\":0,\"value\":{"
+        "\"value\":0},"
+        "\"formatResult\":\"SD_OK\",\"formatResultCode\":0,\"formatted\":\"false\"}\n");
 }
 
 TEST(SdtoolSchemas, TheExampleProviderNeedsNoSetUp) {
@@ -186,12 +185,16 @@ TEST(SdtoolSchemas, TheExampleProviderNeedsNoSetUp) {
         {{"id", kPalette, "swatch"}, 0, "0x00030002  datatype code 0, an element, namespace 12, local 2"},
         {{"id", kPalette, "swatch", "colour"}, 0, "0xE8030013  datatype code 58, converted by the schema"},
         {{"id", kPalette, "stop", "{http://www.w3.org/XML/1998/namespace}lang"}, 0, "0x7C008001"},
-        {{"id", kPalette, "gradient", "colour"}, 1, "has no attribute \"colour\" on that element (SDERR_NOTFOUND (25))"},
+        {{"id", kPalette, "gradient", "colour"},
+         1,
+         "has no attribute \"colour\" on that element (SDERR_NOTFOUND (25))"},
         {{"id", kPalette, "circle"}, 1, "has no element \"circle\""},
         {{"id", "urn:nowhere", "x"}, 1, "no namespace \"urn:nowhere\""},
         {{"name", kPalette, "0xE8000013"}, 0, "colour  0xE8030013"},
         {{"name", kPalette, "99"}, 1, "has no name for id 0x00030063"},
-        {{"parse", colour, "#b7410e"}, 0, "u32: 0x00B7410E (12009742)\n  bytes: 0E41B700000000000000000000000000\n  formatted: \"#B7410E\""},
+        {{"parse", colour, "#b7410e"},
+         0,
+         "u32: 0x00B7410E (12009742)\n  bytes: 0E41B700000000000000000000000000\n  formatted: \"#B7410E\""},
         {{"parse", colour, "B7410E"}, 1, "SDERR_BADCHAR"},
         {{"format", colour, "0xFFD700"}, 0, "\"#FFD700\""},
         {{"format", "--capacity", "7", colour, "0xFFD700"}, 1, "length: 7 (capacity 7)"},
@@ -201,9 +204,10 @@ TEST(SdtoolSchemas, TheExampleProviderNeedsNoSetUp) {
 
     Outcome json = runSdtool({"--json", "namespaces"});
     EXPECT_EQ(json.exitCode, 0);
-    EXPECT_NE(json.out.find("{\"index\":2,\"number\":2,\"uri\":\"http://www.w3.org/XML/1998/namespace\",\"prefix\":\"xml\","
-                            "\"dtd\":\"\",\"elements\":0,\"builtIn\":true}"),
-              std::string::npos)
+    EXPECT_NE(
+        json.out.find("{\"index\":2,\"number\":2,\"uri\":\"http://www.w3.org/XML/1998/namespace\",\"prefix\":\"xml\","
+                      "\"dtd\":\"\",\"elements\":0,\"builtIn\":true}"),
+        std::string::npos)
         << json.out;
     Outcome error = runSdtool({"--json", "id", "urn:nowhere", "x"});
     EXPECT_EQ(error.exitCode, 1);
@@ -214,8 +218,10 @@ TEST(SdtoolProviders, DefaultFolderLoadsTheExample) {
     Outcome run = runSdtool({"providers"});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("provider pattern:  libsd*.so"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("libsdpalette.so: loaded\n  schema 0: accepted  number 12  http://example.org/ns/palette  prefix pal"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find(
+            "libsdpalette.so: loaded\n  schema 0: accepted  number 12  http://example.org/ns/palette  prefix pal"),
+        std::string::npos)
         << run.out;
 }
 
@@ -245,8 +251,9 @@ TEST(SdtoolProviders, SaysWhyEachFileOrRecordWasPassedOver) {
 
     Outcome missing = runWithEnv({"providers"}, {{"TAVSD_INSTALL_DIR", "/nonexistent/providers/"}});
     EXPECT_EQ(missing.exitCode, 0);
-    EXPECT_NE(missing.out.find("/nonexistent/providers/  (does not exist)\nprovider pattern:  libsd*.so\nno file matches"),
-              std::string::npos)
+    EXPECT_NE(
+        missing.out.find("/nonexistent/providers/  (does not exist)\nprovider pattern:  libsd*.so\nno file matches"),
+        std::string::npos)
         << missing.out;
 }
 
@@ -259,7 +266,9 @@ TEST(SdtoolHonesty, LenientResultsCarryANote) {
         {{"parse", "boolean", "yes"}, 0, "note: not a valid xs:boolean form"},
         {{"parse", "byte", "200"}, 0, "value: -56\n  formatted: \"-56\"\n  note: wrapped at 8 bits"},
         {{"parse", "short", "-32769"}, 0, "note: wrapped at 16 bits"},
-        {{"parse", "int", "99999999999"}, 0, "value: 1215752191\n  formatted: \"1215752191\"\n  note: wrapped at 32 bits"},
+        {{"parse", "int", "99999999999"},
+         0,
+         "value: 1215752191\n  formatted: \"1215752191\"\n  note: wrapped at 32 bits"},
         {{"parse", "unsignedByte", "256"}, 0, "note: wrapped at 8 bits"},
         {{"parse", "nonNegativeInteger", "18446744073709551616"}, 0, "note: wrapped at 64 bits"},
         {{"parse", "hexBinary", "ABC"}, 0, "note: an odd number of digits"},
@@ -279,10 +288,22 @@ TEST(SdtoolHonesty, LenientResultsCarryANote) {
 
     // Texts that XML Schema reads the same way get none.
     const std::vector<std::pair<std::string, std::string>> plain = {
-        {"int", "-2147483648"}, {"byte", "-128"}, {"unsignedByte", "255"}, {"nonNegativeInteger", "18446744073709551615"},
-        {"boolean", "1"}, {"boolean", "false"}, {"hexBinary", "0A1F"}, {"double", "-1.5E-3"}, {"float", "INF"},
-        {"double", ".5"}, {"dateTime", "2004-04-12T10:00:00-05:00"}, {"dateTime", "-0044-03-15T24:00:00Z"},
-        {"date", "12004-04-12Z"}, {"time", "13:20:00.5+14:00"}, {"duration", "-P1Y2M3DT4H5M6.5S"}, {"duration", "PT0S"},
+        {"int", "-2147483648"},
+        {"byte", "-128"},
+        {"unsignedByte", "255"},
+        {"nonNegativeInteger", "18446744073709551615"},
+        {"boolean", "1"},
+        {"boolean", "false"},
+        {"hexBinary", "0A1F"},
+        {"double", "-1.5E-3"},
+        {"float", "INF"},
+        {"double", ".5"},
+        {"dateTime", "2004-04-12T10:00:00-05:00"},
+        {"dateTime", "-0044-03-15T24:00:00Z"},
+        {"date", "12004-04-12Z"},
+        {"time", "13:20:00.5+14:00"},
+        {"duration", "-P1Y2M3DT4H5M6.5S"},
+        {"duration", "PT0S"},
         {"string", ""},
     };
     for (const auto& [type, text] : plain) {
@@ -297,10 +318,15 @@ TEST(SdtoolHonesty, LenientResultsCarryANote) {
     // The temporal formatters write seconds below 10 with one digit: that
     // text is no xs: form either, and gets its own note.
     const Case formatted[] = {
-        {{"parse", "dateTime", "2004-04-12T10:00:00Z"}, 0,
+        {{"parse", "dateTime", "2004-04-12T10:00:00Z"},
+         0,
          "formatted: \"2004-04-12T10:00:0.00Z\"\n  note on the formatted text: not a valid xs:dateTime form"},
-        {{"--json", "parse", "time", "09:05:05.5"}, 0, "\"formatted\":\"09:05:5.50\",\"formattedNote\":\"not a valid xs:time form\"}"},
-        {{"format", "time", "hours=9", "minutes=5", "seconds=5.5"}, 0, "\"09:05:5.50\" (length 10)\n  note: not a valid xs:time form"},
+        {{"--json", "parse", "time", "09:05:05.5"},
+         0,
+         "\"formatted\":\"09:05:5.50\",\"formattedNote\":\"not a valid xs:time form\"}"},
+        {{"format", "time", "hours=9", "minutes=5", "seconds=5.5"},
+         0,
+         "\"09:05:5.50\" (length 10)\n  note: not a valid xs:time form"},
         {{"--json", "format", "duration", "days=3"}, 0, "\"formatted\":\"P3D\"}"},
     };
     for (const Case& c : formatted) expectRun(c);
@@ -330,7 +356,7 @@ TEST(SdtoolHonesty, TextThatIsNotUtf8IsRefusedWithItsOffset) {
         {{"parse", "string", "\xFF"}, 1, "sdtool: argument 3: byte 0xFF at offset 0 is not valid UTF-8"},
         {{"parse", "string", "ab\xC3("}, 1, "argument 3: byte 0xC3 at offset 2 is not valid UTF-8"},
         {{"parse", "string", "\xC0\xAF"}, 1, "byte 0xC0 at offset 0"},          // overlong '/'
-        {{"parse", "string", "x\xED\xA0\x80"}, 1, "byte 0xED at offset 1"},    // a surrogate
+        {{"parse", "string", "x\xED\xA0\x80"}, 1, "byte 0xED at offset 1"},     // a surrogate
         {{"parse", "string", "\xF4\x90\x80\x80"}, 1, "byte 0xF4 at offset 0"},  // above U+10FFFF
         {{"id", "urn:\xFE", "x"}, 1, "argument 2: byte 0xFE at offset 4"},
         {{"format", "string", "ok\xE2\x82"}, 1, "argument 3: byte 0xE2 at offset 2"},
@@ -338,7 +364,8 @@ TEST(SdtoolHonesty, TextThatIsNotUtf8IsRefusedWithItsOffset) {
     for (const Case& c : arguments) expectRun(c);
     Outcome json = runSdtool({"--json", "parse", "string", "\xFF"});
     EXPECT_EQ(json.exitCode, 1);
-    EXPECT_EQ(json.out, "{\"error\":{\"message\":\"argument 4: byte 0xFF at offset 0 is not valid UTF-8\",\"exit\":1}}\n");
+    EXPECT_EQ(json.out,
+              "{\"error\":{\"message\":\"argument 4: byte 0xFF at offset 0 is not valid UTF-8\",\"exit\":1}}\n");
 
     const std::string lines = "string\tfine \xE2\x82\xAC\nstring\tcaf\xE9\nint\t1" + std::string(1, '\0') + "\n";
     Outcome batch = runSdtool({"parse", "--batch"}, lines);
@@ -371,7 +398,9 @@ TEST(SdtoolBatch, ReadsAFileDashOrRedirectedInputAlike) {
     EXPECT_EQ(longLine.out, "SD_OK\t" + longText + "\ttext=\"" + longText + "\"\nSD_OK\t7\tvalue=7\n");
 
     const Case errors[] = {
-        {{"parse", "--batch", folder.path() + "/missing.tsv"}, 2, "cannot read \"" + folder.path() + "/missing.tsv\": No such file"},
+        {{"parse", "--batch", folder.path() + "/missing.tsv"},
+         2,
+         "cannot read \"" + folder.path() + "/missing.tsv\": No such file"},
         {{"parse", "--batch", file, "extra"}, 2, "from one FILE"},
         {{"format", "--batch", "int"}, 2, "--batch belongs to parse"},
     };
@@ -397,7 +426,8 @@ TEST(SdtoolBatch, AnswersEachLineBeforeTheNextArrives) {
     close(fromTool[1]);
 
     auto answer = [&](const std::string& line) {
-        if (write(toTool[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) return std::string("(write failed)");
+        if (write(toTool[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            return std::string("(write failed)");
         std::string got;
         char c = 0;
         // A guard against a tool that keeps the answer back, not a measure of speed.
@@ -432,25 +462,26 @@ TEST(SdtoolBatch, ErrorsHaveTheShapeOfTopLevelOnes) {
     ASSERT_EQ(lines.size(), 4u) << batch.out;
     // Within a batch a bad line fails the batch (exit 1); it stops nothing.
     EXPECT_EQ(lines[1], "{\"error\":{" + unknown + ",\"line\":2,\"exit\":1}}");
-    EXPECT_EQ(lines[2], "{\"error\":{\"message\":\"no namespace \\\"urn:nowhere\\\": no provider registers it and it is "
-                        "not built in (see 'sdtool namespaces' and 'sdtool providers')\",\"line\":3,"
-                        "\"result\":\"SDERR_NOTFOUND\",\"code\":25,\"exit\":1}}");
+    EXPECT_EQ(lines[2],
+              "{\"error\":{\"message\":\"no namespace \\\"urn:nowhere\\\": no provider registers it and it is "
+              "not built in (see 'sdtool namespaces' and 'sdtool providers')\",\"line\":3,"
+              "\"result\":\"SDERR_NOTFOUND\",\"code\":25,\"exit\":1}}");
     EXPECT_EQ(lines[3], "{\"error\":{\"message\":\"a line must be TYPE<TAB>TEXT\",\"line\":4,\"exit\":1}}");
     // The same error as text: the top-level message after the line number.
     Outcome text = runSdtool({"parse", "--batch"}, "{urn:nowhere}x@y\t1\n");
-    EXPECT_EQ(text.out, "error\tline 1: no namespace \"urn:nowhere\": no provider registers it and it is not built in "
-                        "(see 'sdtool namespaces' and 'sdtool providers') (SDERR_NOTFOUND (25))\n");
+    EXPECT_EQ(text.out,
+              "error\tline 1: no namespace \"urn:nowhere\": no provider registers it and it is not built in "
+              "(see 'sdtool namespaces' and 'sdtool providers') (SDERR_NOTFOUND (25))\n");
 }
 
 TEST(SdtoolOutput, AFailedWriteIsAnError) {
     sdtool_test::RunOptions full;
     full.stdoutPath = "/dev/full";
     full.input = "int\t1\n";
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"parse", "int", "5"},
-                                                 std::vector<std::string>{"parse", "--batch"},
-                                                 std::vector<std::string>{"--json", "namespaces"},
-                                                 std::vector<std::string>{"help"},
-                                                 std::vector<std::string>{"check", EXAMPLE_DOCUMENT}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"parse", "int", "5"}, std::vector<std::string>{"parse", "--batch"},
+          std::vector<std::string>{"--json", "namespaces"}, std::vector<std::string>{"help"},
+          std::vector<std::string>{"check", EXAMPLE_DOCUMENT}}) {
         SCOPED_TRACE(args[0]);
         Outcome run = runSdtool(args, full);
         EXPECT_EQ(run.exitCode, 1);
@@ -490,8 +521,8 @@ TEST(SdtoolProviders, NamesTheRuleABadPatternOrAGreedyModuleBroke) {
         << greedy.out;
 
     for (const char* pattern : {"../libsd*.so", "sub/libsd*.so"}) {
-        Outcome refused =
-            runWithEnv({"providers"}, {{"TAVSD_INSTALL_DIR", BROKEN_PROVIDER_DIR}, {"TAVSD_PROVIDER_PATTERN", pattern}});
+        Outcome refused = runWithEnv({"providers"},
+                                     {{"TAVSD_INSTALL_DIR", BROKEN_PROVIDER_DIR}, {"TAVSD_PROVIDER_PATTERN", pattern}});
         EXPECT_EQ(refused.exitCode, 1) << refused.out << refused.err;
         EXPECT_NE(refused.out.find(std::string("provider pattern:  ") + pattern +
                                    "\nthe provider pattern is refused, no provider is loaded: it holds"),

@@ -5,8 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -265,8 +265,8 @@ int runBatch(const Invocation& invocation) {
     out.flush();
     if (reader.overlong()) {
         // The answers so far stand; the rest of the input is not read.
-        std::string where = invocation.arguments.empty() || invocation.arguments[0] == "-" ? "<stdin>"
-                                                                                           : invocation.arguments[0];
+        std::string where =
+            invocation.arguments.empty() || invocation.arguments[0] == "-" ? "<stdin>" : invocation.arguments[0];
         throw CommandError{kExitUsage, where + ":" + std::to_string(number + 1) + ": a line longer than " +
                                            std::to_string(invocation.limits.lineBytes) + " bytes (" +
                                            raiseHint("--max-line-bytes") + ")"};

@@ -32,9 +32,9 @@
 #include "notes.h"
 #include "output.h"
 #include "progress.h"
-#include "source_excerpt.h"
 #include "schema_instance.h"
 #include "schema_option.h"
+#include "source_excerpt.h"
 #include "tavsd/tavsd.h"
 #include "text.h"
 #include "values.h"
@@ -109,9 +109,16 @@ const char* findingName(FindingKind kind) {
 class Checker {
 public:
     Checker(const Invocation& invocation, Session& session, Output& out, Totals& totals)
-        : json_(invocation.json), values_(invocation.values), strict_(invocation.strict), capacity_(invocation.capacity), session_(session),
-          out_(out), totals_(totals), buffer_(capacity_ == 0 ? 1 : capacity_),
-          stdoutIsTerminal_(isatty(STDOUT_FILENO) == 1), limits_(invocation.limits),
+        : json_(invocation.json),
+          values_(invocation.values),
+          strict_(invocation.strict),
+          capacity_(invocation.capacity),
+          session_(session),
+          out_(out),
+          totals_(totals),
+          buffer_(capacity_ == 0 ? 1 : capacity_),
+          stdoutIsTerminal_(isatty(STDOUT_FILENO) == 1),
+          limits_(invocation.limits),
           sourceOnOut_(showSource(invocation.sourceLines, invocation.json, STDOUT_FILENO)),
           sourceOnErr_(showSource(invocation.sourceLines, invocation.json, STDERR_FILENO)) {}
 
@@ -179,9 +186,8 @@ private:
     void position(const QName* attribute, uint64_t& line, uint64_t& column, const char** at = nullptr) const;
     void readTag(uint64_t line, uint64_t column) const;
 
-    void finding(FindingKind kind, const QName& element, const QName* attribute, std::string_view text,
-                 SDResult result, const char* message, const SDStringRef* formatted = nullptr,
-                 SDResult formatResult = SD_OK);
+    void finding(FindingKind kind, const QName& element, const QName* attribute, std::string_view text, SDResult result,
+                 const char* message, const SDStringRef* formatted = nullptr, SDResult formatResult = SD_OK);
     void putSubject(const QName& element, const QName* attribute);
     bool reportIoError(const std::string& file, const std::string& message, uint64_t line, uint64_t column,
                        bool located, const std::string& excerpt = {});
@@ -447,13 +453,13 @@ void Checker::position(const QName* attribute, uint64_t& line, uint64_t& column,
 bool Checker::withinLimits() {
     ++depth_;
     if (depth_ > limits_.depth) {
-        refuse("elements nested deeper than " + std::to_string(limits_.depth) + " levels (" +
-               raiseHint("--max-depth") + ")");
+        refuse("elements nested deeper than " + std::to_string(limits_.depth) + " levels (" + raiseHint("--max-depth") +
+               ")");
         return false;
     }
     if (static_cast<uint64_t>(XML_GetCurrentByteCount(parser_)) > limits_.tagBytes) {
-        refuse("start tag longer than " + std::to_string(limits_.tagBytes) + " bytes (" +
-               raiseHint("--max-tag-bytes") + ")");
+        refuse("start tag longer than " + std::to_string(limits_.tagBytes) + " bytes (" + raiseHint("--max-tag-bytes") +
+               ")");
         return false;
     }
     return true;
@@ -464,8 +470,8 @@ bool Checker::pendingWithinLimit(uint64_t fed) {
     if (parsed < 0 || fed - static_cast<uint64_t>(parsed) <= limits_.tagBytes) return true;
     // What the unfinished piece is, by its first bytes.
     static constexpr std::pair<std::string_view, const char*> kKinds[] = {
-        {"<!--", "comment"}, {"<?", "processing instruction"}, {"<!", "declaration"},
-        {"</", "end tag"},   {"<", "start tag"},              {"", "piece of markup"},
+        {"<!--", "comment"}, {"<?", "processing instruction"}, {"<!", "declaration"}, {"</", "end tag"},
+        {"<", "start tag"},  {"", "piece of markup"},
     };
     int offset = 0, size = 0;
     const char* context = XML_GetInputContext(parser_, &offset, &size);
@@ -516,8 +522,10 @@ void Checker::putSubject(const QName& element, const QName* attribute) {
     if (attribute == nullptr) return;
     out_.put('@');
     // An attribute without a prefix is the element's own.
-    if (attribute->hasNamespace) putName(*attribute);
-    else out_.put(attribute->local);
+    if (attribute->hasNamespace)
+        putName(*attribute);
+    else
+        out_.put(attribute->local);
 }
 
 void Checker::finding(FindingKind kind, const QName& element, const QName* attribute, std::string_view text,

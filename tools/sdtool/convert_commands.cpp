@@ -101,8 +101,9 @@ void fillValue(Value& value, const Target& target, const std::vector<std::string
     // complaint about the value would.
     if (value.kind() == ValueKind::None || value.kind() == ValueKind::NotImplemented) return;
     if (args.size() <= first)
-        failUsage(value.takesNamedFields() ? "format " + target.type + " needs its fields as NAME=VALUE (" + value.fieldNames() + ")"
-                                           : "format " + target.type + " needs a value");
+        failUsage(value.takesNamedFields()
+                      ? "format " + target.type + " needs its fields as NAME=VALUE (" + value.fieldNames() + ")"
+                      : "format " + target.type + " needs a value");
     try {
         Json object;
         if (args.size() == first + 1 && readJsonArgument(args[first], object)) {
@@ -120,7 +121,8 @@ void fillValue(Value& value, const Target& target, const std::vector<std::string
             else if (args.size() == first + 1)
                 value.assignMain(arg);
             else
-                failUsage("\"" + arg + "\" is not NAME=VALUE; the fields of " + target.type + " are " + value.fieldNames());
+                failUsage("\"" + arg + "\" is not NAME=VALUE; the fields of " + target.type + " are " +
+                          value.fieldNames());
         }
     } catch (const FieldError& error) {
         failUsage(error.message);
@@ -188,7 +190,8 @@ int runFormat(const Invocation& invocation) {
     if (formatted.hasText)
         text += "\n  formatted: " + jsonQuoted(formatted.text) + " (length " + std::to_string(formatted.length) + ")";
     else if (formatted.result == SDERR_BUFFERTOOSMALL)
-        text += "\n  length: " + std::to_string(formatted.length) + " (capacity " + std::to_string(invocation.capacity) + ")";
+        text += "\n  length: " + std::to_string(formatted.length) + " (capacity " +
+                std::to_string(invocation.capacity) + ")";
     if (note != nullptr) text += "\n  note: " + std::string(note);
     if (kind == ValueKind::None) text += " (this code has no converter: nothing was converted)";
     for (const std::string& line : value.fieldLines()) text += "\n  " + line;

@@ -13,9 +13,7 @@ namespace {
 using K = ValueKind;
 
 // ID and IDREF values format to text but do not parse from it.
-constexpr ValueKind parseKindOf(ValueKind kind) {
-    return kind == K::Id || kind == K::IdRef ? K::NotImplemented : kind;
-}
+constexpr ValueKind parseKindOf(ValueKind kind) { return kind == K::Id || kind == K::IdRef ? K::NotImplemented : kind; }
 
 // The library's datatype table names the codes and their kinds; a code
 // number always works as TYPE.
@@ -35,16 +33,15 @@ constexpr std::array<Datatype, 64> kTable = buildTable();
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     }
     return true;
 }
 
 }  // namespace
 
-const Datatype& datatypeOfCode(uint32_t code) {
-    return kTable[code & 63];
-}
+const Datatype& datatypeOfCode(uint32_t code) { return kTable[code & 63]; }
 
 std::optional<Datatype> findDatatype(std::string_view nameOrCode) {
     if (auto code = parseUnsigned(nameOrCode, 63)) return kTable[*code];

@@ -236,9 +236,7 @@ const CommandInfo* findCommand(std::string_view name) {
     return nullptr;
 }
 
-void printHelp(const char* text) {
-    std::fputs(text, stdout);
-}
+void printHelp(const char* text) { std::fputs(text, stdout); }
 
 // An argument that is not UTF-8 would reach the library changed; refuse it
 // before anything runs.
@@ -248,7 +246,8 @@ bool argumentsAreText(int argc, char** argv, Invocation& invocation) {
         std::u16string units;
         size_t badOffset = 0;
         if (!decodeUtf8(arg, units, badOffset)) {
-            printError(invocation, {kExitFailed, "argument " + std::to_string(i) + ": " + utf8Complaint(arg, badOffset)});
+            printError(invocation,
+                       {kExitFailed, "argument " + std::to_string(i) + ": " + utf8Complaint(arg, badOffset)});
             return false;
         }
     }
@@ -320,8 +319,10 @@ int run(int argc, char** argv) {
             }
             continue;
         }
-        if (invocation.command.empty()) invocation.command = arg;
-        else invocation.arguments.push_back(arg);
+        if (invocation.command.empty())
+            invocation.command = arg;
+        else
+            invocation.arguments.push_back(arg);
     }
 
     if (!argumentsAreText(argc, argv, invocation)) return kExitFailed;
@@ -348,8 +349,8 @@ int run(int argc, char** argv) {
         std::string unknown = invocation.command;
         invocation.command.clear();  // the overview lists the commands
         std::string guess = nearestCommand(unknown);
-        printError(invocation,
-                   {kExitUsage, "no command \"" + unknown + "\"" + didYouMean(guess.empty() ? guess : "\"" + guess + "\"")});
+        printError(invocation, {kExitUsage, "no command \"" + unknown + "\"" +
+                                                didYouMean(guess.empty() ? guess : "\"" + guess + "\"")});
         return kExitUsage;
     }
     if (help) {

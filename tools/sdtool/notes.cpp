@@ -8,9 +8,7 @@ namespace sdtool {
 
 namespace {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A small cursor over the text for the XML Schema lexical forms.
 struct Scan {
@@ -190,7 +188,7 @@ const char* integerNote(const IntegerRange& range, std::string_view text) {
         }
         magnitude = magnitude * 10 + digit;
     }
-    uint64_t limit = range.isSigned ? (uint64_t{1} << (range.bits - 1)) - (negative ? 0 : 1)
+    uint64_t limit = range.isSigned     ? (uint64_t{1} << (range.bits - 1)) - (negative ? 0 : 1)
                      : range.bits == 64 ? UINT64_MAX
                                         : (uint64_t{1} << range.bits) - 1;
     if (!beyond && magnitude <= limit) return nullptr;

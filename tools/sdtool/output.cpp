@@ -44,9 +44,7 @@ void putEscapedTab(Output& out, char c) {
 
 }  // namespace
 
-std::string_view outputFailure() {
-    return failure;
-}
+std::string_view outputFailure() { return failure; }
 
 void noteOutputFailure(int error) {
     if (failure.empty()) failure = std::string("standard output cannot be written: ") + std::strerror(error);
@@ -92,13 +90,9 @@ void putShortest(Output& out, T value, bool quoteSpecial) {
 
 }  // namespace
 
-void Output::putReal(double value, bool quoteSpecial) {
-    putShortest(*this, value, quoteSpecial);
-}
+void Output::putReal(double value, bool quoteSpecial) { putShortest(*this, value, quoteSpecial); }
 
-void Output::putReal(float value, bool quoteSpecial) {
-    putShortest(*this, value, quoteSpecial);
-}
+void Output::putReal(float value, bool quoteSpecial) { putShortest(*this, value, quoteSpecial); }
 
 template <class Escape>
 void Output::putUtf16(const SDChar* text, size_t length, Escape escape) {
@@ -132,9 +126,7 @@ namespace {
 
 // Units that go out as the same single byte in both escapings: printable
 // ASCII but for the quote and the backslash.
-bool plainUnit(SDChar unit) {
-    return unit >= 0x20 && unit < 0x7F && unit != '"' && unit != '\\';
-}
+bool plainUnit(SDChar unit) { return unit >= 0x20 && unit < 0x7F && unit != '"' && unit != '\\'; }
 
 }  // namespace
 

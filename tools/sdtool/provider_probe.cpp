@@ -94,18 +94,18 @@ void tell(int report, const std::string& line) {
     // guard (a forked probe), nor go to a sanitizer's handler.
     for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGALRM}) std::signal(signal, SIG_DFL);
     alarm(static_cast<unsigned>(std::ceil(seconds)));
-    SDChar fullName[tavsd::kFullNameRoom];
+    SDChar fullName[tavsd::internal::kFullNameRoom];
     SDModuleEntry entry{};
     const char* detail = nullptr;
-    tavsd::ProbeOutcome outcome = tavsd::providerFullName(fileName, fullName);
-    if (outcome == tavsd::ProbeOutcome::Loaded) {
+    tavsd::internal::ProbeOutcome outcome = tavsd::internal::providerFullName(fileName, fullName);
+    if (outcome == tavsd::internal::ProbeOutcome::Loaded) {
         // Nothing recovers a fault inside the loader: it ends this process.
-        constexpr tavsd::LibraryCalls kPlainCalls{[](const SDChar* name) { return UTLoadLibraryNP(name, 0); },
-                                                  [](void* library) { UTFreeLibraryNP(library); }};
-        outcome = tavsd::loadProviderCandidate(fullName, kPlainCalls, entry, detail);
+        constexpr tavsd::internal::LibraryCalls kPlainCalls{[](const SDChar* name) { return UTLoadLibraryNP(name, 0); },
+                                                            [](void* library) { UTFreeLibraryNP(library); }};
+        outcome = tavsd::internal::loadProviderCandidate(fullName, kPlainCalls, entry, detail);
     }
     tell(report, "O " + std::to_string(static_cast<int>(outcome)) + " " + hexText(detail != nullptr ? detail : ""));
-    if (outcome == tavsd::ProbeOutcome::Loaded) {
+    if (outcome == tavsd::internal::ProbeOutcome::Loaded) {
         tell(report, "A");
         const uint32_t count = entry.getSchemaCount();
         if (count > SD_MAX_MODULE_SCHEMAS) tell(report, "T");
@@ -115,7 +115,7 @@ void tell(int report, const std::string& line) {
             std::memset(&info, 0, sizeof info);
             entry.getSchemaInfo(index, &info);
             tell(report, "S " + std::to_string(index) + " " +
-                             std::to_string(static_cast<int>(tavsd::judgeSchema(info))) + " " +
+                             std::to_string(static_cast<int>(tavsd::internal::judgeSchema(info))) + " " +
                              std::to_string(info.namespaceNumber) + " " + hexText(boundedText(info.uri)) + " " +
                              hexText(boundedText(info.prefix)));
         }
@@ -275,7 +275,7 @@ char readSteps(const std::string& text, FileProbe& probe) {
         auto textAt = [&](size_t i) { return i < fields.size() ? unhexText(fields[i]) : std::string(); };
         if (fields[0] == "O") {
             step = 'O';
-            probe.outcome = static_cast<tavsd::ProbeOutcome>(number(1));
+            probe.outcome = static_cast<tavsd::internal::ProbeOutcome>(number(1));
             probe.detail = textAt(2);
         } else if (fields[0] == "A") {
             step = 'A';
@@ -283,7 +283,7 @@ char readSteps(const std::string& text, FileProbe& probe) {
             probe.end = ProviderEnd::TooManySchemas;
         } else if (fields[0] == "S") {
             probe.schemas.push_back(ProbedSchema{static_cast<uint32_t>(number(1)),
-                                                 static_cast<tavsd::SchemaRule>(number(2)),
+                                                 static_cast<tavsd::internal::SchemaRule>(number(2)),
                                                  static_cast<uint32_t>(number(3)), textAt(4), textAt(5)});
         } else if (fields[0] == "D") {
             step = 'D';
@@ -294,7 +294,7 @@ char readSteps(const std::string& text, FileProbe& probe) {
 
 FileProbe refused(std::string why) {
     FileProbe probe;
-    probe.outcome = tavsd::ProbeOutcome::Refused;
+    probe.outcome = tavsd::internal::ProbeOutcome::Refused;
     probe.detail = std::move(why);
     return probe;
 }

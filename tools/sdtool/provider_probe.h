@@ -26,7 +26,7 @@ double probeTimeLimit();
 // One record the provider gave, with the first rule it breaks.
 struct ProbedSchema {
     uint32_t index;
-    tavsd::SchemaRule rule;
+    tavsd::internal::SchemaRule rule;
     uint32_t number;
     std::string uri;
     std::string prefix;
@@ -44,7 +44,7 @@ enum class ProviderEnd : uint8_t {
 // whose constructors or destructors end the process is Refused, with what
 // happened in `detail`.
 struct FileProbe {
-    tavsd::ProbeOutcome outcome = tavsd::ProbeOutcome::Refused;
+    tavsd::internal::ProbeOutcome outcome = tavsd::internal::ProbeOutcome::Refused;
     std::string detail;
     ProviderEnd end = ProviderEnd::Kept;  // for a Loaded file
     std::vector<ProbedSchema> schemas;    // the records judged before the end

@@ -39,8 +39,8 @@ struct FileReport {
     std::vector<SchemaReport> schemas;
 };
 
-const char* probeText(tavsd::ProbeOutcome outcome) {
-    using tavsd::ProbeOutcome;
+const char* probeText(tavsd::internal::ProbeOutcome outcome) {
+    using tavsd::internal::ProbeOutcome;
     switch (outcome) {
         case ProbeOutcome::Loaded: return "loaded";
         case ProbeOutcome::NameTooLong: return "passed over: the full name does not fit 255 characters";
@@ -68,8 +68,8 @@ const char* finishedText(ProviderEnd end) {
 // order: none when the scan would find none.
 std::vector<std::u16string> foundFiles() {
     std::vector<std::u16string> names;
-    SDChar search[tavsd::kSearchTextRoom];
-    if (!tavsd::providerSearchText(search)) return names;
+    SDChar search[tavsd::internal::kSearchTextRoom];
+    if (!tavsd::internal::providerSearchText(search)) return names;
     HostFindData found;
     void* scan = HostFindFirstFile(search, &found);
     if (scan == HOST_INVALID_SEARCH) return names;
@@ -85,14 +85,14 @@ FileReport reportOf(const std::u16string& name, FileProbe probe) {
     report.file = toUtf8(name);
     report.outcome = probeText(probe.outcome);
     report.detail = std::move(probe.detail);
-    report.loaded = probe.outcome == tavsd::ProbeOutcome::Loaded;
+    report.loaded = probe.outcome == tavsd::internal::ProbeOutcome::Loaded;
     if (!report.loaded) return report;
     report.finished = finishedText(probe.end);
     report.kept = probe.end == ProviderEnd::Kept;
     for (ProbedSchema& schema : probe.schemas) {
-        report.schemas.push_back(SchemaReport{schema.index, schema.rule == tavsd::SchemaRule::Accepted,
-                                              tavsd::schemaRuleText(schema.rule), schema.number, std::move(schema.uri),
-                                              std::move(schema.prefix)});
+        report.schemas.push_back(SchemaReport{schema.index, schema.rule == tavsd::internal::SchemaRule::Accepted,
+                                              tavsd::internal::schemaRuleText(schema.rule), schema.number,
+                                              std::move(schema.uri), std::move(schema.prefix)});
     }
     return report;
 }
@@ -135,7 +135,7 @@ int runProviders(const Invocation& invocation) {
     if (!invocation.arguments.empty()) failUsage("providers takes no arguments");
     std::string directory = installDirectory();
     std::string pattern = providerPattern();
-    const char* patternProblem = tavsd::providerPatternProblem(pattern.c_str());
+    const char* patternProblem = tavsd::internal::providerPatternProblem(pattern.c_str());
     struct stat info {};
     bool directoryExists = stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 

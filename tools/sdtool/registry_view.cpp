@@ -6,7 +6,7 @@ namespace sdtool {
 
 std::vector<RegisteredSchema> registeredSchemas() {
     std::vector<RegisteredSchema> schemas;
-    if (const tavsd::Registry* registry = tavsd::currentRegistry()) {
+    if (const tavsd::internal::Registry* registry = tavsd::internal::currentRegistry()) {
         for (uint32_t i = 0; i < registry->schemaCount; ++i) {
             const SDSchemaInfo& info = registry->schemas[i]->info;
             schemas.push_back(RegisteredSchema{std::u16string(info.uri, info.uriLength), info.namespaceNumber});

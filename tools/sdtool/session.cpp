@@ -9,17 +9,11 @@
 
 namespace sdtool {
 
-void failUsage(const std::string& message) {
-    throw CommandError{kExitUsage, message};
-}
+void failUsage(const std::string& message) { throw CommandError{kExitUsage, message}; }
 
-void failLookup(const std::string& message, SDResult result) {
-    throw CommandError{kExitFailed, message, true, result};
-}
+void failLookup(const std::string& message, SDResult result) { throw CommandError{kExitFailed, message, true, result}; }
 
-void failInput(const std::string& message) {
-    throw CommandError{kExitFailed, message};
-}
+void failInput(const std::string& message) { throw CommandError{kExitFailed, message}; }
 
 void printLine(const Invocation& invocation, const Json& json, const std::string& text) {
     std::string line = invocation.json ? json.dump() : text;
@@ -108,8 +102,9 @@ uint16_t Session::namespaceIndex(const std::string& uri) {
     std::u16string wide = toUtf16(uri);
     SDResult result = SDGetNamespaceId(context(), wide.c_str(), &index);
     if (result == SDERR_NOTFOUND)
-        failLookup("no namespace \"" + uri + "\": no provider registers it and it is not built in "
-                   "(see 'sdtool namespaces' and 'sdtool providers')",
+        failLookup("no namespace \"" + uri +
+                       "\": no provider registers it and it is not built in "
+                       "(see 'sdtool namespaces' and 'sdtool providers')",
                    result);
     if (result != SD_OK) failLookup("namespace \"" + uri + "\" could not be added to the context", result);
     return index;
@@ -146,8 +141,7 @@ bool Session::resolveAttributeReference(const std::string& text, SDId& id) {
     if (text.empty() || text[0] != '{') return false;
     size_t close = text.find('}');
     size_t at = close == std::string::npos ? std::string::npos : text.find('@', close);
-    if (at == std::string::npos)
-        failUsage("\"" + text + "\": an attribute is written {URI}element@attribute");
+    if (at == std::string::npos) failUsage("\"" + text + "\": an attribute is written {URI}element@attribute");
     std::string uri = text.substr(1, close - 1);
     std::string element = text.substr(close + 1, at - close - 1);
     std::string attribute = text.substr(at + 1);

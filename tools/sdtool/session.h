@@ -9,8 +9,8 @@
 
 #include "errors.h"
 #include "input_limits.h"
-#include "source_excerpt.h"
 #include "json.h"
+#include "source_excerpt.h"
 #include "tavsd/sdtypes.h"
 
 namespace sdtool {

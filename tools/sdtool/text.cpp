@@ -90,7 +90,8 @@ bool decodeUtf8(std::string_view utf8, std::u16string& out, size_t& badOffset) {
 }
 
 std::string utf8Complaint(std::string_view utf8, size_t badOffset) {
-    std::string where = "byte " + hexText(badOffset < utf8.size() ? static_cast<unsigned char>(utf8[badOffset]) : 0, 2) +
+    std::string where = "byte " +
+                        hexText(badOffset < utf8.size() ? static_cast<unsigned char>(utf8[badOffset]) : 0, 2) +
                         " at offset " + std::to_string(badOffset);
     if (badOffset < utf8.size() && utf8[badOffset] == 0) return where + " is a zero byte, which would end the text";
     return where + " is not valid UTF-8";
@@ -121,13 +122,9 @@ std::string toUtf8(std::u16string_view utf16) {
     return out;
 }
 
-std::string toUtf8(const SDChar* text, uint32_t length) {
-    return toUtf8(std::u16string_view(text, length));
-}
+std::string toUtf8(const SDChar* text, uint32_t length) { return toUtf8(std::u16string_view(text, length)); }
 
-std::string toUtf8(const SDChar* zeroTerminated) {
-    return toUtf8(std::u16string_view(zeroTerminated));
-}
+std::string toUtf8(const SDChar* zeroTerminated) { return toUtf8(std::u16string_view(zeroTerminated)); }
 
 const char* knownResultName(SDResult result) {
     const ResultInfo* info = findResult(result);
@@ -145,7 +142,8 @@ std::string resultMeaning(SDResult result) {
 }
 
 std::string resultLabel(SDResult result) {
-    if (const ResultInfo* info = findResult(result)) return std::string(info->name) + " (" + std::to_string(result) + ")";
+    if (const ResultInfo* info = findResult(result))
+        return std::string(info->name) + " (" + std::to_string(result) + ")";
     return resultName(result);
 }
 
@@ -174,7 +172,8 @@ std::optional<int64_t> parseSigned(std::string_view text, int64_t min, int64_t m
     if (!magnitude) return std::nullopt;
     if (negative) {
         if (*magnitude > static_cast<uint64_t>(INT64_MAX) + 1) return std::nullopt;
-        int64_t value = *magnitude == static_cast<uint64_t>(INT64_MAX) + 1 ? INT64_MIN : -static_cast<int64_t>(*magnitude);
+        int64_t value =
+            *magnitude == static_cast<uint64_t>(INT64_MAX) + 1 ? INT64_MIN : -static_cast<int64_t>(*magnitude);
         if (value < min) return std::nullopt;
         return value;
     }
@@ -219,13 +218,9 @@ std::string shortestReal(T value) {
 
 }  // namespace
 
-std::string realText(double value) {
-    return shortestReal(value);
-}
+std::string realText(double value) { return shortestReal(value); }
 
-std::string realText(float value) {
-    return shortestReal(value);
-}
+std::string realText(float value) { return shortestReal(value); }
 
 std::string hexText(uint64_t value, int minimumDigits) {
     char buffer[32];

@@ -28,12 +28,13 @@ constexpr FieldSpec kValue[] = {{"value", FieldType::I32, 0, nullptr}};
 template <FieldType type>
 constexpr FieldSpec kScalar[] = {{"value", type, 0, nullptr}};
 
-#define TIMEZONE_FIELDS(record)                                                      \
-    {"tzPresent", FieldType::Flag, AT(record, timeZone, present), nullptr},          \
-        {"tzUtc", FieldType::Flag, AT(record, timeZone, utc), "tzPresent"},          \
+#define TIMEZONE_FIELDS(record)                                                       \
+    {"tzPresent", FieldType::Flag, AT(record, timeZone, present), nullptr},           \
+        {"tzUtc", FieldType::Flag, AT(record, timeZone, utc), "tzPresent"},           \
         {"tzNegative", FieldType::Flag, AT(record, timeZone, negative), "tzPresent"}, \
-        {"tzHours", FieldType::I32, AT(record, timeZone, hours), "tzPresent"},       \
-        {"tzMinutes", FieldType::I32, AT(record, timeZone, minutes), "tzPresent"}
+        {"tzHours", FieldType::I32, AT(record, timeZone, hours), "tzPresent"}, {      \
+        "tzMinutes", FieldType::I32, AT(record, timeZone, minutes), "tzPresent"       \
+    }
 
 constexpr FieldSpec kDate[] = {
     {"negative", FieldType::Flag, offsetof(SDDate, negative), nullptr},
@@ -277,7 +278,8 @@ void Value::assign(const std::string& name, const std::string& text) {
             return;
         }
         if (name == "bytes") {
-            if (text.size() % 2 != 0 || text.size() / 2 > sizeof bytes_) badValue(name, text, "pairs of hexadecimal digits");
+            if (text.size() % 2 != 0 || text.size() / 2 > sizeof bytes_)
+                badValue(name, text, "pairs of hexadecimal digits");
             for (size_t i = 0; i < text.size(); i += 2) {
                 auto v = parseUnsigned("0x" + text.substr(i, 2), 0xFF);
                 if (!v) badValue(name, text, "pairs of hexadecimal digits");
@@ -382,7 +384,8 @@ std::vector<std::string> Value::fieldLines() const {
         for (size_t i = 0; i < json.keys().size(); ++i) lines.push_back(json.keys()[i] + ": " + json.items()[i].dump());
         return lines;
     }
-    for (const FieldSpec& field : fieldTable(kind_)) lines.push_back(std::string(field.name) + ": " + fieldText(field, bytes_));
+    for (const FieldSpec& field : fieldTable(kind_))
+        lines.push_back(std::string(field.name) + ": " + fieldText(field, bytes_));
     return lines;
 }
 
@@ -514,9 +517,7 @@ void Value::writeFields(Output& out, FieldStyle style) const {
 
 const void* Value::formatterArgument() const {
     switch (kind_) {
-        case ValueKind::Text:
-            hostTextPointer_ = makeHostText(hostText_, text_);
-            return &hostTextPointer_;
+        case ValueKind::Text: hostTextPointer_ = makeHostText(hostText_, text_); return &hostTextPointer_;
         case ValueKind::Id:
         case ValueKind::IdRef: {
             const SDHostText* text = hasText_ ? makeHostText(hostText_, text_) : nullptr;

@@ -71,8 +71,8 @@ private:
 
     ValueKind kind_;
     alignas(16) unsigned char bytes_[1024] = {};  // scalar and record kinds, and schema values
-    std::u16string text_;                          // Text kind (parse output, format input)
-    std::set<std::string> explicitFlags_;          // presence flags given by name
+    std::u16string text_;                         // Text kind (parse output, format input)
+    std::set<std::string> explicitFlags_;         // presence flags given by name
     // Id and IdRef: the host records that the formatters read.
     bool hasText_ = false;
     bool nullReference_ = false;

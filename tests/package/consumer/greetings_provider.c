@@ -39,9 +39,7 @@ static SDResult toString(SDId id, const void* value, SDStringRef* out) {
     return SDERR_NOTFOUND;
 }
 
-ENTRY uint32_t SDGetSchemaCount(void) {
-    return 1;
-}
+ENTRY uint32_t SDGetSchemaCount(void) { return 1; }
 
 ENTRY SDResult SDGetSchemaInfo(uint32_t index, SDSchemaInfo* info) {
     static const SDChar uri[] = u"urn:example:greetings";
