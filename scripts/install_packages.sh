@@ -47,8 +47,14 @@ install_packages() {
   if [[ $(id -u) -ne 0 ]]; then
     if ! command -v sudo >/dev/null 2>&1 || ! sudo -n true 2>/dev/null; then
       echo "missing Debian packages: ${missing[*]}" >&2
-      echo "install them, then run this again:" >&2
-      echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+      if command -v sudo >/dev/null 2>&1; then
+        echo "install them, then run this again:" >&2
+        echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+      else
+        # No sudo on this machine: the command is for a root shell.
+        echo "install them as root (this machine has no sudo), then run this again:" >&2
+        echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+      fi
       echo "(or set TAVSD_SKIP_PACKAGES=1 if you provide them another way)" >&2
       return 1
     fi
@@ -56,7 +62,8 @@ install_packages() {
   fi
   echo "installing: ${missing[*]}"
   "${sudo_prefix[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_prefix[@]}" apt-get install -y -qq "${missing[@]}"
+  # Without a pty dpkg prints no progress meter into logs and terminals.
+  DEBIAN_FRONTEND=noninteractive "${sudo_prefix[@]}" apt-get install -y -qq -o Dpkg::Use-Pty=0 "${missing[@]}"
 }
 
 # The locale tests compare against a decimal-comma locale; without it they
