@@ -269,24 +269,7 @@ void registerDateTime() {
             for (int k = 0; k < length; ++k) out[k] = static_cast<unsigned char>(area[k]);
             return static_cast<uint32_t>(length);
         };
-        for (const SDDateTime& value : values) {
-            SDChar ours[64];
-            SDStringRef out{64, ours};
-            SDDateTimeToString(&value, &out);
-            SDChar theirs[64];
-            const uint32_t length = write(value, theirs);
-            if (!checked(
-                    state,
-                    length == out.length && std::u16string_view(ours, length) == std::u16string_view(theirs, length),
-                    "writes another text")) {
-                return;
-            }
-        }
-        passes(state, values.size(), [&](std::size_t i) {
-            SDChar buffer[64];
-            benchmark::DoNotOptimize(write(values[i], buffer));
-            benchmark::DoNotOptimize(buffer);
-        });
+        writeEach(state, values, SDDateTimeToString, write);
     });
     add("dateTime text", "absl::SNPrintF", [](benchmark::State& state) {
         const auto write = [](const SDDateTime& v, SDChar* out) {
@@ -389,24 +372,7 @@ void registerDuration() {
             for (int k = 0; k < length; ++k) out[k] = static_cast<unsigned char>(area[k]);
             return static_cast<uint32_t>(length);
         };
-        for (const SDDuration& value : values) {
-            SDChar ours[64];
-            SDStringRef out{64, ours};
-            SDDurationToString(&value, &out);
-            SDChar theirs[128];
-            const uint32_t length = write(value, theirs);
-            if (!checked(
-                    state,
-                    length == out.length && std::u16string_view(ours, length) == std::u16string_view(theirs, length),
-                    "writes another text")) {
-                return;
-            }
-        }
-        passes(state, values.size(), [&](std::size_t i) {
-            SDChar buffer[128];
-            benchmark::DoNotOptimize(write(values[i], buffer));
-            benchmark::DoNotOptimize(buffer);
-        });
+        writeEach(state, values, SDDurationToString, write);
     });
     add("duration text", "fmt::format_to", [](benchmark::State& state) {
         const auto write = [](const SDDuration& v, SDChar* out) {

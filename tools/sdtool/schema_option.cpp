@@ -34,7 +34,12 @@ void printSchemaDiagnostic(const Invocation& invocation, const tavsd::xsd::Diagn
         return;
     }
     Output out(stdout);
-    out.put("{\"schemaDiagnostic\":{\"severity\":");
+    out.put("{\"schemaDiagnostic\":{");
+    putDiagnosticMembers(out, diagnostic);
+}
+
+void putDiagnosticMembers(Output& out, const tavsd::xsd::Diagnostic& diagnostic) {
+    out.put("\"severity\":");
     out.putJsonString(diagnostic.severity == tavsd::xsd::Severity::Error ? "error" : "note");
     out.put(",\"file\":");
     out.putJsonString(diagnostic.file);

@@ -49,5 +49,8 @@ std::shared_ptr<const tavsd::xsd::SchemaSet> loadSchemaPaths(const std::vector<s
 
 // One message of a set, as loadRunSchemas prints it.
 void printSchemaDiagnostic(const Invocation& invocation, const tavsd::xsd::Diagnostic& diagnostic);
+// A message's JSON members from "severity" on, the object's close and the
+// line's end, after the opening the caller wrote: one layout for every command.
+void putDiagnosticMembers(Output& out, const tavsd::xsd::Diagnostic& diagnostic);
 
 }  // namespace sdtool

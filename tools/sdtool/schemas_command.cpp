@@ -91,20 +91,8 @@ void putDiagnostic(Output& out, const Invocation& invocation, const tavsd::xsd::
     if (invocation.json) {
         out.put("{\"schemaDiagnostic\":{\"source\":");
         out.putJsonString(source);
-        out.put(",\"severity\":");
-        out.putJsonString(diagnostic.severity == tavsd::xsd::Severity::Error ? "error" : "note");
-        out.put(",\"file\":");
-        out.putJsonString(diagnostic.file);
-        out.put(",\"line\":");
-        out.putUnsigned(diagnostic.line);
-        out.put(",\"column\":");
-        out.putUnsigned(diagnostic.column);
-        out.put(",\"message\":");
-        out.putJsonString(diagnostic.message);
-        out.put(",\"passedOver\":");
-        out.putJsonString(diagnostic.passedOver);
-        out.put("}}");
-        out.endLine();
+        out.put(",");
+        putDiagnosticMembers(out, diagnostic);
         return;
     }
     out.put(indent);

@@ -121,7 +121,7 @@ def facets_suite(facets_xsd):
     attributes = " ".join(f'{name}="${name}"' for name in FACETS_ATTRIBUTES)
     skeleton = ('<?xml version="1.0"?>\n<f:samples xmlns:f="urn:tavsd:test:facets">\n'
                 f'  <f:sample {attributes}/>\n</f:samples>\n')
-    slots = {name: spec for name, spec in FACETS_ATTRIBUTES.items()}
+    slots = dict(FACETS_ATTRIBUTES)
     return {"name": "facets", "sdtool": [facets_xsd], "xmllint": facets_xsd, "skeletons": [(skeleton, slots)]}
 
 
