@@ -230,6 +230,10 @@ void registerText() {
     addShortestPeer("fmt::format_to", [](double value, char* out) {
         return static_cast<std::size_t>(fmt::format_to(out, FMT_COMPILE("{}"), value) - out);
     });
+    // The run-time format string, the form most code writes.
+    addShortestPeer("fmt::format_to (runtime)", [](double value, char* out) {
+        return static_cast<std::size_t>(fmt::format_to(out, fmt::runtime("{}"), value) - out);
+    });
     // The ECMAScript layout, but keeping the sign of -0 (as tavsd does).
     addShortestPeer("double-conversion", [](double value, char* out) {
         static const double_conversion::DoubleToStringConverter converter(

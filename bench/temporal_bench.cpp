@@ -179,6 +179,73 @@ void writeEach(benchmark::State& state, const std::vector<Record>& values,
     });
 }
 
+// {fmt} in both of its forms: the format compiled into the call (FMT_COMPILE,
+// its fastest) and read at run time (the form most code writes); the same
+// format strings for both.
+constexpr char kFmtDateTimeWithOffset[] = "{}{:04}-{:02}-{:02}T{:02}:{:02}:{:.2f}{}{:02}:{:02}";
+constexpr char kFmtDateTime[] = "{}{:04}-{:02}-{:02}T{:02}:{:02}:{:.2f}{}";
+constexpr char kFmtDurationField[] = "{}{}";
+constexpr char kFmtDurationSeconds[] = "{:.2f}S";
+
+template <bool kCompiled, const char* kForm, typename... Args>
+char* fmtTo(char* out, const Args&... args) {
+    if constexpr (kCompiled) {
+        return fmt::format_to(out, FMT_COMPILE(kForm), args...);
+    } else {
+        return fmt::format_to(out, fmt::runtime(kForm), args...);
+    }
+}
+
+template <bool kCompiled>
+void addFmtDateTimePeer(const char* name) {
+    add("dateTime text", name, [](benchmark::State& state) {
+        const auto write = [](const SDDateTime& v, SDChar* out) {
+            char area[64];
+            const SDTimeZone& zone = v.timeZone;
+            char* end;
+            if (zone.present && !zone.utc) {
+                end = fmtTo<kCompiled, kFmtDateTimeWithOffset>(area, v.negative ? "-" : "", v.date.year, v.date.month,
+                                                               v.date.day, v.time.hours, v.time.minutes, v.time.seconds,
+                                                               zone.negative ? '-' : '+', zone.hours, zone.minutes);
+            } else {
+                end = fmtTo<kCompiled, kFmtDateTime>(area, v.negative ? "-" : "", v.date.year, v.date.month, v.date.day,
+                                                     v.time.hours, v.time.minutes, v.time.seconds,
+                                                     zone.present ? "Z" : "");
+            }
+            const auto length = static_cast<uint32_t>(end - area);
+            for (uint32_t k = 0; k < length; ++k) out[k] = static_cast<unsigned char>(area[k]);
+            return length;
+        };
+        writeEach(state, dateTimeValues(state), SDDateTimeToString, write);
+    });
+}
+
+template <bool kCompiled>
+void addFmtDurationPeer(const char* name) {
+    add("duration text", name, [](benchmark::State& state) {
+        const auto write = [](const SDDuration& v, SDChar* out) {
+            char area[128];
+            char* end = area;
+            if (v.negative) *end++ = '-';
+            *end++ = 'P';
+            const auto field = [&](int32_t present, int32_t number, char designator) {
+                if (present) end = fmtTo<kCompiled, kFmtDurationField>(end, number, designator);
+            };
+            field(v.yearsPresent, v.years, 'Y');
+            field(v.monthsPresent, v.months, 'M');
+            field(v.daysPresent, v.days, 'D');
+            if (v.hoursPresent || v.minutesPresent || v.secondsPresent) *end++ = 'T';
+            field(v.hoursPresent, v.hours, 'H');
+            field(v.minutesPresent, v.minutes, 'M');
+            if (v.secondsPresent) end = fmtTo<kCompiled, kFmtDurationSeconds>(end, v.seconds);
+            const auto length = static_cast<uint32_t>(end - area);
+            for (uint32_t k = 0; k < length; ++k) out[k] = static_cast<unsigned char>(area[k]);
+            return length;
+        };
+        writeEach(state, durationValues(state), SDDurationToString, write);
+    });
+}
+
 void registerDateTime() {
     add("dateTime parse", "ours",
         [](benchmark::State& state) { parseEach<SDDateTime, SDDateTimeFromString>(state, dateTimeTexts(state)); });
@@ -291,27 +358,8 @@ void registerDateTime() {
         };
         writeEach(state, dateTimeValues(state), SDDateTimeToString, write);
     });
-    add("dateTime text", "fmt::format_to", [](benchmark::State& state) {
-        const auto write = [](const SDDateTime& v, SDChar* out) {
-            char area[64];
-            const SDTimeZone& zone = v.timeZone;
-            char* end;
-            if (zone.present && !zone.utc) {
-                end =
-                    fmt::format_to(area, FMT_COMPILE("{}{:04}-{:02}-{:02}T{:02}:{:02}:{:.2f}{}{:02}:{:02}"),
-                                   v.negative ? "-" : "", v.date.year, v.date.month, v.date.day, v.time.hours,
-                                   v.time.minutes, v.time.seconds, zone.negative ? '-' : '+', zone.hours, zone.minutes);
-            } else {
-                end = fmt::format_to(area, FMT_COMPILE("{}{:04}-{:02}-{:02}T{:02}:{:02}:{:.2f}{}"),
-                                     v.negative ? "-" : "", v.date.year, v.date.month, v.date.day, v.time.hours,
-                                     v.time.minutes, v.time.seconds, zone.present ? "Z" : "");
-            }
-            const auto length = static_cast<uint32_t>(end - area);
-            for (uint32_t k = 0; k < length; ++k) out[k] = static_cast<unsigned char>(area[k]);
-            return length;
-        };
-        writeEach(state, dateTimeValues(state), SDDateTimeToString, write);
-    });
+    addFmtDateTimePeer<true>("fmt::format_to");
+    addFmtDateTimePeer<false>("fmt::format_to (runtime)");
 }
 
 void registerDuration() {
@@ -374,28 +422,8 @@ void registerDuration() {
         };
         writeEach(state, values, SDDurationToString, write);
     });
-    add("duration text", "fmt::format_to", [](benchmark::State& state) {
-        const auto write = [](const SDDuration& v, SDChar* out) {
-            char area[128];
-            char* end = area;
-            if (v.negative) *end++ = '-';
-            *end++ = 'P';
-            const auto field = [&](int32_t present, int32_t number, char designator) {
-                if (present) end = fmt::format_to(end, FMT_COMPILE("{}{}"), number, designator);
-            };
-            field(v.yearsPresent, v.years, 'Y');
-            field(v.monthsPresent, v.months, 'M');
-            field(v.daysPresent, v.days, 'D');
-            if (v.hoursPresent || v.minutesPresent || v.secondsPresent) *end++ = 'T';
-            field(v.hoursPresent, v.hours, 'H');
-            field(v.minutesPresent, v.minutes, 'M');
-            if (v.secondsPresent) end = fmt::format_to(end, FMT_COMPILE("{:.2f}S"), v.seconds);
-            const auto length = static_cast<uint32_t>(end - area);
-            for (uint32_t k = 0; k < length; ++k) out[k] = static_cast<unsigned char>(area[k]);
-            return length;
-        };
-        writeEach(state, durationValues(state), SDDurationToString, write);
-    });
+    addFmtDurationPeer<true>("fmt::format_to");
+    addFmtDurationPeer<false>("fmt::format_to (runtime)");
 }
 
 }  // namespace
