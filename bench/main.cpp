@@ -56,6 +56,16 @@ std::pair<std::string, std::string> rowOf(const std::string& name) {
 
 bool isFloor(const std::string& contender) { return contender.rfind("floor: ", 0) == 0; }
 
+// {fmt} with its format compiled into the call (FMT_COMPILE) is shown beside
+// each row and judged in a summary of its own: the targets were set against
+// the peers in the form most code calls them, {fmt} with a format string.
+constexpr const char* kCompiledSuffix = " FMT_COMPILE";
+bool isCompiledFormat(const std::string& contender) {
+    const std::string suffix = kCompiledSuffix;
+    return contender.size() > suffix.size() &&
+           contender.compare(contender.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 }  // namespace
 
 void add(const std::string& row, const std::string& contender, void (*fn)(benchmark::State&)) {
@@ -271,12 +281,14 @@ private:
     }
 
     // The peer a row's ratio on corpus c is taken against: the target's
-    // named peer, else the fastest that ran and agreed.
-    static const Contender* fastestOf(const Row& row, std::size_t c) {
+    // named peer, else the fastest that ran and agreed (the compiled-format
+    // {fmt} among them only when `withCompiled`).
+    static const Contender* fastestOf(const Row& row, std::size_t c, bool withCompiled = false) {
         const Target* target = targetOf(row.name);
         const Contender* fastest = nullptr;
         for (const Contender& peer : row.peers) {
             if (!usable(peer.on[c])) continue;
+            if (!withCompiled && isCompiledFormat(peer.name)) continue;
             if (target != nullptr && target->peer != nullptr) {
                 if (peer.name.substr(peer.name.find('/') + 1) == target->peer) return &peer;
                 continue;
@@ -351,6 +363,8 @@ private:
         int met = 0;
         int judgedCount = 0;
         std::string missed;
+        int metWithCompiled = 0;
+        std::string missedWithCompiled;
         std::vector<const Target*> shortRows;
         for (const Row& row : all) {
             if (row.ours.on[0] == nullptr && row.ours.on[1] == nullptr && row.ours.on[2] == nullptr) continue;
@@ -368,6 +382,17 @@ private:
                     if (usable(ours) && usable(peer)) {
                         const double ratio = ours->ns / peer->ns;
                         const bool ok = ratio <= bound;
+                        const Contender* strongest = fastestOf(row, c, true);
+                        const double strongestRatio = ours->ns / strongest->on[c]->ns;
+                        if (strongestRatio <= bound) {
+                            ++metWithCompiled;
+                        } else {
+                            char note[160];
+                            std::snprintf(note, sizeof note, "%s%s %s %.3f > %.2f",
+                                          missedWithCompiled.empty() ? "" : "; ", row.name.c_str(),
+                                          corpusName(kCorpora[c]), strongestRatio, bound);
+                            missedWithCompiled += note;
+                        }
                         std::snprintf(text, sizeof text, "<=%.2f %s", bound, ok ? "met" : "NOT MET");
                         ++judgedCount;
                         if (ok) {
@@ -427,6 +452,9 @@ private:
         } else {
             std::printf("\nsummary: level %s: %d of %d targets met%s%s\n", levelName, met, judgedCount,
                         missed.empty() ? "" : "; not met: ", missed.c_str());
+            std::printf("with {fmt}%s as a peer: level %s: %d of %d met%s%s\n", kCompiledSuffix, levelName,
+                        metWithCompiled, judgedCount,
+                        missedWithCompiled.empty() ? "" : "; not met: ", missedWithCompiled.c_str());
         }
         writeCsv(all);
     }

@@ -227,11 +227,11 @@ void addShortestPeer(const char* name, Write write) {
 
 void registerText() {
     registerTextRow<double, oursValues, SDDoubleToString>("double text");
-    addShortestPeer("fmt::format_to", [](double value, char* out) {
+    addShortestPeer("fmt::format_to FMT_COMPILE", [](double value, char* out) {
         return static_cast<std::size_t>(fmt::format_to(out, FMT_COMPILE("{}"), value) - out);
     });
-    // The run-time format string, the form most code writes.
-    addShortestPeer("fmt::format_to (runtime)", [](double value, char* out) {
+    // The format string read at run time, the form most code writes.
+    addShortestPeer("fmt::format_to", [](double value, char* out) {
         return static_cast<std::size_t>(fmt::format_to(out, fmt::runtime("{}"), value) - out);
     });
     // The ECMAScript layout, but keeping the sign of -0 (as tavsd does).

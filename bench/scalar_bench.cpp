@@ -195,7 +195,7 @@ void registerInt32() {
             benchmark::DoNotOptimize(buffer);
         });
     });
-    addNarrow("int32 text", "fmt::format_to", [](benchmark::State& state) {
+    addNarrow("int32 text", "fmt::format_to FMT_COMPILE", [](benchmark::State& state) {
         const auto& values = int32Values(state);
         const auto write = [](int32_t value, char* out) {
             return static_cast<std::size_t>(fmt::format_to(out, FMT_COMPILE("{}"), value) - out);

@@ -358,8 +358,8 @@ void registerDateTime() {
         };
         writeEach(state, dateTimeValues(state), SDDateTimeToString, write);
     });
-    addFmtDateTimePeer<true>("fmt::format_to");
-    addFmtDateTimePeer<false>("fmt::format_to (runtime)");
+    addFmtDateTimePeer<true>("fmt::format_to FMT_COMPILE");
+    addFmtDateTimePeer<false>("fmt::format_to");
 }
 
 void registerDuration() {
@@ -422,8 +422,8 @@ void registerDuration() {
         };
         writeEach(state, values, SDDurationToString, write);
     });
-    addFmtDurationPeer<true>("fmt::format_to");
-    addFmtDurationPeer<false>("fmt::format_to (runtime)");
+    addFmtDurationPeer<true>("fmt::format_to FMT_COMPILE");
+    addFmtDurationPeer<false>("fmt::format_to");
 }
 
 }  // namespace
