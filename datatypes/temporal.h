@@ -61,6 +61,17 @@ SDResult parseDateTime_avx512(const SDChar* text, void* value);
 SDResult parseDuration_plain(const SDChar* text, void* value);  // SDDuration
 SDResult parseDuration_avx512(const SDChar* text, void* value);
 
+// ---- The formatters' writings -------------------------------------------------
+// readings.h lists them beside the parsers' readings (kWritings); each has
+// the formatter's signature and writes what the plain one writes, or
+// declines (kDeclined) with the caller's buffer and *out untouched.
+//   formatDateTime_avx512  date_time_text_wide_path.cpp
+//   formatDuration_avx512  duration_text_wide_path.cpp
+SDResult formatDateTime_plain(const void* value, SDStringRef* out);  // SDDateTime
+SDResult formatDateTime_avx512(const void* value, SDStringRef* out);
+SDResult formatDuration_plain(const void* value, SDStringRef* out);  // SDDuration
+SDResult formatDuration_avx512(const void* value, SDStringRef* out);
+
 // ---- Formatting pieces --------------------------------------------------------
 // Each writes its text and a zero byte into dest when the text is shorter
 // than room and returns SD_OK; otherwise it writes nothing and returns
