@@ -125,8 +125,7 @@ TAVSD_LEVEL_AVX512_TARGET SDResult formatDateTime_avx512(const void* value, SDSt
     const __m512i words = _mm512_maskz_loadu_epi32(0x1FFF, value);
     const auto flags = static_cast<unsigned>(_mm512_test_epi32_mask(words, words));
     uint64_t secondsBits;
-    std::memcpy(&secondsBits, static_cast<const char*>(value) + offsetof(SDDateTime, time.seconds),
-                sizeof secondsBits);
+    std::memcpy(&secondsBits, static_cast<const char*>(value) + offsetof(SDDateTime, time.seconds), sizeof secondsBits);
 
     const unsigned offset = (flags >> kZonePresentWord) & ~(flags >> kUtcWord) & 1;
     const __mmask16 checked = static_cast<__mmask16>(kFieldWords | (offset != 0 ? kOffsetWords : 0));
@@ -141,11 +140,10 @@ TAVSD_LEVEL_AVX512_TARGET SDResult formatDateTime_avx512(const void* value, SDSt
     const __m512i kept = keptDigits(digits, load(kMinimumDigits.data()));
 
     const __m512i layoutIndex = load(kLayoutIndex.data());
-    const __m512i text = _mm512_permutex2var_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), layoutIndex,
-                                                  load(kLiterals.data()));
+    const __m512i text =
+        _mm512_permutex2var_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), layoutIndex, load(kLiterals.data()));
     const __mmask64 textBytes =
-        _mm512_test_epi8_mask(_mm512_permutex2var_epi8(kept, layoutIndex, _mm512_set1_epi8(-1)),
-                              _mm512_set1_epi8(-1)) &
+        _mm512_test_epi8_mask(_mm512_permutex2var_epi8(kept, layoutIndex, _mm512_set1_epi8(-1)), _mm512_set1_epi8(-1)) &
         kSetBytes[_pext_u32(flags, kFlagWords)];
     const auto length = static_cast<uint32_t>(std::popcount(static_cast<uint64_t>(textBytes)));
     if (length > out->length) {

@@ -60,7 +60,8 @@ constexpr std::array<uint8_t, 64> kLayoutIndex = [] {
     std::array<uint8_t, 64> index{};
     for (std::size_t place = 0; place < 64; ++place) index[place] = static_cast<uint8_t>(64 + place);
     for (const Place& field : kIntegerPlaces) {
-        for (std::size_t digit = 0; digit < 8; ++digit) index[field.first + digit] = static_cast<uint8_t>(8 * field.lane + digit);
+        for (std::size_t digit = 0; digit < 8; ++digit)
+            index[field.first + digit] = static_cast<uint8_t>(8 * field.lane + digit);
     }
     for (std::size_t digit = 0; digit < 8; ++digit) {
         index[kSeconds.first + digit + (digit >= 6 ? 1 : 0)] = static_cast<uint8_t>(8 * kSeconds.lane + digit);
@@ -118,6 +119,7 @@ constexpr std::array<uint8_t, 64> kMinimumDigits = [] {
 constexpr unsigned kFlagWords = 0b1010'1010'1011;
 constexpr unsigned kIntegerWords = 0b0101'0101'0100;
 constexpr unsigned kSecondsFlagWord = 11;
+constexpr unsigned kSecondsQuad = 6;
 
 // The lanes of numbers from the record's words and the hundredths' (words
 // 16 and 17 of the second operand, 18 a zero).
@@ -140,24 +142,27 @@ TAVSD_LEVEL_AVX512_TARGET SDResult formatDuration_avx512(const void* value, SDSt
     uint64_t secondsBits;
     std::memcpy(&secondsBits, static_cast<const char*>(value) + 48, sizeof secondsBits);
 
-    const __mmask16 tooLarge =
-        _mm512_mask_cmpgt_epu32_mask(static_cast<__mmask16>((set << 1) & kIntegerWords), words,
-                                     _mm512_set1_epi32(static_cast<int>(kLaneNumberMax)));
-    const bool secondsOutside = ((set >> kSecondsFlagWord) & 1) != 0 && secondsBits >= kSecondsBitsLimit;
-    if (tooLarge != 0 || secondsOutside) [[unlikely]]
+    // Present integers above a lane's numbers, present seconds outside
+    // their range: one test of two masks.
+    const __mmask16 tooLarge = _mm512_mask_cmpgt_epu32_mask(static_cast<__mmask16>((set << 1) & kIntegerWords), words,
+                                                            _mm512_set1_epi32(static_cast<int>(kLaneNumberMax)));
+    const __mmask8 secondsOutside =
+        _mm512_mask_cmpge_epu64_mask(static_cast<__mmask8>(((set >> kSecondsFlagWord) & 1) << kSecondsQuad), words,
+                                     _mm512_set1_epi64(static_cast<long long>(kSecondsBitsLimit)));
+    if (!_kortestz_mask16_u8(tooLarge, static_cast<__mmask16>(secondsOutside))) [[unlikely]]
         return kDeclined;
 
-    const __m512i hundredths = _mm512_zextsi128_si512(_mm_cvtsi64_si128(static_cast<long long>(roundedHundredths(secondsBits))));
+    const __m512i hundredths =
+        _mm512_zextsi128_si512(_mm_cvtsi64_si128(static_cast<long long>(roundedHundredths(secondsBits))));
     const __m512i numbers = _mm512_permutex2var_epi32(words, _mm512_loadu_si512(kLaneWords.data()), hundredths);
     const __m512i digits = eightDigitsPerLane(numbers);
     const __m512i kept = keptDigits(digits, load(kMinimumDigits.data()));
 
     const __m512i layoutIndex = load(kLayoutIndex.data());
-    const __m512i text = _mm512_permutex2var_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), layoutIndex,
-                                                  load(kLiterals.data()));
+    const __m512i text =
+        _mm512_permutex2var_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), layoutIndex, load(kLiterals.data()));
     const __mmask64 textBytes =
-        _mm512_test_epi8_mask(_mm512_permutex2var_epi8(kept, layoutIndex, _mm512_set1_epi8(-1)),
-                              _mm512_set1_epi8(-1)) &
+        _mm512_test_epi8_mask(_mm512_permutex2var_epi8(kept, layoutIndex, _mm512_set1_epi8(-1)), _mm512_set1_epi8(-1)) &
         kSetBytes[_pext_u32(set, kFlagWords)];
     const auto length = static_cast<uint32_t>(std::popcount(static_cast<uint64_t>(textBytes)));
     if (length > out->length) {

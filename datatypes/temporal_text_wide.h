@@ -10,6 +10,7 @@
 // number's digit count, which mixed values would make unpredictable.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -61,18 +62,20 @@ TAVSD_LEVEL_AVX512_TARGET inline __m512i keptDigits(__m512i digits, __m512i mini
 // the exact binary value to nearest with ties to even as printf rounds it:
 // seconds = m * 2^-shift with the shift from 34 up, so the hundredths are
 // m * 100 >> shift with the remainder deciding. Any other bits give some
-// number, with no undefined operation, that the caller does not use.
+// number, with no undefined operation, that the caller does not use. No
+// branch: whether seconds are present, zero or subnormal varies from one
+// record to the next.
 inline uint64_t roundedHundredths(uint64_t bits) {
-    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
-    const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-    const uint64_t mantissa = biased == 0 ? fraction : fraction | (uint64_t{1} << 52);
-    int shift = 1075 - (biased == 0 ? 1 : biased);
-    // From a shift of 61 on, m * 100 is below half of 2^shift: 0.
-    shift = shift < 1 ? 1 : (shift > 63 ? 63 : shift);
+    const auto biased = static_cast<uint32_t>(bits >> 52) & 0x7FF;
+    const uint32_t normal = (biased + 0x7FF) >> 11;  // biased != 0
+    const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{normal} << 52);
+    // From a shift of 61 on, m * 100 is below half of 2^shift: 0. (A
+    // negative shift, of bits outside the range, wraps and is capped too.)
+    const uint32_t shift = std::min(1074u - biased + normal, 63u);
     const uint64_t scaled = mantissa * 100;
     const uint64_t rounded = scaled >> shift;
     const uint64_t remainder = scaled & ((uint64_t{1} << shift) - 1);
-    const uint64_t half = uint64_t{1} << (shift - 1);
+    const uint64_t half = (uint64_t{1} << shift) >> 1;
     return rounded + ((remainder > half) | ((remainder == half) & (rounded & 1)));
 }
 
