@@ -113,9 +113,9 @@ bool pathsAgree(const std::vector<WritingPath>& paths, Writing plain, const void
             tookIt = true;
             if (got.result != expected.result || got.length != expected.length || got.text != got.units.data() ||
                 got.units != expected.units) {
-                ADD_FAILURE() << path.name << ", " << shown << " at capacity " << capacity << ": result "
-                              << got.result << " (plain " << expected.result << "), length " << got.length
-                              << " (plain " << expected.length << "), text "
+                ADD_FAILURE() << path.name << ", " << shown << " at capacity " << capacity << ": result " << got.result
+                              << " (plain " << expected.result << "), length " << got.length << " (plain "
+                              << expected.length << "), text "
                               << std::string(got.units.begin(), got.units.begin() + std::min<uint32_t>(got.length, 64))
                               << " (plain "
                               << std::string(expected.units.begin(),
@@ -136,10 +136,21 @@ public:
     int32_t field(int32_t usual) {
         switch (pick(8)) {
             case 0: {
-                constexpr int32_t kEdges[] = {0,         9,         10,        99,
-                                              100,       999,       1000,      9999,
-                                              10000,     99999999,  100000000, 12345678,
-                                              -1,        -99,       std::numeric_limits<int32_t>::min(),
+                constexpr int32_t kEdges[] = {0,
+                                              9,
+                                              10,
+                                              99,
+                                              100,
+                                              999,
+                                              1000,
+                                              9999,
+                                              10000,
+                                              99999999,
+                                              100000000,
+                                              12345678,
+                                              -1,
+                                              -99,
+                                              std::numeric_limits<int32_t>::min(),
                                               std::numeric_limits<int32_t>::max()};
                 return kEdges[pick(std::size(kEdges))];
             }
@@ -175,8 +186,9 @@ public:
                                          -std::numeric_limits<double>::quiet_NaN()};
                 return kEdges[pick(std::size(kEdges))];
             }
-            case 4: return std::ldexp(std::uniform_real_distribution<double>(1, 2)(random_),
-                                      static_cast<int>(pick(100)) - 80);
+            case 4:
+                return std::ldexp(std::uniform_real_distribution<double>(1, 2)(random_),
+                                  static_cast<int>(pick(100)) - 80);
             default: return std::bit_cast<double>(random_());
         }
     }
@@ -198,8 +210,19 @@ public:
     SDDuration duration() {
         SDDuration record;
         std::memset(&record, 0, sizeof record);
-        record = {pick(10) == 0 ? flag() : 0, flag(), field(99), flag(), field(11), flag(), field(31),
-                  flag(), field(23), flag(), field(59), flag(), seconds()};
+        record = {pick(10) == 0 ? flag() : 0,
+                  flag(),
+                  field(99),
+                  flag(),
+                  field(11),
+                  flag(),
+                  field(31),
+                  flag(),
+                  field(23),
+                  flag(),
+                  field(59),
+                  flag(),
+                  seconds()};
         return record;
     }
 
