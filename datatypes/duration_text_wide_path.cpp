@@ -17,6 +17,7 @@
 // themselves the leading zeros that it drops. The numbers are converted
 // four digits to a 32-bit lane, the seconds' hundredths in two lanes.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -138,6 +139,47 @@ constexpr unsigned kSecondsQuad = 6;
 // and low four digits (words 16 and 17 of the second operand, 18 a zero).
 constexpr std::array<uint32_t, 16> kLaneWords = {2, 4, 6, 8, 10, 18, 16, 17, 18, 18, 18, 18, 18, 18, 18, 18};
 
+// The commonest durations, one integer field below 100 and no seconds
+// ("PT1H", "P30D", "-P1D"), take a short way, which a table by field set
+// opens: the text's prefix, the field's designator and word.
+struct OneField {
+    uint32_t prefix;  // "P", "-P", "PT" or "-PT", first character lowest
+    uint8_t prefixLength;
+    uint8_t designator;
+    uint8_t numberWord;  // of the record; years' for the other sets
+    uint8_t single;      // 1 for a set of one integer field, no seconds
+};
+constexpr std::array<OneField, 128> kOneField = [] {
+    std::array<OneField, 128> sets{};
+    constexpr char kDesignators[] = "YMDHM";
+    for (unsigned set = 0; set < 128; ++set) {
+        OneField& one = sets[set];
+        one.numberWord = 2;
+        const unsigned fields = (set >> 1) & 0x3F;
+        if (fields == 0 || (fields & (fields - 1)) != 0 || (fields & 0x20) != 0) continue;
+        const auto field = static_cast<std::size_t>(std::countr_zero(fields));
+        const bool negative = (set & 1) != 0;
+        const char* const prefix = negative ? (field >= 3 ? "-PT" : "-P") : (field >= 3 ? "PT" : "P");
+        for (std::size_t i = 0; prefix[i] != 0; ++i) {
+            one.prefix |= static_cast<uint32_t>(static_cast<unsigned char>(prefix[i])) << (8 * i);
+            ++one.prefixLength;
+        }
+        one.designator = static_cast<uint8_t>(kDesignators[field]);
+        one.numberWord = static_cast<uint8_t>(2 * field + 2);
+        one.single = 1;
+    }
+    return sets;
+}();
+
+// The text of each number below 100, first character lowest.
+constexpr std::array<uint16_t, 100> kSmallNumberText = [] {
+    std::array<uint16_t, 100> texts{};
+    for (unsigned n = 0; n < 100; ++n) {
+        texts[n] = static_cast<uint16_t>(n < 10 ? '0' + n : ('0' + n / 10) | ('0' + n % 10) << 8);
+    }
+    return texts;
+}();
+
 TAVSD_LEVEL_AVX512_TARGET inline __m512i load(const void* constants) { return _mm512_loadu_si512(constants); }
 
 }  // namespace
@@ -148,11 +190,30 @@ TAVSD_LEVEL_AVX512_TARGET SDResult formatDuration_avx512(const void* value, SDSt
     uint64_t secondsBits;
     std::memcpy(&secondsBits, static_cast<const char*>(value) + 48, sizeof secondsBits);
 
+    const unsigned fields = _pext_u32(set, kFlagWords);
+    const OneField& one = kOneField[fields];
+    uint32_t number;
+    std::memcpy(&number, static_cast<const char*>(value) + 4 * one.numberWord, sizeof number);
+    if ((one.single & static_cast<unsigned>(number < 100)) != 0) {
+        const uint32_t digits = 1 + static_cast<uint32_t>(number >= 10);
+        const uint32_t length = one.prefixLength + digits + 1;
+        if (length > out->length) {
+            out->length = length;
+            return SDERR_BUFFERTOOSMALL;
+        }
+        const uint64_t text =
+            one.prefix | (uint64_t{kSmallNumberText[number]} | uint64_t{one.designator} << (8 * digits))
+                             << (8 * one.prefixLength);
+        _mm_mask_storeu_epi16(out->text, static_cast<__mmask8>((1u << length) - 1),
+                              _mm_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<long long>(text))));
+        out->length = length;
+        return SD_OK;
+    }
+
     // Present integers above a lane's numbers, present seconds outside
     // their range: one test of two masks.
-    const __mmask16 tooLarge =
-        _mm512_mask_cmpgt_epu32_mask(static_cast<__mmask16>((set << 1) & kIntegerWords), words,
-                                     _mm512_set1_epi32(static_cast<int>(kQuadNumberMax)));
+    const __mmask16 tooLarge = _mm512_mask_cmpgt_epu32_mask(static_cast<__mmask16>((set << 1) & kIntegerWords), words,
+                                                            _mm512_set1_epi32(static_cast<int>(kQuadNumberMax)));
     const __mmask8 secondsOutside =
         _mm512_mask_cmpge_epu64_mask(static_cast<__mmask8>(((set >> kSecondsFlagWord) & 1) << kSecondsQuad), words,
                                      _mm512_set1_epi64(static_cast<long long>(kSecondsBitsLimit)));
@@ -163,15 +224,15 @@ TAVSD_LEVEL_AVX512_TARGET SDResult formatDuration_avx512(const void* value, SDSt
     const uint64_t highFour = hundredths / 10'000;
     const __m512i secondsQuads = _mm512_zextsi128_si512(
         _mm_cvtsi64_si128(static_cast<long long>(highFour | (hundredths - highFour * 10'000) << 32)));
-    const __m256i numbers = _mm512_castsi512_si256(
-        _mm512_permutex2var_epi32(words, _mm512_loadu_si512(kLaneWords.data()), secondsQuads));
+    const __m256i numbers =
+        _mm512_castsi512_si256(_mm512_permutex2var_epi32(words, _mm512_loadu_si512(kLaneWords.data()), secondsQuads));
     const __m256i digits = fourDigitsPerLane(numbers);
     // Leading zeros within each lane, and across the two of the seconds.
     __m256i kept = _mm256_or_si256(digits, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMinimumDigits.data())));
     kept = _mm256_or_si256(kept, _mm256_slli_epi32(kept, 8));
     kept = _mm256_or_si256(kept, _mm256_slli_epi32(kept, 16));
-    kept = _mm256_or_si256(kept, _mm256_shuffle_epi8(kept, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
-                                                              kHighQuadKept.data()))));
+    kept = _mm256_or_si256(
+        kept, _mm256_shuffle_epi8(kept, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kHighQuadKept.data()))));
 
     const __m512i layoutIndex = load(kLayoutIndex.data());
     const __m512i text = _mm512_permutex2var_epi8(
@@ -179,7 +240,7 @@ TAVSD_LEVEL_AVX512_TARGET SDResult formatDuration_avx512(const void* value, SDSt
     const __mmask64 textBytes =
         _mm512_test_epi8_mask(_mm512_permutex2var_epi8(_mm512_castsi256_si512(kept), layoutIndex, _mm512_set1_epi8(-1)),
                               _mm512_set1_epi8(-1)) &
-        kSetBytes[_pext_u32(set, kFlagWords)];
+        kSetBytes[fields];
     const auto length = static_cast<uint32_t>(std::popcount(static_cast<uint64_t>(textBytes)));
     if (length > out->length) {
         out->length = length;
