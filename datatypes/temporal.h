@@ -2,9 +2,10 @@
 //
 // The parsers work on positions in the caller's text, which they never
 // modify: a field is the piece between two separators, converted by the scan
-// that finds its end (decimal_fields.h). The formatters assemble 8-bit text
-// in areas of their own and widen it into the caller's buffer; nothing here
-// allocates.
+// that finds its end (decimal_fields.h). The plain formatters assemble 8-bit
+// text in areas of their own and widen it into the caller's buffer; the
+// wide writings build it in a register and store exactly its units there;
+// nothing here allocates.
 #pragma once
 
 #include <cstddef>
