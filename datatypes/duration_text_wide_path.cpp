@@ -16,6 +16,8 @@
 // among them) picks from a table the places its text has, the digits
 // themselves the leading zeros that it drops. The numbers are converted
 // four digits to a 32-bit lane, the seconds' hundredths in two lanes.
+// Before all that, a record of one integer field below 100 and no seconds,
+// which most attributes hold, is written from two small tables alone.
 #include <array>
 #include <bit>
 #include <cstddef>
