@@ -1,21 +1,21 @@
 // formatDuration_avx512: the duration formatter's AVX-512 writing.
 //   Writes: what formatDuration_plain writes, for a record whose present
-//     integer fields are each from 0 to 9,999 and whose seconds, if
+//     integer fields are each from 0 to 99,999,999 and whose seconds, if
 //     present, are from +0 to below 2^19: the text and SD_OK, or, at a
 //     capacity below the text's length, SDERR_BUFFERTOOSMALL with that
 //     length and the buffer untouched.
 //   Declines (kDeclined, buffer and *out untouched): every other record
 //     (negative or larger fields, negative, huge or non-finite seconds).
 //   Reads: the record's 56 bytes; writes exactly the text's units.
-//   Example: {hours 1, minutes 30} gives "PT1H30M"; {seconds -1} and
-//     {days 10000} are declined.
+//   Example: {hours 1, minutes 30} gives "PT1H30M"; {seconds -1} is
+//     declined.
 //
 // The longest text that it writes, laid out with every field at a fixed
-// place, "-P" 4Y 4M 4D "T" 4H 4M 6.2S (digits at full width, designators
+// place, "-P" 8Y 8M 8D "T" 8H 8M 6.2S (digits at full width, designators
 // after them), is one byte register; the field set (seven flags, the sign
 // among them) picks from a table the places its text has, the digits
 // themselves the leading zeros that it drops. The numbers are converted
-// four digits to a 32-bit lane, the seconds' hundredths in two lanes.
+// eight digits to a 64-bit lane, the seconds' hundredths in one.
 // Before all that, a record of one integer field below 100 and no seconds,
 // which most attributes hold, is written from two small tables alone.
 #include <array>
@@ -43,17 +43,17 @@ namespace {
 
 using namespace wide_text;
 
-// The layout: each field's four digits (lane = the field's 32-bit lane of
-// numbers) and its designator; the seconds' eight digits (lanes 6 and 7,
-// the hundredths' high and low four), the last two after the point.
+// The layout: each field's eight digits (lane = the field's 64-bit lane of
+// numbers) and its designator; the seconds' lane holds the hundredths, so
+// its last two digits follow the point.
 struct Place {
     std::size_t first;  // of the field's digits in the layout
     std::size_t lane;
 };
-constexpr Place kYears{2, 0}, kMonths{7, 1}, kDays{12, 2}, kHours{18, 3}, kMinutes{23, 4}, kSeconds{28, 6};
-constexpr std::size_t kTimeMark = 17;
-constexpr std::size_t kPoint = 34;
-constexpr std::size_t kSecondsMark = 37;
+constexpr Place kYears{2, 0}, kMonths{11, 1}, kDays{20, 2}, kHours{30, 3}, kMinutes{39, 4}, kSeconds{48, 5};
+constexpr std::size_t kTimeMark = 29;
+constexpr std::size_t kPoint = 54;
+constexpr std::size_t kSecondsMark = 57;
 constexpr std::size_t kIntegerFields = 5;
 constexpr Place kIntegerPlaces[kIntegerFields] = {kYears, kMonths, kDays, kHours, kMinutes};
 
@@ -64,12 +64,11 @@ constexpr std::array<uint8_t, 64> kLayoutIndex = [] {
     std::array<uint8_t, 64> index{};
     for (std::size_t place = 0; place < 64; ++place) index[place] = static_cast<uint8_t>(64 + place);
     for (const Place& field : kIntegerPlaces) {
-        for (std::size_t digit = 0; digit < 4; ++digit) {
-            index[field.first + digit] = static_cast<uint8_t>(4 * field.lane + digit);
-        }
+        for (std::size_t digit = 0; digit < 8; ++digit)
+            index[field.first + digit] = static_cast<uint8_t>(8 * field.lane + digit);
     }
     for (std::size_t digit = 0; digit < 8; ++digit) {
-        index[kSeconds.first + digit + (digit >= 6 ? 1 : 0)] = static_cast<uint8_t>(4 * kSeconds.lane + digit);
+        index[kSeconds.first + digit + (digit >= 6 ? 1 : 0)] = static_cast<uint8_t>(8 * kSeconds.lane + digit);
     }
     return index;
 }();
@@ -78,12 +77,12 @@ constexpr std::array<char, 64> kLiterals = [] {
     std::array<char, 64> literals{};
     literals[0] = '-';
     literals[1] = 'P';
-    literals[kYears.first + 4] = 'Y';
-    literals[kMonths.first + 4] = 'M';
-    literals[kDays.first + 4] = 'D';
+    literals[kYears.first + 8] = 'Y';
+    literals[kMonths.first + 8] = 'M';
+    literals[kDays.first + 8] = 'D';
     literals[kTimeMark] = 'T';
-    literals[kHours.first + 4] = 'H';
-    literals[kMinutes.first + 4] = 'M';
+    literals[kHours.first + 8] = 'H';
+    literals[kMinutes.first + 8] = 'M';
     literals[kPoint] = '.';
     literals[kSecondsMark] = 'S';
     return literals;
@@ -101,7 +100,7 @@ constexpr std::array<uint64_t, 128> kSetBytes = [] {
         uint64_t kept = bytesFrom(1, 1);
         if ((set & 1) != 0) kept |= bytesFrom(0, 1);
         for (std::size_t field = 0; field < kIntegerFields; ++field) {
-            if ((set & (2u << field)) != 0) kept |= bytesFrom(kIntegerPlaces[field].first, 5);
+            if ((set & (2u << field)) != 0) kept |= bytesFrom(kIntegerPlaces[field].first, 9);
         }
         if ((set & 0x40) != 0) kept |= bytesFrom(kSeconds.first, kSecondsMark + 1 - kSeconds.first);
         if ((set & 0x70) != 0) kept |= bytesFrom(kTimeMark, 1);
@@ -112,22 +111,11 @@ constexpr std::array<uint64_t, 128> kSetBytes = [] {
 
 // The minimum widths as marks on the lanes' bytes: an integer keeps its
 // last digit, the hundredths their last three (one before the point).
-constexpr std::array<uint8_t, 32> kMinimumDigits = [] {
-    std::array<uint8_t, 32> marks{};
-    for (const Place& field : kIntegerPlaces) marks[4 * field.lane + 3] = 0xFF;
-    for (std::size_t digit = 5; digit < 8; ++digit) marks[4 * kSeconds.lane + digit] = 0xFF;
+constexpr std::array<uint8_t, 64> kMinimumDigits = [] {
+    std::array<uint8_t, 64> marks{};
+    for (const Place& field : kIntegerPlaces) marks[8 * field.lane + 7] = 0xFF;
+    for (std::size_t digit = 5; digit < 8; ++digit) marks[8 * kSeconds.lane + digit] = 0xFF;
     return marks;
-}();
-
-// Puts the last byte of the hundredths' high lane (nonzero when any of its
-// digits is, once each lane is filled) over the low lane, whose leading
-// zeros are then the seconds' own only when the high lane is all zeros:
-// within each 128-bit half, 0x80 gives zero.
-constexpr std::array<uint8_t, 32> kHighQuadKept = [] {
-    std::array<uint8_t, 32> index{};
-    for (uint8_t& unit : index) unit = 0x80;
-    for (std::size_t digit = 0; digit < 4; ++digit) index[4 * (kSeconds.lane + 1) + digit] = 4 * kSeconds.lane + 3 - 16;
-    return index;
 }();
 
 // The record's words: 0 the sign, 2k + 1 the k-th field's flag, 2k + 2 its
@@ -137,9 +125,16 @@ constexpr unsigned kIntegerWords = 0b0101'0101'0100;
 constexpr unsigned kSecondsFlagWord = 11;
 constexpr unsigned kSecondsQuad = 6;
 
-// The lanes of numbers from the record's words and the hundredths' high
-// and low four digits (words 16 and 17 of the second operand, 18 a zero).
-constexpr std::array<uint32_t, 16> kLaneWords = {2, 4, 6, 8, 10, 18, 16, 17, 18, 18, 18, 18, 18, 18, 18, 18};
+// The lanes of numbers from the record's words and the hundredths' (words
+// 16 and 17 of the second operand, 18 a zero).
+constexpr std::array<uint32_t, 16> kLaneWords = [] {
+    std::array<uint32_t, 16> words{};
+    for (std::size_t lane = 0; lane < 8; ++lane) {
+        words[2 * lane] = lane < kIntegerFields ? static_cast<uint32_t>(2 * lane + 2) : (lane == 5 ? 16u : 18u);
+        words[2 * lane + 1] = lane == 5 ? 17u : 18u;
+    }
+    return words;
+}();
 
 // The commonest durations, one integer field below 100 and no seconds
 // ("PT1H", "P30D", "-P1D"), take a short way, which a table by field set
@@ -215,33 +210,24 @@ TAVSD_LEVEL_AVX512_TARGET SDResult formatDuration_avx512(const void* value, SDSt
     // Present integers above a lane's numbers, present seconds outside
     // their range: one test of two masks.
     const __mmask16 tooLarge = _mm512_mask_cmpgt_epu32_mask(static_cast<__mmask16>((set << 1) & kIntegerWords), words,
-                                                            _mm512_set1_epi32(static_cast<int>(kQuadNumberMax)));
+                                                            _mm512_set1_epi32(static_cast<int>(kLaneNumberMax)));
     const __mmask8 secondsOutside =
         _mm512_mask_cmpge_epu64_mask(static_cast<__mmask8>(((set >> kSecondsFlagWord) & 1) << kSecondsQuad), words,
                                      _mm512_set1_epi64(static_cast<long long>(kSecondsBitsLimit)));
     if (!_kortestz_mask16_u8(tooLarge, static_cast<__mmask16>(secondsOutside))) [[unlikely]]
         return kDeclined;
 
-    const uint64_t hundredths = roundedHundredths(secondsBits);
-    const uint64_t highFour = hundredths / 10'000;
-    const __m512i secondsQuads = _mm512_zextsi128_si512(
-        _mm_cvtsi64_si128(static_cast<long long>(highFour | (hundredths - highFour * 10'000) << 32)));
-    const __m256i numbers =
-        _mm512_castsi512_si256(_mm512_permutex2var_epi32(words, _mm512_loadu_si512(kLaneWords.data()), secondsQuads));
-    const __m256i digits = fourDigitsPerLane(numbers);
-    // Leading zeros within each lane, and across the two of the seconds.
-    __m256i kept = _mm256_or_si256(digits, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMinimumDigits.data())));
-    kept = _mm256_or_si256(kept, _mm256_slli_epi32(kept, 8));
-    kept = _mm256_or_si256(kept, _mm256_slli_epi32(kept, 16));
-    kept = _mm256_or_si256(
-        kept, _mm256_shuffle_epi8(kept, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kHighQuadKept.data()))));
+    const __m512i hundredths =
+        _mm512_zextsi128_si512(_mm_cvtsi64_si128(static_cast<long long>(roundedHundredths(secondsBits))));
+    const __m512i numbers = _mm512_permutex2var_epi32(words, _mm512_loadu_si512(kLaneWords.data()), hundredths);
+    const __m512i digits = eightDigitsPerLane(numbers);
+    const __m512i kept = keptDigits(digits, load(kMinimumDigits.data()));
 
     const __m512i layoutIndex = load(kLayoutIndex.data());
-    const __m512i text = _mm512_permutex2var_epi8(
-        _mm512_castsi256_si512(_mm256_add_epi8(digits, _mm256_set1_epi8('0'))), layoutIndex, load(kLiterals.data()));
+    const __m512i text =
+        _mm512_permutex2var_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), layoutIndex, load(kLiterals.data()));
     const __mmask64 textBytes =
-        _mm512_test_epi8_mask(_mm512_permutex2var_epi8(_mm512_castsi256_si512(kept), layoutIndex, _mm512_set1_epi8(-1)),
-                              _mm512_set1_epi8(-1)) &
+        _mm512_test_epi8_mask(_mm512_permutex2var_epi8(kept, layoutIndex, _mm512_set1_epi8(-1)), _mm512_set1_epi8(-1)) &
         kSetBytes[fields];
     const auto length = static_cast<uint32_t>(std::popcount(static_cast<uint64_t>(textBytes)));
     if (length > out->length) {

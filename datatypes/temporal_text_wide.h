@@ -22,10 +22,8 @@
 
 namespace tavsd::internal::wide_text {
 
-// The numbers that a lane takes: below 10^8, eight digits, or below 10^4,
-// four.
+// The numbers that a lane takes: below 10^8, eight digits.
 inline constexpr uint32_t kLaneNumberMax = 99'999'999;
-inline constexpr uint32_t kQuadNumberMax = 9'999;
 
 // Seconds below 2^19 (as bits: positive doubles order as their bits): their
 // hundredths, rounded, stay below 10^8. Negative values, NaN and the
@@ -48,19 +46,6 @@ TAVSD_LEVEL_AVX512_TARGET inline __m512i eightDigitsPerLane(__m512i numbers) {
     const __m512i tens = _mm512_mulhi_epu16(pairs, _mm512_set1_epi16(6554));
     return _mm512_or_si512(
         tens, _mm512_slli_epi16(_mm512_sub_epi16(pairs, _mm512_mullo_epi16(tens, _mm512_set1_epi16(10))), 8));
-}
-
-// The four decimal digits of each 32-bit lane (a number below 10^4), most
-// significant first, as the byte values 0 to 9: half the width of the
-// above, for the fields that documents write, so that the conversion runs
-// on 256-bit registers, which take half the work of 512-bit ones.
-TAVSD_LEVEL_AVX512_TARGET inline __m256i fourDigitsPerLane(__m256i quads) {
-    const __m256i hundreds = _mm256_srli_epi16(_mm256_mulhi_epu16(quads, _mm256_set1_epi16(5243)), 3);
-    const __m256i pairs = _mm256_or_si256(
-        hundreds, _mm256_slli_epi32(_mm256_sub_epi16(quads, _mm256_mullo_epi16(hundreds, _mm256_set1_epi16(100))), 16));
-    const __m256i tens = _mm256_mulhi_epu16(pairs, _mm256_set1_epi16(6554));
-    return _mm256_or_si256(
-        tens, _mm256_slli_epi16(_mm256_sub_epi16(pairs, _mm256_mullo_epi16(tens, _mm256_set1_epi16(10))), 8));
 }
 
 // Nonzero at each digit of each lane that the number's text keeps: from
