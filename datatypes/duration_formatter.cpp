@@ -4,6 +4,7 @@
 // ("P-5Y") and seconds are written as "%.2f" writes them in the "C" locale.
 // A record with no field present gives "P".
 #include "datatypes/converters.h"
+#include "datatypes/readings.h"
 #include "datatypes/temporal.h"
 
 namespace tavsd::internal {
@@ -41,7 +42,7 @@ char* writeIntegerFields(const SDDuration& duration, const DurationField (&field
 
 }  // namespace
 
-SDResult formatDuration(const void* value, SDStringRef* out) {
+SDResult formatDuration_plain(const void* value, SDStringRef* out) {
     const auto& duration = *static_cast<const SDDuration*>(value);
     char area[kDurationTextMax];
     char* end = area;
@@ -55,6 +56,10 @@ SDResult formatDuration(const void* value, SDStringRef* out) {
         *end++ = 'S';
     }
     return copyOut(area, end, out);
+}
+
+SDResult formatDuration(const void* value, SDStringRef* out) {
+    return writeAtLevel<WriterFamily::duration>(value, out);
 }
 
 }  // namespace tavsd::internal

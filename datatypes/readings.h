@@ -176,4 +176,100 @@ template <Family kFamily>
     return detail::readFrom<kFamily>(tavhost::levelsInForce(), text, value);
 }
 
+// ---- The formatters' readings ---------------------------------------------------
+// The same scheme for the formatters that write in more than one way: each
+// writing has the formatter's signature and either writes the text (or
+// reports SDERR_BUFFERTOOSMALL) as the formatter does, or declines
+// (kDeclined) before it has touched the caller's buffer or *out, and the
+// plain writing then takes the value. A plain writing never declines.
+
+using Writing = SDResult (*)(const void* value, SDStringRef* out);
+
+enum class WriterFamily : uint8_t { dateTime, duration };
+
+struct WritingRow {
+    WriterFamily family;
+    ProcessorLevel level;
+    Writing write;
+    const char* name;
+};
+
+// Each family's rows from its highest level down, its plain writing last.
+inline constexpr WritingRow kWritings[] = {
+#if TAVSD_BUILDS_AVX512_READINGS
+    {WriterFamily::dateTime, ProcessorLevel::avx512, formatDateTime_avx512, "formatDateTime_avx512"},
+#endif
+    {WriterFamily::dateTime, ProcessorLevel::plain, formatDateTime_plain, "formatDateTime_plain"},
+#if TAVSD_BUILDS_AVX512_READINGS
+    {WriterFamily::duration, ProcessorLevel::avx512, formatDuration_avx512, "formatDuration_avx512"},
+#endif
+    {WriterFamily::duration, ProcessorLevel::plain, formatDuration_plain, "formatDuration_plain"},
+};
+
+inline constexpr std::size_t kWritingCount = sizeof kWritings / sizeof kWritings[0];
+
+namespace detail {
+
+constexpr bool writingRowsInOrder() {
+    for (std::size_t row = 0; row < kWritingCount; ++row) {
+        const bool plain = kWritings[row].level == ProcessorLevel::plain;
+        const bool lastOfFamily = row + 1 == kWritingCount || kWritings[row + 1].family != kWritings[row].family;
+        if (plain != lastOfFamily) return false;
+        if (!lastOfFamily && kWritings[row + 1].level >= kWritings[row].level) return false;
+    }
+    return true;
+}
+static_assert(writingRowsInOrder(), "each family's writings from the highest level down, exactly one plain last");
+
+template <WriterFamily kFamily, std::size_t kRow = 0>
+constexpr Writing plainWriting() {
+    if constexpr (kWritings[kRow].family == kFamily && kWritings[kRow].level == ProcessorLevel::plain) {
+        return kWritings[kRow].write;
+    } else {
+        return plainWriting<kFamily, kRow + 1>();
+    }
+}
+
+template <Writing kWrite, Writing kPlain>
+[[gnu::noinline]] TAVSD_LEVEL_AVX512_TARGET SDResult writeOrPlain_avx512(const void* value, SDStringRef* out) {
+    const SDResult result = kWrite(value, out);
+    if (result != kDeclined) [[likely]]
+        return result;
+    return kPlain(value, out);
+}
+
+template <WriterFamily kFamily, std::size_t kRow = 0>
+[[gnu::always_inline]] inline SDResult writeFrom(uint8_t levels, const void* value, SDStringRef* out) {
+    constexpr WritingRow row = kWritings[kRow];
+    constexpr Writing plain = plainWriting<kFamily>();
+    if constexpr (row.family != kFamily) {
+        return writeFrom<kFamily, kRow + 1>(levels, value, out);
+    } else if constexpr (row.level == ProcessorLevel::plain) {
+        if (levels == 0) [[unlikely]]
+            tavhost::detail::settleProcessorLevel();
+        return plain(value, out);
+    } else if constexpr (row.level == ProcessorLevel::avx512) {
+        if ((levels & tavhost::detail::levelBit(row.level)) != 0)
+            return writeOrPlain_avx512<row.write, plain>(value, out);
+        return writeFrom<kFamily, kRow + 1>(levels, value, out);
+    } else {
+        if ((levels & tavhost::detail::levelBit(row.level)) != 0) {
+            const SDResult result = row.write(value, out);
+            if (result != kDeclined) [[likely]]
+                return result;
+            return plain(value, out);
+        }
+        return writeFrom<kFamily, kRow + 1>(levels, value, out);
+    }
+}
+
+}  // namespace detail
+
+// The formatter of a family: its writing at the level in force, and the
+// plain one for a value that it declines.
+template <WriterFamily kFamily>
+[[gnu::always_inline]] inline SDResult writeAtLevel(const void* value, SDStringRef* out) {
+    return detail::writeFrom<kFamily>(tavhost::levelsInForce(), value, out);
+}
+
 }  // namespace tavsd::internal

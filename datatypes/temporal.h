@@ -2,9 +2,10 @@
 //
 // The parsers work on positions in the caller's text, which they never
 // modify: a field is the piece between two separators, converted by the scan
-// that finds its end (decimal_fields.h). The formatters assemble 8-bit text
-// in areas of their own and widen it into the caller's buffer; nothing here
-// allocates.
+// that finds its end (decimal_fields.h). The plain formatters assemble 8-bit
+// text in areas of their own and widen it into the caller's buffer; the
+// wide writings build it in a register and store exactly its units there;
+// nothing here allocates.
 #pragma once
 
 #include <cstddef>
@@ -60,6 +61,17 @@ SDResult parseDateTime_sse2(const SDChar* text, void* value);
 SDResult parseDateTime_avx512(const SDChar* text, void* value);
 SDResult parseDuration_plain(const SDChar* text, void* value);  // SDDuration
 SDResult parseDuration_avx512(const SDChar* text, void* value);
+
+// ---- The formatters' writings -------------------------------------------------
+// readings.h lists them beside the parsers' readings (kWritings); each has
+// the formatter's signature and writes what the plain one writes, or
+// declines (kDeclined) with the caller's buffer and *out untouched.
+//   formatDateTime_avx512  date_time_text_wide_path.cpp
+//   formatDuration_avx512  duration_text_wide_path.cpp
+SDResult formatDateTime_plain(const void* value, SDStringRef* out);  // SDDateTime
+SDResult formatDateTime_avx512(const void* value, SDStringRef* out);
+SDResult formatDuration_plain(const void* value, SDStringRef* out);  // SDDuration
+SDResult formatDuration_avx512(const void* value, SDStringRef* out);
 
 // ---- Formatting pieces --------------------------------------------------------
 // Each writes its text and a zero byte into dest when the text is shorter

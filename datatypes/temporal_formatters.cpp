@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "datatypes/converters.h"
+#include "datatypes/readings.h"
 #include "datatypes/temporal.h"
 
 namespace tavsd::internal {
@@ -92,7 +93,7 @@ SDResult formatTime(const void* value, SDStringRef* out) {
     return copyOut(area, end, out);
 }
 
-SDResult formatDateTime(const void* value, SDStringRef* out) {
+SDResult formatDateTime_plain(const void* value, SDStringRef* out) {
     const auto& dateTime = *static_cast<const SDDateTime*>(value);
     char area[kDateTimeTextMax];
     char* end = area;
@@ -102,6 +103,10 @@ SDResult formatDateTime(const void* value, SDStringRef* out) {
     end = writeClockTime(dateTime.time, end);
     end = writeTimeZone(dateTime.timeZone, end);
     return copyOut(area, end, out);
+}
+
+SDResult formatDateTime(const void* value, SDStringRef* out) {
+    return writeAtLevel<WriterFamily::dateTime>(value, out);
 }
 
 }  // namespace tavsd::internal

@@ -7,7 +7,8 @@
 //
 // Input: one byte that picks the formatter, two bytes of capacity, then the
 // value (raw bytes, or a description of host records for the text, ID and
-// IDREF formatters).
+// IDREF formatters). The dateTime and duration formatters are checked in
+// each of their ways of writing.
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -16,7 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "datatypes/converters.h"
+#include "datatypes/readings.h"
 #include "fuzz_support.h"
+#include "tavsd/tavhost_testing.h"
 #include "tavsd/tavsd.h"
 #include "temporal_support.h"
 
@@ -356,6 +360,41 @@ void checkTemporal(SDResult (*format)(const Record*, SDStringRef*), std::string 
     FUZZ_CHECK(fuzz::same(*back, expected));
 }
 
+// A formatter that writes in more than one way (datatypes/readings.h):
+// each fast writing that this processor runs, which may decline with the
+// buffer and *out untouched, and the formatter at each level it runs, all
+// held to the reference; then the exported formatter's checks above.
+template <class Record>
+void checkTemporalWritings(tavsd::internal::WriterFamily family, tavsd::internal::Writing formatter,
+                           SDResult (*format)(const Record*, SDStringRef*), std::string (*reference)(const Record&),
+                           SDResult (*parse)(const SDChar*, Record*), fuzz::ByteReader& in, uint32_t capacity) {
+    fuzz::ByteReader again = in;
+    const auto record = rawRecord<Record>(again);
+    const std::string expected = reference(*record);
+    const auto check = [&](tavsd::internal::Writing write, bool mayDecline) {
+        OutputBuffer buffer(capacity);
+        SDStringRef out = buffer.ref();
+        const SDResult result = write(record.get(), &out);
+        if (result == tavsd::internal::kDeclined && mayDecline) {
+            FUZZ_CHECK(out.length == capacity && out.text == buffer.data() && buffer.untouchedFrom(0));
+            return;
+        }
+        checkBareCopy(result, out, buffer, expected);
+    };
+    const tavhost::ProcessorLevel detected = tavhost::detectedProcessorLevel();
+    for (const tavsd::internal::WritingRow& row : tavsd::internal::kWritings) {
+        if (row.family == family && row.level != tavhost::ProcessorLevel::plain && row.level <= detected) {
+            check(row.write, true);
+        }
+    }
+    for (uint32_t level = 0; level <= static_cast<uint32_t>(detected); ++level) {
+        HostCapProcessorLevel(level);
+        check(formatter, false);
+    }
+    HostCapProcessorLevel(HOST_LEVEL_UNCAPPED);
+    checkTemporal(format, reference, parse, in, capacity);
+}
+
 std::string dateReference(const SDDate& v) { return (v.negative ? "-" : "") + dateText(v.date) + zoneText(v.timeZone); }
 std::string timeReference(const SDTime& v) { return clockText(v.time) + zoneText(v.timeZone); }
 std::string dateTimeReference(const SDDateTime& v) {
@@ -426,8 +465,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 18: checkId(in, capacity); break;
         case 19: checkTemporal(SDDateToString, dateReference, SDDateFromString, in, capacity); break;
         case 20: checkTemporal(SDTimeToString, timeReference, SDTimeFromString, in, capacity); break;
-        case 21: checkTemporal(SDDateTimeToString, dateTimeReference, SDDateTimeFromString, in, capacity); break;
-        case 22: checkTemporal(SDDurationToString, durationReference, SDDurationFromString, in, capacity); break;
+        case 21:
+            checkTemporalWritings(tavsd::internal::WriterFamily::dateTime, tavsd::internal::formatDateTime,
+                                  SDDateTimeToString, dateTimeReference, SDDateTimeFromString, in, capacity);
+            break;
+        case 22:
+            checkTemporalWritings(tavsd::internal::WriterFamily::duration, tavsd::internal::formatDuration,
+                                  SDDurationToString, durationReference, SDDurationFromString, in, capacity);
+            break;
         default: checkNotImplemented(in, capacity); break;
     }
     return 0;
