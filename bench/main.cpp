@@ -127,13 +127,11 @@ const std::vector<Target>& targets() {
          "reader with no checks, floor: fixed layout, takes 13 there)"},
         {"dateTime text", 0.15},
         {"duration text", 0.3, nullptr, true,
-         "mispredictions: the writer branches on each present field and each number's digit count, which mixed "
-         "field sets make unpredictable; a naive writer of the present fields as integers with no checks "
-         "(floor: fixed layout) is itself 0.65 of {fmt}'s compiled format_to on the large corpus and 0.68 on "
-         "the repeating one, so the target is below what a writer that branches per field reaches; a writer "
-         "without those branches (every field written, the six numbers converted in one AVX-512 register, "
-         "masked stores) measured 0.13-0.18 of snprintf on the large corpus but 47-56 ns on the small one, so "
-         "it was not kept"},
+         "the texts outside the short way: the AVX-512 writing takes one integer field below 100 without seconds "
+         "from two small tables (every text sent that way, right or wrong, 5.1 ns on the repeating corpus) and "
+         "lays out every other text in one register squeezed by one compress (about 10 ns, 4.8 of it the digits "
+         "and 1.7 the seconds' rounding); the repeating corpus's 14% of other texts (PT0S, PT10S, PT0.5S, PT1H30M) "
+         "cost that writing plus a misprediction; the writing that only reads the record and returns takes 2.8"},
         {"namespace lookup 4095", 1.5, "ours 65", false},
     };
     return all;
