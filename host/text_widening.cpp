@@ -27,7 +27,42 @@ void widenBlock(const char* from, SDChar* to) {
     std::memcpy(to, wide, sizeof wide);
 }
 
+// The low bytes of a word as as many units, each byte zero-extended.
+uint32_t widenTwo(uint64_t bytes) {
+    const auto pair = static_cast<uint32_t>(bytes & 0xFFFFu);
+    return (pair | (pair << 8)) & 0x00FF00FFu;
+}
+
+uint64_t widenFour(uint64_t bytes) {
+    uint64_t four = bytes & 0xFFFFFFFFu;
+    four = (four | (four << 16)) & 0x0000FFFF0000FFFFu;
+    return (four | (four << 8)) & 0x00FF00FF00FF00FFu;
+}
+
+void storeUnits(SDChar* to, uint32_t units) { std::memcpy(to, &units, sizeof units); }
+void storeUnits(SDChar* to, uint64_t units) { std::memcpy(to, &units, sizeof units); }
+
 }  // namespace
+
+// Accepts every count from 1 to 8; declines nothing. Writes count + 1 units
+// (2 to 9) as overlapping stores of 2, 4 and 8 units from each end; the
+// stores that a shorter text has no room for go to a spare block instead,
+// so that no length takes a branch of its own. The zero byte after the
+// text becomes the terminator.
+void storeWordText_plain(uint64_t characters, size_t count, SDChar* to) {
+    const size_t units = count + 1;
+    SDChar spare[8];
+    storeUnits(to, widenTwo(characters));
+    storeUnits(to + units - 2, widenTwo(characters >> (8 * (units - 2))));
+    const bool four = units >= 4;
+    SDChar* const fourAt = four ? to : spare;
+    const size_t lastFour = four ? units - 4 : 0;
+    storeUnits(fourAt, widenFour(characters));
+    storeUnits(fourAt + lastFour, widenFour(characters >> (8 * lastFour)));
+    // Nine units: the middle four that the ends do not reach.
+    SDChar* const middleAt = units > 8 ? to + 4 : spare;
+    storeUnits(middleAt, widenFour(characters >> 32));
+}
 
 // Accepts every count up to kWidenedTextLimit; declines nothing. Reads the
 // count + 1 bytes from text (the last one is replaced by the terminator)
@@ -72,6 +107,14 @@ TAVSD_LEVEL_AVX512_TARGET void widenWithTerminator_avx512(const char* text, size
                              _mm256_cvtepu8_epi16(_mm256_extracti128_si256(terminated, 1)));
 }
 
+// Accepts every count from 1 to 8; declines nothing. Writes exactly count + 1
+// units, the same as storeWordText_plain: the word's eight bytes widened
+// with the zero unit after them, masked to the text and its terminator.
+TAVSD_LEVEL_AVX512_TARGET void storeWordText_avx512(uint64_t characters, size_t count, SDChar* to) {
+    const __m256i units = _mm256_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<long long>(characters)));
+    _mm256_mask_storeu_epi16(to, static_cast<__mmask16>(_bzhi_u32(~0u, static_cast<uint32_t>(count + 1))), units);
+}
+
 void widenWithTerminator(const char* text, size_t count, SDChar* to) {
     const uint8_t levels = levelsInForce();
     if ((levels & detail::levelBit(ProcessorLevel::avx512)) != 0) {
@@ -89,6 +132,7 @@ void widenWithTerminator_avx512(const char* text, size_t count, SDChar* to) {
     widenWithTerminator_plain(text, count, to);
 }
 void widenWithTerminator(const char* text, size_t count, SDChar* to) { widenWithTerminator_plain(text, count, to); }
+void storeWordText_avx512(uint64_t characters, size_t count, SDChar* to) { storeWordText_plain(characters, count, to); }
 
 #endif
 
