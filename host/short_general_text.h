@@ -4,15 +4,14 @@
 // Found without the shortest digits algorithm and built in one word, so that
 // the text can be stored without a round trip through memory.
 //
-// Why the test below is exact: for |value| < 10^6 the rounding interval is
-// narrower than 2^-33, so it holds at most one multiple of 10^-4; the
-// correctly rounded quotient m / 10^4 (both exact doubles) equals value just
-// when the decimal m * 10^-4 is inside that interval, ends included as
-// round-half-even includes them. A decimal inside with a smaller step
-// would be a multiple of 10^-4 too, so it is that one; one with a finer step
-// has at least as many significant digits. So m's digits, trailing zeros
-// dropped, are the shortest digits, and as 10^-4 <= m * 10^-4 < 10^6 the
-// layout is the fixed one.
+// Why the test below is exact: for |value| < 2^20 the rounding interval is
+// narrower than 2^-32, so it holds at most one multiple of 10^-4, the one
+// nearest to value, m * 10^-4, when it is inside; that is found in integers
+// from the double's bits. A decimal inside with a coarser step would be a
+// multiple of 10^-4 too, so it is that one; one with a finer step has at
+// least as many significant digits. So m's digits, trailing zeros dropped,
+// are the shortest digits, and as 10^-4 <= m * 10^-4 < 10^6 the layout is
+// the fixed one.
 #pragma once
 
 #include <bit>
@@ -64,12 +63,26 @@ inline uint32_t fourDigits(uint32_t value) {
 inline ShortText shortGeneralText(double value) {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    const uint32_t negative = static_cast<uint32_t>(bits >> 63);
-    const double magnitude = value < 0 ? -value : value;
-    // Out of range (and NaN) gives m = 0, which reads back as zero only.
-    const double scaled = magnitude < 1e6 ? magnitude * 1e4 : 0.0;
-    const auto m = static_cast<int64_t>(scaled + 0.5);
-    if (static_cast<double>(m) / 1e4 != magnitude) return {0, 0};
+    const auto negative = static_cast<uint32_t>(bits >> 63);
+    const uint64_t magnitude = bits & ~(uint64_t{1} << 63);
+    const auto biased = static_cast<uint32_t>(magnitude >> 52);
+    const uint64_t fraction52 = magnitude & ((uint64_t{1} << 52) - 1);
+    // 2^-15 <= |value| < 2^20: value = c * 2^(biased - 1075), and
+    // value * 10^4 = c * 625 * 2^-shift, c * 625 below 2^63.
+    const bool inRange = biased - 1008u <= 34u;
+    const bool zero = magnitude == 0;
+    const uint32_t shift = inRange ? 1071 - biased : 63;
+    const uint64_t scaled = zero ? 0 : (fraction52 | (uint64_t{1} << 52)) * 625;
+    // m is value * 10^4 to the nearest; the rest, less the half added, is
+    // (value * 10^4 - m) * 2^shift / 16, which the interval allows up to
+    // 10^4 / 2 / 16 = 312.5 either way (156.25 below a power of two, where
+    // the gap below is half as wide). So no end of it falls on a whole
+    // number: there are no ties to break.
+    const uint64_t rounded = scaled + 312;
+    const uint64_t m = rounded >> shift;
+    const uint64_t rest = rounded & ((uint64_t{1} << shift) - 1);
+    const uint64_t allowed = fraction52 == 0 ? 312 + 156 : 312 + 312;
+    if (!(inRange | zero) | (rest > allowed) | (m >= 10'000'000'000)) return {0, 0};
 
     const auto integer = static_cast<uint32_t>(m / 10000);
     const auto fraction = static_cast<uint32_t>(m % 10000);
