@@ -69,10 +69,16 @@ inline ShortText shortGeneralText(double value) {
     const uint64_t fraction52 = magnitude & ((uint64_t{1} << 52) - 1);
     // 2^-15 <= |value| < 2^20: value = c * 2^(biased - 1075), and
     // value * 10^4 = c * 625 * 2^-shift, c * 625 below 2^63.
-    const bool inRange = biased - 1008u <= 34u;
+    // The choices below, but one, are arithmetic, not branches: documents
+    // mix these forms in no order a predictor could learn.
+    // Zero counts as in range (any shift serves it), without a branch of
+    // its own.
     const bool zero = magnitude == 0;
-    const uint32_t shift = inRange ? 1071 - biased : 63;
-    const uint64_t scaled = zero ? 0 : (fraction52 | (uint64_t{1} << 52)) * 625;
+    const uint32_t rangeBiased = biased + 1008 * uint32_t{zero};
+    // The one early way out: a magnitude out of range costs nothing more.
+    if (rangeBiased - 1008u > 34u) return {0, 0};
+    const uint32_t shift = 1071 - rangeBiased;
+    const uint64_t scaled = ((fraction52 | (uint64_t{1} << 52)) * 625) & (uint64_t{0} - !zero);
     // m is value * 10^4 to the nearest; the rest, less the half added, is
     // (value * 10^4 - m) * 2^shift / 16, which the interval allows up to
     // 10^4 / 2 / 16 = 312.5 either way (156.25 below a power of two, where
@@ -81,9 +87,9 @@ inline ShortText shortGeneralText(double value) {
     const uint64_t rounded = scaled + 312;
     const uint64_t m = rounded >> shift;
     const uint64_t rest = rounded & ((uint64_t{1} << shift) - 1);
-    const uint64_t allowed = fraction52 == 0 ? 312 + 156 : 312 + 312;
-    if (!(inRange | zero) | (rest > allowed) | (m >= 10'000'000'000)) return {0, 0};
+    const uint64_t allowed = 312 + 312 - 156 * uint64_t{fraction52 == 0};
 
+    // m is below 2^34, so the integer part below 10^8 even when unused.
     const auto integer = static_cast<uint32_t>(m / 10000);
     const auto fraction = static_cast<uint32_t>(m % 10000);
     const uint64_t integerDigits = short_text::eightDigits(integer);
@@ -92,18 +98,21 @@ inline ShortText shortGeneralText(double value) {
     const auto integerCount = static_cast<uint32_t>(8 - leading);
     const uint64_t integerPart = integerDigits >> (8 * leading);
 
-    // The four decimals, the first in the lowest byte, less their trailing zeros.
+    // The four decimals, the first in the lowest byte, less their trailing
+    // zeros (the low ones keep the count of four zeros a word's, no branch).
     const uint32_t decimals = short_text::fourDigits(fraction);
-    const auto decimalCount = static_cast<uint32_t>(4 - std::countl_zero(decimals ^ 0x30303030u) / 8);
+    const uint64_t decimalZeros = (uint64_t{decimals ^ 0x30303030u} << 32) | 0xFFFFFFFFu;
+    const auto decimalCount = static_cast<uint32_t>(4 - std::countl_zero(decimalZeros) / 8);
     const uint64_t decimalMask = (uint64_t{1} << (8 * decimalCount)) - 1;
-    const uint64_t pointAndDecimals =
-        ((uint64_t{decimals & decimalMask} << 8) | '.') & (decimalCount != 0 ? ~uint64_t{0} : 0);
-    const uint32_t count = negative + integerCount + decimalCount + (decimalCount != 0 ? 1 : 0);
-    if (count > kShortTextLimit) return {0, 0};
+    const uint64_t hasDecimals = decimalCount != 0;
+    const uint64_t pointAndDecimals = ((uint64_t{decimals & decimalMask} << 8) | '.') & (uint64_t{0} - hasDecimals);
+    const uint32_t count = negative + integerCount + decimalCount + static_cast<uint32_t>(hasDecimals);
+    const bool isShort = (rest <= allowed) & (m < 10'000'000'000) & (count <= kShortTextLimit);
+    if (!isShort) return {0, 0};
 
     // integerCount is at most 6 here (the integer part is below 10^6).
     const uint64_t unsignedText = integerPart | (pointAndDecimals << (8 * integerCount));
-    const uint64_t text = (unsignedText << (8 * negative)) | (negative != 0 ? uint64_t{'-'} : 0);
+    const uint64_t text = (unsignedText << (8 * negative)) | (uint64_t{'-'} & (uint64_t{0} - negative));
     return {text, count};
 }
 

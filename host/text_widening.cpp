@@ -54,13 +54,18 @@ void storeWordText_plain(uint64_t characters, size_t count, SDChar* to) {
     SDChar spare[8];
     storeUnits(to, widenTwo(characters));
     storeUnits(to + units - 2, widenTwo(characters >> (8 * (units - 2))));
-    const bool four = units >= 4;
-    SDChar* const fourAt = four ? to : spare;
-    const size_t lastFour = four ? units - 4 : 0;
+    // The spare block's address or to's by a mask, as compilers turn a
+    // choice between pointers into a branch, which mixed lengths mispredict.
+    const auto spareAt = reinterpret_cast<uintptr_t>(spare);
+    const auto toAt = reinterpret_cast<uintptr_t>(to);
+    const uintptr_t four = uintptr_t{0} - uintptr_t{units >= 4};
+    const uintptr_t nine = uintptr_t{0} - uintptr_t{units > 8};
+    const size_t lastFour = (units - 4) & four;
+    auto* const fourAt = reinterpret_cast<SDChar*>(spareAt ^ ((spareAt ^ toAt) & four));
     storeUnits(fourAt, widenFour(characters));
     storeUnits(fourAt + lastFour, widenFour(characters >> (8 * lastFour)));
     // Nine units: the middle four that the ends do not reach.
-    SDChar* const middleAt = units > 8 ? to + 4 : spare;
+    auto* const middleAt = reinterpret_cast<SDChar*>(spareAt ^ ((spareAt ^ (toAt + 8)) & nine));
     storeUnits(middleAt, widenFour(characters >> 32));
 }
 

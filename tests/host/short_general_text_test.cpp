@@ -78,12 +78,12 @@ TEST(ShortGeneralText, LiteralTexts) {
         {999999, "999999"},
         {-999999, "-999999"},
         {123456.7, "123456.7"},
-        {-123456.7, ""},      // nine characters
-        {1234.5678, ""},      // nine characters
-        {0.00011, ""},        // five decimals
-        {9.9999e-5, ""},      // scientific
-        {1e6, ""},            // scientific
-        {0.1 + 0.2, ""},      // seventeen digits
+        {-123456.7, ""},  // nine characters
+        {1234.5678, ""},  // nine characters
+        {0.00011, ""},    // five decimals
+        {9.9999e-5, ""},  // scientific
+        {1e6, ""},        // scientific
+        {0.1 + 0.2, ""},  // seventeen digits
         {std::nextafter(0.5, 1.0), ""},
         {std::numeric_limits<double>::denorm_min(), ""},
         {std::numeric_limits<double>::infinity(), ""},
