@@ -68,16 +68,13 @@ inline ShortText shortGeneralText(double value) {
     const auto biased = static_cast<uint32_t>(magnitude >> 52);
     const uint64_t fraction52 = magnitude & ((uint64_t{1} << 52) - 1);
     // 2^-15 <= |value| < 2^20: value = c * 2^(biased - 1075), and
-    // value * 10^4 = c * 625 * 2^-shift, c * 625 below 2^63.
-    // The choices below, but one, are arithmetic, not branches: documents
-    // mix these forms in no order a predictor could learn.
-    // Zero counts as in range (any shift serves it), without a branch of
-    // its own.
+    // value * 10^4 = c * 625 * 2^-shift, c * 625 below 2^63. Zero counts as
+    // in range (any shift serves it). Out of range the shift is any in 0 to
+    // 63 and what it gives is not used.
     const bool zero = magnitude == 0;
     const uint32_t rangeBiased = biased + 1008 * uint32_t{zero};
-    // The one early way out: a magnitude out of range costs nothing more.
-    if (rangeBiased - 1008u > 34u) return {0, 0};
-    const uint32_t shift = 1071 - rangeBiased;
+    const bool inRange = rangeBiased - 1008u <= 34u;
+    const uint32_t shift = (1071 - rangeBiased) & 63;
     const uint64_t scaled = ((fraction52 | (uint64_t{1} << 52)) * 625) & (uint64_t{0} - !zero);
     // m is value * 10^4 to the nearest; the rest, less the half added, is
     // (value * 10^4 - m) * 2^shift / 16, which the interval allows up to
@@ -88,6 +85,11 @@ inline ShortText shortGeneralText(double value) {
     const uint64_t m = rounded >> shift;
     const uint64_t rest = rounded & ((uint64_t{1} << shift) - 1);
     const uint64_t allowed = 312 + 312 - 156 * uint64_t{fraction52 == 0};
+    // The early way out, taken before any digit is made, so that values of
+    // other texts pay little for the test. Past it, every choice is
+    // arithmetic, not a branch: documents mix the short forms in no order
+    // a predictor could learn.
+    if (!inRange | (rest > allowed)) return {0, 0};
 
     // m is below 2^34, so the integer part below 10^8 even when unused.
     const auto integer = static_cast<uint32_t>(m / 10000);
@@ -107,8 +109,7 @@ inline ShortText shortGeneralText(double value) {
     const uint64_t hasDecimals = decimalCount != 0;
     const uint64_t pointAndDecimals = ((uint64_t{decimals & decimalMask} << 8) | '.') & (uint64_t{0} - hasDecimals);
     const uint32_t count = negative + integerCount + decimalCount + static_cast<uint32_t>(hasDecimals);
-    const bool isShort = (rest <= allowed) & (m < 10'000'000'000) & (count <= kShortTextLimit);
-    if (!isShort) return {0, 0};
+    if ((m >= 10'000'000'000) | (count > kShortTextLimit)) return {0, 0};
 
     // integerCount is at most 6 here (the integer part is below 10^6).
     const uint64_t unsignedText = integerPart | (pointAndDecimals << (8 * integerCount));
