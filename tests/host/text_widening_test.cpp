@@ -7,7 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
+#include "page_edge.h"
 #include "processor_level.h"
 #include "text_widening.h"
 
@@ -65,6 +67,25 @@ void expectExactWordStore(WordStore store, const char* name) {
     }
 }
 
+// The text and its terminator ending on a page's last unit, then starting on
+// its first: a store past either end of them faults.
+void expectWordStoreInsidePage(WordStore store, const char* name) {
+    SCOPED_TRACE(name);
+    support::PageEdge page;
+    for (size_t count = 1; count <= 8; ++count) {
+        SCOPED_TRACE(testing::Message() << "count " << count);
+        const uint64_t word = 0x3837363534333231u & ((count == 8 ? 0 : uint64_t{1} << (8 * count)) - 1);
+        const std::u16string expected = std::u16string(u"12345678").substr(0, count);
+        for (const bool atEnd : {true, false}) {
+            auto* const to = const_cast<SDChar*>(atEnd ? page.place(std::u16string(count, u'x'), 0)
+                                                       : page.placeAtStart(std::u16string(count, u'x'), 0));
+            store(word, count, to);
+            EXPECT_EQ(std::u16string(to, count), expected);
+            EXPECT_EQ(to[count], 0);
+        }
+    }
+}
+
 TEST(TextWidening, WordStoreWritesExactlyTheTextAndItsTerminator) {
     expectExactWordStore(tavhost::storeWordText_plain, "plain");
     expectExactWordStore(tavhost::storeWordText, "chosen");
@@ -72,6 +93,14 @@ TEST(TextWidening, WordStoreWritesExactlyTheTextAndItsTerminator) {
         GTEST_SKIP() << "no masked word stores on this processor";
     }
     expectExactWordStore(tavhost::storeWordText_avx512, "avx512");
+}
+
+TEST(TextWidening, WordStoreStaysInsideItsPage) {
+    expectWordStoreInsidePage(tavhost::storeWordText_plain, "plain");
+    if (tavhost::detectedProcessorLevel() < tavhost::ProcessorLevel::avx512) {
+        GTEST_SKIP() << "no masked word stores on this processor";
+    }
+    expectWordStoreInsidePage(tavhost::storeWordText_avx512, "avx512");
 }
 
 }  // namespace
