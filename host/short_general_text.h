@@ -77,9 +77,9 @@ inline ShortText shortGeneralText(double value) {
     const uint32_t shift = (1071 - rangeBiased) & 63;
     const uint64_t scaled = ((fraction52 | (uint64_t{1} << 52)) * 625) & (uint64_t{0} - !zero);
     // m is value * 10^4 to the nearest; the rest, less the half added, is
-    // (value * 10^4 - m) * 2^shift / 16, which the interval allows up to
-    // 10^4 / 2 / 16 = 312.5 either way (156.25 below a power of two, where
-    // the gap below is half as wide). So no end of it falls on a whole
+    // (value * 10^4 - m) * 2^shift. In those units half the gap to the next
+    // double, times 10^4, is 312.5 (156.25 below a power of two, where the
+    // gap below is half as wide), so no end of the interval falls on a whole
     // number: there are no ties to break.
     const uint64_t rounded = scaled + 312;
     const uint64_t m = rounded >> shift;
@@ -91,7 +91,7 @@ inline ShortText shortGeneralText(double value) {
     // a predictor could learn.
     if (!inRange | (rest > allowed)) return {0, 0};
 
-    // m is below 2^34, so the integer part below 10^8 even when unused.
+    // m is below 2^34 (c * 625 < 2^63, shift >= 29): the integer part is below 10^8.
     const auto integer = static_cast<uint32_t>(m / 10000);
     const auto fraction = static_cast<uint32_t>(m % 10000);
     const uint64_t integerDigits = short_text::eightDigits(integer);
@@ -101,7 +101,7 @@ inline ShortText shortGeneralText(double value) {
     const uint64_t integerPart = integerDigits >> (8 * leading);
 
     // The four decimals, the first in the lowest byte, less their trailing
-    // zeros (the low ones keep the count of four zeros a word's, no branch).
+    // zeros; the ones below them make four zeros count four, not a branch.
     const uint32_t decimals = short_text::fourDigits(fraction);
     const uint64_t decimalZeros = (uint64_t{decimals ^ 0x30303030u} << 32) | 0xFFFFFFFFu;
     const auto decimalCount = static_cast<uint32_t>(4 - std::countl_zero(decimalZeros) / 8);
