@@ -27,46 +27,28 @@ void widenBlock(const char* from, SDChar* to) {
     std::memcpy(to, wide, sizeof wide);
 }
 
-// The low bytes of a word as as many units, each byte zero-extended.
+// The two low bytes of a word as two units, each byte zero-extended.
 uint32_t widenTwo(uint64_t bytes) {
     const auto pair = static_cast<uint32_t>(bytes & 0xFFFFu);
     return (pair | (pair << 8)) & 0x00FF00FFu;
 }
 
-uint64_t widenFour(uint64_t bytes) {
-    uint64_t four = bytes & 0xFFFFFFFFu;
-    four = (four | (four << 16)) & 0x0000FFFF0000FFFFu;
-    return (four | (four << 8)) & 0x00FF00FF00FF00FFu;
-}
-
 void storeUnits(SDChar* to, uint32_t units) { std::memcpy(to, &units, sizeof units); }
-void storeUnits(SDChar* to, uint64_t units) { std::memcpy(to, &units, sizeof units); }
 
 }  // namespace
 
 // Accepts every count from 1 to 8; declines nothing. Writes count + 1 units
-// (2 to 9) as overlapping stores of 2, 4 and 8 units from each end; the
-// stores that a shorter text has no room for go to a spare block instead,
-// so that no length takes a branch of its own. The zero byte after the
-// text becomes the terminator.
+// (2 to 9) as five stores of two units, at 0, 2, 4 and 6 but none past
+// the last pair, and at the last pair: they overlap for shorter texts, so
+// that no length takes a branch of its own. The zero byte after the text
+// becomes the terminator.
 void storeWordText_plain(uint64_t characters, size_t count, SDChar* to) {
-    const size_t units = count + 1;
-    SDChar spare[8];
-    storeUnits(to, widenTwo(characters));
-    storeUnits(to + units - 2, widenTwo(characters >> (8 * (units - 2))));
-    // The spare block's address or to's by a mask, as compilers turn a
-    // choice between pointers into a branch, which mixed lengths mispredict.
-    const auto spareAt = reinterpret_cast<uintptr_t>(spare);
-    const auto toAt = reinterpret_cast<uintptr_t>(to);
-    const uintptr_t four = uintptr_t{0} - uintptr_t{units >= 4};
-    const uintptr_t nine = uintptr_t{0} - uintptr_t{units > 8};
-    const size_t lastFour = (units - 4) & four;
-    auto* const fourAt = reinterpret_cast<SDChar*>(spareAt ^ ((spareAt ^ toAt) & four));
-    storeUnits(fourAt, widenFour(characters));
-    storeUnits(fourAt + lastFour, widenFour(characters >> (8 * lastFour)));
-    // Nine units: the middle four that the ends do not reach.
-    auto* const middleAt = reinterpret_cast<SDChar*>(spareAt ^ ((spareAt ^ (toAt + 8)) & nine));
-    storeUnits(middleAt, widenFour(characters >> 32));
+    const size_t lastPair = count - 1;
+    for (size_t pair = 0; pair < 4; ++pair) {
+        const size_t at = 2 * pair < lastPair ? 2 * pair : lastPair;
+        storeUnits(to + at, widenTwo(characters >> (8 * at)));
+    }
+    storeUnits(to + lastPair, widenTwo(characters >> (8 * lastPair)));
 }
 
 // Accepts every count up to kWidenedTextLimit; declines nothing. Reads the

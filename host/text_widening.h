@@ -32,8 +32,8 @@ void widenWithTerminator_avx512(const char* text, size_t count, SDChar* to);
 // has to be read back before the text is written.
 inline void storeWordText(uint64_t characters, size_t count, SDChar* to);
 
-// Its readings: overlapping word stores (any processor), and one masked
-// store (only where processorLevel() is at least ProcessorLevel::avx512).
+// Its readings: overlapping stores of two units (any processor), and one
+// masked store (only where processorLevel() is at least ProcessorLevel::avx512).
 void storeWordText_plain(uint64_t characters, size_t count, SDChar* to);
 void storeWordText_avx512(uint64_t characters, size_t count, SDChar* to);
 
