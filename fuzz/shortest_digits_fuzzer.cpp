@@ -1,6 +1,9 @@
 // The host's shortest digits writer against std::to_chars, byte for byte, on
 // every input. The writer's output room is a heap block of exactly the size
-// it asks for, so AddressSanitizer sees a write past it.
+// it asks for, so AddressSanitizer sees a write past it. Where the short
+// general text takes the value, its text must be the same, and each way of
+// storing it must write exactly that text and its terminator into a block
+// of exactly their size.
 //
 // Input: the first eight bytes (zero-padded) are a double's bits, the first
 // four a float's (checked widened), and the whole input read as text by
@@ -14,7 +17,10 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "processor_level.h"
+#include "short_general_text.h"
 #include "shortest_digits.h"
+#include "text_widening.h"
 
 namespace {
 
@@ -25,12 +31,36 @@ std::string reference(double value) {
     return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general).ptr);
 }
 
+using WordStore = void (*)(uint64_t, size_t, SDChar*);
+
+void checkWordStore(WordStore store, const tavhost::ShortText& text, const std::string& expected) {
+    const std::unique_ptr<SDChar[]> units(new SDChar[text.count + 1]);
+    store(text.characters, text.count, units.get());
+    for (size_t i = 0; i < text.count; ++i) FUZZ_CHECK(units[i] == static_cast<unsigned char>(expected[i]));
+    FUZZ_CHECK(units[text.count] == 0);
+}
+
+void checkShortText(double value, const std::string& expected) {
+    const tavhost::ShortText text = tavhost::shortGeneralText(value);
+    if (text.count == 0) return;
+    char bytes[8];
+    std::memcpy(bytes, &text.characters, sizeof bytes);
+    FUZZ_CHECK(text.count == expected.size());
+    FUZZ_CHECK(std::memcmp(bytes, expected.data(), text.count) == 0);
+    checkWordStore(tavhost::storeWordText_plain, text, expected);
+    checkWordStore(tavhost::storeWordText, text, expected);
+    if (tavhost::detectedProcessorLevel() >= tavhost::ProcessorLevel::avx512) {
+        checkWordStore(tavhost::storeWordText_avx512, text, expected);
+    }
+}
+
 void checkValue(double value) {
     const std::unique_ptr<char[]> room(new char[tavhost::kGeneralTextRoom]);
     const size_t length = tavhost::writeGeneralText(value, room.get());
     const std::string expected = reference(value);
     FUZZ_CHECK(length == expected.size());
     FUZZ_CHECK(std::memcmp(room.get(), expected.data(), length) == 0);
+    checkShortText(value, expected);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "short_general_text.h"
 #include "shortest_digits.h"
 #include "text_widening.h"
 
@@ -59,11 +60,19 @@ HOSTAPI int32_t HostFormatNumber(HostNumberFormatter* formatter, double value, c
     }
     if (formatter->state != HOST_NUMBER_FORMATTER_LIVE || !isGeneralFormat(format)) return 0;
 
+    const uint32_t start = replace ? 0 : string->length;
+    const tavhost::ShortText shortText = tavhost::shortGeneralText(value);
+    if (shortText.count != 0) {
+        if (shortText.count >= string->room - start) return 0;
+        tavhost::storeWordText(shortText.characters, shortText.count, string->text + start);
+        string->length = start + shortText.count;
+        return 1;
+    }
+
     static_assert(tavhost::kGeneralTextRoom >= tavhost::kWidenedSourceRoom, "the widening reads a whole room");
     // Zeroed: the widening reads the whole room, past the text's end.
     char digits[tavhost::kGeneralTextRoom] = {};
     const size_t count = tavhost::writeGeneralText(value, digits);
-    const uint32_t start = replace ? 0 : string->length;
     if (count >= string->room - start) return 0;
 
     tavhost::widenWithTerminator(digits, count, string->text + start);

@@ -27,7 +27,29 @@ void widenBlock(const char* from, SDChar* to) {
     std::memcpy(to, wide, sizeof wide);
 }
 
+// The two low bytes of a word as two units, each byte zero-extended.
+uint32_t widenTwo(uint64_t bytes) {
+    const auto pair = static_cast<uint32_t>(bytes & 0xFFFFu);
+    return (pair | (pair << 8)) & 0x00FF00FFu;
+}
+
+void storeUnits(SDChar* to, uint32_t units) { std::memcpy(to, &units, sizeof units); }
+
 }  // namespace
+
+// Accepts every count from 1 to 8; declines nothing. Writes count + 1 units
+// (2 to 9) as five stores of two units, at 0, 2, 4 and 6 but none past
+// the last pair, and at the last pair: they overlap for shorter texts, so
+// that no length takes a branch of its own. The zero byte after the text
+// becomes the terminator.
+void storeWordText_plain(uint64_t characters, size_t count, SDChar* to) {
+    const size_t lastPair = count - 1;
+    for (size_t pair = 0; pair < 4; ++pair) {
+        const size_t at = 2 * pair < lastPair ? 2 * pair : lastPair;
+        storeUnits(to + at, widenTwo(characters >> (8 * at)));
+    }
+    storeUnits(to + lastPair, widenTwo(characters >> (8 * lastPair)));
+}
 
 // Accepts every count up to kWidenedTextLimit; declines nothing. Reads the
 // count + 1 bytes from text (the last one is replaced by the terminator)
@@ -72,6 +94,14 @@ TAVSD_LEVEL_AVX512_TARGET void widenWithTerminator_avx512(const char* text, size
                              _mm256_cvtepu8_epi16(_mm256_extracti128_si256(terminated, 1)));
 }
 
+// Accepts every count from 1 to 8; declines nothing. Writes exactly count + 1
+// units, the same as storeWordText_plain: the word's eight bytes widened
+// with the zero unit after them, masked to the text and its terminator.
+TAVSD_LEVEL_AVX512_TARGET void storeWordText_avx512(uint64_t characters, size_t count, SDChar* to) {
+    const __m256i units = _mm256_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<long long>(characters)));
+    _mm256_mask_storeu_epi16(to, static_cast<__mmask16>(_bzhi_u32(~0u, static_cast<uint32_t>(count + 1))), units);
+}
+
 void widenWithTerminator(const char* text, size_t count, SDChar* to) {
     const uint8_t levels = levelsInForce();
     if ((levels & detail::levelBit(ProcessorLevel::avx512)) != 0) {
@@ -89,6 +119,7 @@ void widenWithTerminator_avx512(const char* text, size_t count, SDChar* to) {
     widenWithTerminator_plain(text, count, to);
 }
 void widenWithTerminator(const char* text, size_t count, SDChar* to) { widenWithTerminator_plain(text, count, to); }
+void storeWordText_avx512(uint64_t characters, size_t count, SDChar* to) { storeWordText_plain(characters, count, to); }
 
 #endif
 

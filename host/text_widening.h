@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
+#include "processor_level.h"
 #include "tavsd/sdtypes.h"
 
 namespace tavhost {
@@ -23,5 +25,28 @@ void widenWithTerminator(const char* text, size_t count, SDChar* to);
 // where processorLevel() is at least ProcessorLevel::avx512).
 void widenWithTerminator_plain(const char* text, size_t count, SDChar* to);
 void widenWithTerminator_avx512(const char* text, size_t count, SDChar* to);
+
+// Writes the count characters held in the bytes of a word (the first in the
+// lowest byte, zero bytes after the last; 1 <= count <= 8) and a zero unit:
+// count + 1 units at to. The word never goes through memory, so no store
+// has to be read back before the text is written.
+inline void storeWordText(uint64_t characters, size_t count, SDChar* to);
+
+// Its readings: overlapping stores of two units (any processor), and one
+// masked store (only where processorLevel() is at least ProcessorLevel::avx512).
+void storeWordText_plain(uint64_t characters, size_t count, SDChar* to);
+void storeWordText_avx512(uint64_t characters, size_t count, SDChar* to);
+
+// Inline, as a text this short costs less to store than a call.
+inline void storeWordText(uint64_t characters, size_t count, SDChar* to) {
+    const uint8_t levels = levelsInForce();
+    if ((levels & detail::levelBit(ProcessorLevel::avx512)) != 0) {
+        storeWordText_avx512(characters, count, to);
+        return;
+    }
+    if (levels == 0) [[unlikely]]
+        detail::settleProcessorLevel();
+    storeWordText_plain(characters, count, to);
+}
 
 }  // namespace tavhost
