@@ -172,8 +172,8 @@ struct Window {
 // A text that starts in the second half of its block and whose terminator
 // the two blocks do not hold: they hold none of its zeros, so the third
 // block may be read, and the window starts half a block later.
-[[gnu::noinline, gnu::cold]] TAVSD_READS_WHOLE_BLOCKS UsualDecimal readFromSecondHalf(uintptr_t first, uint32_t offset,
-                                                                                      bool negative) {
+[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline UsualDecimal readFromSecondHalf(uintptr_t first, uint32_t offset,
+                                                                                       bool negative) {
     if (offset < 8) return {0, false, false};
     const auto* half = reinterpret_cast<const __m128i*>(first + 8);
     const Window window{_mm_loadu_si128(half), _mm_loadu_si128(half + 1), offset / 2 - 4};

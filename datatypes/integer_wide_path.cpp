@@ -57,14 +57,17 @@ constexpr uint32_t kWindowLanes = 16;  // units of the window that ends at the t
 // Word lanes 0 to 31, to which the lane in the two blocks of the window's
 // first unit is added (only the window's 16 lanes count).
 alignas(64) constexpr uint16_t kLaneIndices[kBlockLanes] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                                                           11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                                           22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+                                                            11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                                            22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
 
 // The digits of a text that ends `length` units after its first unit (at
 // most 63): its last 16 units but for the sign, read with one masked load
 // that touches the text's digits alone, each in the lane of its place.
-[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS inline UsualDecimal readDigits(
-    const SDChar* text, uint32_t length, bool negative) {
+template <typename Take>
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS inline auto readDigits(const SDChar* text,
+                                                                                                 uint32_t length,
+                                                                                                 bool negative,
+                                                                                                 Take take) {
     const uint32_t digits = length - uint32_t{negative};
     // Lane k of the window holds the unit at length - 16 + k; the digits
     // are its last `digits` lanes.
@@ -78,19 +81,21 @@ alignas(64) constexpr uint16_t kLaneIndices[kBlockLanes] = {0,  1,  2,  3,  4,  
     // Pairs, fours and eights of digits, most significant first.
     const __m256i pairs = _mm256_madd_epi16(values, _mm256_set1_epi32(0x0001000A));
     const __m128i fours = _mm_madd_epi16(_mm256_cvtepi32_epi16(pairs), _mm_set1_epi32(0x00010064));
-    const __m128i eights = _mm_madd_epi16(_mm_cvtepi32_epi16(fours), _mm_set1_epi32(0x00012710));
+    const __m128i eights = _mm_madd_epi16(_mm_packus_epi32(fours, fours), _mm_set1_epi32(0x00012710));
     const auto both = static_cast<uint64_t>(_mm_cvtsi128_si64(eights));
     const uint64_t magnitude = (both & 0xFFFFFFFFu) * 100'000'000u + (both >> 32);
-    return {magnitude, negative, usual};
+    return take(magnitude, negative, usual);
 }
 
-template <bool kSignAllowed>
-[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS inline UsualDecimal readUsualWide(
-    const SDChar* text) {
+// What the reading makes of the text, given to take(magnitude, negative,
+// usual), whose result it returns.
+template <bool kSignAllowed, typename Take>
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS inline auto readUsualWide(const SDChar* text,
+                                                                                                    Take take) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(text);
     // Not aligned as SDChar text must be: the blocks would split its units.
     if ((address & 1) != 0) [[unlikely]]
-        return {0, false, false};
+        return take(0, false, false);
     const auto offset = static_cast<uint32_t>(address & 63);
     const uintptr_t first = address - offset;
     const uint32_t textLane = offset / 2;
@@ -104,34 +109,33 @@ template <bool kSignAllowed>
         const uint64_t zeros1 = uint64_t{_mm512_testn_epi16_mask(block1, block1)} << kBlockLanes;
         // 64 - textLane when neither block holds the terminator: too many
         // digits.
-        return readDigits(text, static_cast<uint32_t>(std::countr_zero(zeros1)) - textLane, negative);
+        return readDigits(text, static_cast<uint32_t>(std::countr_zero(zeros1)) - textLane, negative, take);
     }
-    return readDigits(text, static_cast<uint32_t>(std::countr_zero(zeros0)) - textLane, negative);
-}
-
-// The value of the kind at its width: wrapped, then negated when signed.
-template <typename Value>
-[[gnu::always_inline]] inline Value valueAtWidth(const UsualDecimal& usual) {
-    using Accumulator = std::make_unsigned_t<Value>;
-    const uint64_t sign = 0u - uint64_t{usual.negative};
-    return static_cast<Value>(static_cast<Accumulator>((usual.magnitude ^ sign) - sign));
+    return readDigits(text, static_cast<uint32_t>(std::countr_zero(zeros0)) - textLane, negative, take);
 }
 
 template <typename Value>
 [[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS inline SDResult readDecimalWide(
     const SDChar* text, void* value) {
-    const UsualDecimal usual = readUsualWide<std::is_signed_v<Value>>(text);
-    if (!usual.read) [[unlikely]]
-        return kDeclined;
-    *static_cast<Value*>(value) = valueAtWidth<Value>(usual);
-    return SD_OK;
+    return readUsualWide<std::is_signed_v<Value>>(text, [value](uint64_t magnitude, bool negative, bool usual) {
+        if (!usual) [[unlikely]]
+            return kDeclined;
+        // Wrapped to the width, then negated when signed.
+        using Accumulator = std::make_unsigned_t<Value>;
+        const uint64_t sign = 0u - uint64_t{negative};
+        *static_cast<Value*>(value) = static_cast<Value>(static_cast<Accumulator>((magnitude ^ sign) - sign));
+        return SD_OK;
+    });
 }
 
 }  // namespace
 
 TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS UsualDecimal readUsualDecimal_avx512(const SDChar* text,
                                                                                         bool signAllowed) {
-    return signAllowed ? readUsualWide<true>(text) : readUsualWide<false>(text);
+    const auto asRead = [](uint64_t magnitude, bool negative, bool usual) {
+        return UsualDecimal{magnitude, negative, usual};
+    };
+    return signAllowed ? readUsualWide<true>(text, asRead) : readUsualWide<false>(text, asRead);
 }
 
 TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseInt32_avx512(const SDChar* text, void* value) {

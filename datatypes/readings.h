@@ -159,6 +159,15 @@ template <Reading kRead, Reading kPlain>
     return kPlain(text, value);
 }
 
+// The first conversion's: settles the level, then reads the plain way. A
+// function of its own, so that the converters' usual path keeps no frame
+// for the call.
+template <Reading kPlain>
+[[gnu::noinline, gnu::cold]] SDResult settleThenRead(const SDChar* text, void* value) {
+    tavhost::detail::settleProcessorLevel();
+    return kPlain(text, value);
+}
+
 // The family's first row, from row kRow on, whose level is in force (a bit
 // of `levels`), with the plain reading behind it; the plain reading alone
 // when none is.
@@ -171,7 +180,7 @@ template <Family kFamily, std::size_t kRow = 0>
     } else if constexpr (row.level == ProcessorLevel::plain) {
         // Until the first question settles the level, the plain reading.
         if (levels == 0) [[unlikely]]
-            tavhost::detail::settleProcessorLevel();
+            return settleThenRead<plain>(text, value);
         return plain(text, value);
     } else if constexpr (row.level == ProcessorLevel::avx512) {
         if ((levels & tavhost::detail::levelBit(row.level)) != 0)
