@@ -6,26 +6,26 @@
 //   Declines (kDeclined): every other text: no digit, a unit that is no
 //     digit, "+", more than 16 digits, a text that goes on past the block
 //     after its first one, a text not at an even address.
-//   Reads: whole aligned 64-byte blocks: the one that holds the first unit
-//     and, only when that one holds no terminator from the text on, the
-//     next; never a block past the terminator's.
+//   Reads: whole aligned 64-byte blocks to find the terminator: the one
+//     that holds the first unit and, only when that one holds no
+//     terminator from the text on, the next; never a block past the
+//     terminator's. Then the text's digits alone (a masked load).
 //   Agrees with: parseInt32_plain and its kin: SD_OK and the same value,
 //     wrapped to the width.
 //   Example: u"-42" gives -42 and SD_OK; u"+42" is declined, and the plain
 //     reading gives SDERR_BADCHAR.
 //
-// The same work for every text: what costs a unit-by-unit reading its time
-// is the mix of lengths and alignments that real data holds, which no
-// branch predicts. A 64-byte block holds 32 units, so the first block
-// holds most texts whole; the second block's address is the next block's
-// when the first holds no terminator from the text on and the first's
-// again otherwise, chosen by arithmetic, not by a branch. One word permute
-// across the two blocks then brings the 16 units before the terminator
-// into fixed lanes, the lanes before the first digit cleared by its mask,
-// so that each lane has its own place value: one masked compare checks
-// every digit, and three multiply-adds give two numbers of eight digits.
-// The value is that of the digits (below 10^16), which each width reduces
-// to its own, as the plain reading's wrapping does.
+// The same steps for every text whatever its length: what costs a
+// unit-by-unit reading its time is the mix of lengths that real data holds,
+// which no branch predicts. A 64-byte block holds 32 units, so the first
+// block holds the terminator of most texts, and the one branch, on whether
+// it does, goes the same way for nearly every text. The length then places
+// one masked load of the 16 units before the terminator, the lanes of the
+// sign and before it left out (neither read nor kept), so that each digit
+// lands in the lane of its place: one masked compare checks them all, and
+// three multiply-adds give two numbers of eight digits. The value is that
+// of the digits (below 10^16), which each width reduces to its own, as the
+// plain reading's wrapping does.
 #include <bit>
 #include <cstdint>
 #include <type_traits>
@@ -54,14 +54,13 @@ namespace {
 constexpr uint32_t kBlockLanes = 32;   // units in a 64-byte block
 constexpr uint32_t kWindowLanes = 16;  // units of the window that ends at the terminator
 
-// Word lanes 0 to 31, to which the lane in the two blocks of the window's
-// first unit is added (only the window's 16 lanes count).
-alignas(64) constexpr uint16_t kLaneIndices[kBlockLanes] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                                                            11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                                            22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+// Constants of every lane, loaded whole rather than made from a register.
+alignas(32) constexpr uint16_t kDigitZero[16] = {u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0',
+                                                 u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0'};
+alignas(32) constexpr uint16_t kNine[16] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
 
-// The digits of a text that ends `length` units after its first unit (at
-// most 63): its last 16 units but for the sign, read with one masked load
+// The digits of a text that ends `length` units after its first unit (64
+// when it does not end in its two blocks): its last 16 units but for the sign, read with one masked load
 // that touches the text's digits alone, each in the lane of its place.
 template <typename Take>
 [[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS inline auto readDigits(const SDChar* text,
@@ -70,12 +69,14 @@ template <typename Take>
                                                                                                  Take take) {
     const uint32_t digits = length - uint32_t{negative};
     // Lane k of the window holds the unit at length - 16 + k; the digits
-    // are its last `digits` lanes.
-    const auto keep = static_cast<__mmask16>(uint64_t{0xFFFF0000} >> digits);
+    // are its last `digits` lanes (none for 64, declined below).
+    const auto keep = static_cast<__mmask16>(uint64_t{0xFFFF0000} >> (digits & 63));
     const uintptr_t windowStart = reinterpret_cast<uintptr_t>(text) + 2 * uintptr_t{length} - 2 * kWindowLanes;
     const __m256i units = _mm256_maskz_loadu_epi16(keep, reinterpret_cast<const void*>(windowStart));
-    const __m256i values = _mm256_maskz_sub_epi16(keep, units, _mm256_set1_epi16(u'0'));
-    const __mmask16 strangers = _mm256_mask_cmpgt_epu16_mask(keep, values, _mm256_set1_epi16(9));
+    const __m256i values =
+        _mm256_maskz_sub_epi16(keep, units, _mm256_load_si256(reinterpret_cast<const __m256i*>(kDigitZero)));
+    const __mmask16 strangers =
+        _mm256_mask_cmpgt_epu16_mask(keep, values, _mm256_load_si256(reinterpret_cast<const __m256i*>(kNine)));
     const bool usual = (strangers == 0) & (digits - 1 < kWindowLanes);
 
     // Pairs, fours and eights of digits, most significant first.
@@ -101,17 +102,18 @@ template <bool kSignAllowed, typename Take>
     const uint32_t textLane = offset / 2;
     const bool negative = kSignAllowed && *text == u'-';
 
+    // The zeros of the block from the text's first unit on.
     const __m512i block0 = _mm512_load_si512(reinterpret_cast<const void*>(first));
-    const uint32_t zeros0 = _mm512_testn_epi16_mask(block0, block0) & (~0u << textLane);
+    const uint32_t zeros0 = _mm512_testn_epi16_mask(block0, block0) >> textLane;
     if (zeros0 == 0) [[unlikely]] {
         // The text goes on into the next block, which may then be read.
         const __m512i block1 = _mm512_load_si512(reinterpret_cast<const void*>(first + 64));
-        const uint64_t zeros1 = uint64_t{_mm512_testn_epi16_mask(block1, block1)} << kBlockLanes;
+        const uint64_t zeros1 = uint64_t{_mm512_testn_epi16_mask(block1, block1)} << (kBlockLanes - textLane);
         // 64 - textLane when neither block holds the terminator: too many
         // digits.
-        return readDigits(text, static_cast<uint32_t>(std::countr_zero(zeros1)) - textLane, negative, take);
+        return readDigits(text, static_cast<uint32_t>(std::countr_zero(zeros1)), negative, take);
     }
-    return readDigits(text, static_cast<uint32_t>(std::countr_zero(zeros0)) - textLane, negative, take);
+    return readDigits(text, static_cast<uint32_t>(std::countr_zero(zeros0)), negative, take);
 }
 
 template <typename Value>
