@@ -211,23 +211,22 @@ template <bool kSignAllowed>
     return readWindow(window, endLane, negative);
 }
 
-// What takes `places` (0 to 8) decimal places off a number below 10^8:
-// the high word of its product with ceil(2^64 / 10^places) (for 0 places,
-// which a usual text never takes, the product's high word is 0).
-constexpr uint64_t placesOffEight(uint32_t places) {
+// What takes the places from the unit at byte `end` of an eight-unit
+// window on off a number below 10^8 whose last place is the window's last
+// unit: the high word of its product with ceil(2^64 / 10^(8 - end / 2))
+// (the odd bytes are never taken; at byte 0, which a usual text never
+// ends at, the product's high word is 0).
+constexpr uint64_t placesOffFromByte(uint32_t end) {
+    if (end == 0) return 0;
     uint64_t divisor = 1;
-    for (uint32_t i = 0; i < places; ++i) divisor *= 10;
+    for (uint32_t i = end / 2; i < 8; ++i) divisor *= 10;
     return ~uint64_t{0} / divisor + 1;
 }
-constexpr uint64_t kPlacesOffEight[9] = {0,
-                                         placesOffEight(1),
-                                         placesOffEight(2),
-                                         placesOffEight(3),
-                                         placesOffEight(4),
-                                         placesOffEight(5),
-                                         placesOffEight(6),
-                                         placesOffEight(7),
-                                         placesOffEight(8)};
+constexpr uint64_t kPlacesOffFromByte[16] = {
+    placesOffFromByte(0),  placesOffFromByte(1),  placesOffFromByte(2),  placesOffFromByte(3),
+    placesOffFromByte(4),  placesOffFromByte(5),  placesOffFromByte(6),  placesOffFromByte(7),
+    placesOffFromByte(8),  placesOffFromByte(9),  placesOffFromByte(10), placesOffFromByte(11),
+    placesOffFromByte(12), placesOffFromByte(13), placesOffFromByte(14), placesOffFromByte(15)};
 
 // The text whose terminator lies in the eight units from its first one, or
 // from the second half of its aligned 32-byte block when it starts there:
@@ -243,6 +242,7 @@ constexpr uint64_t kPlacesOffEight[9] = {0,
 // lanes before the first digit taken as 0 and every unit after the
 // terminator as at most 9; the places from the terminator on, less than one
 // in the last digit's place, are then taken off with one multiplication.
+// Places in the window are counted in bytes, as the masks give them.
 template <bool kSignAllowed, typename Take, typename LongText>
 [[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline auto readFirstBlock(const SDChar* text, Take take,
                                                                            LongText longText) {
@@ -253,25 +253,24 @@ template <bool kSignAllowed, typename Take, typename LongText>
     const uintptr_t secondHalf = (address & ~uintptr_t{31}) + 16;
     const uintptr_t start = address < secondHalf ? address : secondHalf;
     const bool negative = kSignAllowed && *text == u'-';
-    const auto textLane = static_cast<uint32_t>(address - start) / 2;
-    const uint32_t digitLane = textLane + uint32_t{negative};
+    const auto digitByte = static_cast<uint32_t>(address - start) + 2 * uint32_t{negative};
 
     const BlockDigits digits = digitsOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(start)));
-    // One bit a lane: units that are no digit, from the first digit on.
-    const uint32_t others = ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                                _mm_packs_epi16(digits.aboveNine, digits.aboveNine), _mm_setzero_si128()))) &
-                            (0xFFu << digitLane) & 0xFFu;
+    // Two mask bits a unit: units that are no digit, from the first digit on.
+    const uint32_t others =
+        ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(digits.aboveNine, _mm_setzero_si128()))) &
+        (0xFFFFu << digitByte) & 0xFFFFu;
     if (others == 0) [[unlikely]]
         return longText();
-    const auto endLane = static_cast<uint32_t>(std::countr_zero(others));
-    const bool usual = (text[endLane - textLane] == 0) & (endLane != digitLane);
+    const auto end = static_cast<uint32_t>(std::countr_zero(others));
+    const bool usual = (*reinterpret_cast<const SDChar*>(start + end) == 0) & (end != digitByte);
 
     const __m128i pairs =
-        _mm_madd_epi16(valuesFrom(digits, kLaneMaskSteps + 16 - digitLane), _mm_set1_epi32(0x0001000A));
+        _mm_madd_epi16(valuesFrom(digits, kLaneMaskSteps + 16 - digitByte / 2), _mm_set1_epi32(0x0001000A));
     const __m128i fours = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_set1_epi32(0x00010064));
     const __m128i eight = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
     const auto number = static_cast<uint64_t>(static_cast<uint32_t>(_mm_cvtsi128_si32(eight)));
-    const auto magnitude = static_cast<uint64_t>((Product{number} * kPlacesOffEight[8 - endLane]) >> 64);
+    const auto magnitude = static_cast<uint64_t>((Product{number} * kPlacesOffFromByte[end]) >> 64);
     return take(magnitude, negative, usual);
 }
 
