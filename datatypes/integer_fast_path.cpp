@@ -8,10 +8,11 @@
 //     A text that goes on past that window and that the second window does
 //     not take is read the plain way within the reading, which then never
 //     declines it.
-//   Reads: the aligned 32-byte block that holds the first unit (8 units of
-//     it), which never crosses a page, and then for a text that goes on
-//     past those 8 units whole aligned 16-byte blocks up to the one that
-//     holds the terminator (at most three), never a block past it.
+//   Reads: within the aligned 64-byte block that holds the first unit
+//     (which never crosses a page), the 8 units from the first one, then
+//     for a text that goes on past them 16; and for a text that goes on
+//     past those, whole aligned 16-byte blocks up to the one that holds the
+//     terminator (at most three), never a block past it.
 //   Agrees with: parseInt32_plain and its kin: SD_OK and the same value,
 //     wrapped to the width.
 //   Example: u"-42" gives -42 and SD_OK; u"+42" is declined, and the plain
@@ -20,11 +21,13 @@
 // The fast path of the decimal integer parsers, for the text that documents
 // hold: an optional "-" (signed kinds), digits, the terminator. Most texts
 // are short, so the first window is the eight units from the first one (or
-// from the second half of the aligned 32-byte block, for a text that starts
+// the last eight of the aligned 64-byte block, for a text that starts
 // there), read with one load and a fixed number of steps whatever the
 // text's length (readFirstBlock); the one branch, on whether the text goes
 // on past that window, goes the same way for nearly every short text. A
-// longer text is read from a window of sixteen units (readTwoBlocks): the
+// longer text is read from the sixteen units from its first one in the same
+// way (readSixteenUnits), and one longer still from a window of sixteen
+// units of whole blocks (readTwoBlocks): the
 // two aligned blocks from the one that holds the first unit, or for a text
 // that starts in the second half of its block and goes on into a third, the
 // sixteen units from that half on (so every text of up to 12 units,
@@ -229,11 +232,11 @@ constexpr uint64_t kPlacesOffFromByte[16] = {
     placesOffFromByte(12), placesOffFromByte(13), placesOffFromByte(14), placesOffFromByte(15)};
 
 // The text whose terminator lies in the eight units from its first one, or
-// from the second half of its aligned 32-byte block when it starts there:
+// in the last eight of its aligned 64-byte block when it starts there:
 // read from those eight units alone and given to take(magnitude, negative,
 // usual); longText() for a text of which every unit from the first digit
 // to the window's end is a digit, whose result it returns. The window lies
-// in the aligned 32-byte block that holds the first unit, which never
+// in the aligned 64-byte block that holds the first unit, which never
 // crosses a page and which the text reaches or ends in.
 //
 // The first unit from the first digit on that is no digit is the one that
@@ -250,8 +253,8 @@ template <bool kSignAllowed, typename Take, typename LongText>
     // Not aligned as SDChar text must be: the blocks would split its units.
     if ((address & 1) != 0) [[unlikely]]
         return take(0, false, false);
-    const uintptr_t secondHalf = (address & ~uintptr_t{31}) + 16;
-    const uintptr_t start = address < secondHalf ? address : secondHalf;
+    const uintptr_t lastEight = (address & ~uintptr_t{63}) + 48;
+    const uintptr_t start = address < lastEight ? address : lastEight;
     const bool negative = kSignAllowed && *text == u'-';
     const auto digitByte = static_cast<uint32_t>(address - start) + 2 * uint32_t{negative};
 
@@ -274,6 +277,43 @@ template <bool kSignAllowed, typename Take, typename LongText>
     return take(magnitude, negative, usual);
 }
 
+// The same for the text that goes on past its first window: the sixteen
+// units from its first one, or from the second half of its aligned 64-byte
+// block when it starts there (a block that never crosses a page and that
+// the text reaches or ends in), read as readWindow reads its two blocks;
+// longText() for a text of which every unit from the first digit to that
+// window's end is a digit.
+template <bool kSignAllowed, typename Take, typename LongText>
+[[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline auto readSixteenUnits(const SDChar* text, Take take,
+                                                                             LongText longText) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(text);
+    const uintptr_t secondHalf = (address & ~uintptr_t{63}) + 32;
+    const uintptr_t start = address < secondHalf ? address : secondHalf;
+    const bool negative = kSignAllowed && *text == u'-';
+    const auto textLane = static_cast<uint32_t>(address - start) / 2;
+    const uint32_t digitLane = textLane + uint32_t{negative};
+
+    const auto* units = reinterpret_cast<const __m128i*>(start);
+    const BlockDigits digits0 = digitsOf(_mm_loadu_si128(units));
+    const BlockDigits digits1 = digitsOf(_mm_loadu_si128(units + 1));
+    // One bit a lane: units that are no digit, from the first digit on.
+    const uint32_t others = ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                                _mm_packs_epi16(digits0.aboveNine, digits1.aboveNine), _mm_setzero_si128()))) &
+                            (0xFFFFu << digitLane) & 0xFFFFu;
+    if (others == 0) [[unlikely]]
+        return longText();
+    const auto endLane = static_cast<uint32_t>(std::countr_zero(others));
+    const bool usual = (text[endLane - textLane] == 0) & (endLane != digitLane);
+
+    const EightDigitNumbers number = eightDigitNumbers(valuesFrom(digits0, kLaneMaskSteps + 16 - digitLane),
+                                                       valuesFrom(digits1, kLaneMaskSteps + 24 - digitLane));
+    const PlacesOff& scale = kPlacesOff[kLanes - endLane];
+    const uint64_t part = number.low ^ ((number.low ^ number.high) & scale.partIsHigh);
+    const uint64_t magnitude =
+        number.high * scale.highScale + static_cast<uint64_t>((Product{part} * scale.reciprocal) >> 64);
+    return take(magnitude, negative, usual);
+}
+
 template <bool kSignAllowed>
 [[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline UsualDecimal readUsual(const SDChar* text) {
     return readFirstBlock<kSignAllowed>(
@@ -281,7 +321,14 @@ template <bool kSignAllowed>
         [](uint64_t magnitude, bool negative, bool usual) {
             return UsualDecimal{magnitude, negative, usual};
         },
-        [text] { return readTwoBlocks<kSignAllowed>(text); });
+        [text] {
+            return readSixteenUnits<kSignAllowed>(
+                text,
+                [](uint64_t magnitude, bool negative, bool usual) {
+                    return UsualDecimal{magnitude, negative, usual};
+                },
+                [text] { return readTwoBlocks<kSignAllowed>(text); });
+        });
 }
 
 // The value of the kind at its width: wrapped, then negated when signed.
@@ -300,12 +347,19 @@ template <typename Value>
     return SD_OK;
 }
 
-// A text that goes on past its first block, read to the end: the two-block
-// reading, or the plain one where that declines. It never declines, which
-// lets the converter's usual path call it last and keep no frame.
+// A text that goes on past its first window, read to the end: from sixteen
+// units, from the two-block window when it goes on past those too, or the
+// plain way where they decline. It never declines, which lets the
+// converter's usual path call it last and keep no frame.
 template <typename Value, Reading kPlain>
 [[gnu::noinline]] TAVSD_READS_WHOLE_BLOCKS SDResult readLongText(const SDChar* text, void* value) {
-    const SDResult result = store<Value>(readTwoBlocks<std::is_signed_v<Value>>(text), value);
+    constexpr bool kSigned = std::is_signed_v<Value>;
+    const SDResult result = readSixteenUnits<kSigned>(
+        text,
+        [value](uint64_t magnitude, bool negative, bool usual) {
+            return store<Value>(UsualDecimal{magnitude, negative, usual}, value);
+        },
+        [text, value] { return store<Value>(readTwoBlocks<kSigned>(text), value); });
     return result != kDeclined ? result : kPlain(text, value);
 }
 
