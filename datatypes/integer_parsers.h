@@ -38,7 +38,8 @@ SDResult parseUInt8_plain(const SDChar* text, void* value);   // uint8_t
 SDResult parseUInt64_plain(const SDChar* text, void* value);  // uint64_t
 
 // The fast readings, each width's value from readUsualDecimal; SD_OK or
-// kDeclined (readings.h).
+// kDeclined (readings.h), or for a text that goes on past their first
+// window the result of the plain reading, which they then call themselves.
 SDResult parseInt32_sse2(const SDChar* text, void* value);
 SDResult parseInt16_sse2(const SDChar* text, void* value);
 SDResult parseInt8_sse2(const SDChar* text, void* value);
