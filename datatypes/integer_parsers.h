@@ -24,6 +24,9 @@ struct UsualDecimal {
 // The fast path on its own, before any width; `signAllowed` for the signed
 // kinds. Declines every text where the build has no SSE2 readings.
 UsualDecimal readUsualDecimal(const SDChar* text, bool signAllowed);
+// The same for the AVX-512 reading (integer_wide_path.cpp), which takes
+// longer texts; only where the processor runs it.
+UsualDecimal readUsualDecimal_avx512(const SDChar* text, bool signAllowed);
 
 // The plain readings, one unit at a time; they never decline.
 SDResult parseInt32_plain(const SDChar* text, void* value);   // int32_t
@@ -35,7 +38,8 @@ SDResult parseUInt8_plain(const SDChar* text, void* value);   // uint8_t
 SDResult parseUInt64_plain(const SDChar* text, void* value);  // uint64_t
 
 // The fast readings, each width's value from readUsualDecimal; SD_OK or
-// kDeclined (readings.h).
+// kDeclined (readings.h), or for a text that goes on past their first
+// window the result of the plain reading, which they then call themselves.
 SDResult parseInt32_sse2(const SDChar* text, void* value);
 SDResult parseInt16_sse2(const SDChar* text, void* value);
 SDResult parseInt8_sse2(const SDChar* text, void* value);
@@ -43,5 +47,15 @@ SDResult parseUInt32_sse2(const SDChar* text, void* value);
 SDResult parseUInt16_sse2(const SDChar* text, void* value);
 SDResult parseUInt8_sse2(const SDChar* text, void* value);
 SDResult parseUInt64_sse2(const SDChar* text, void* value);
+
+// The AVX-512 readings, each width's value from readUsualDecimal_avx512;
+// SD_OK or kDeclined.
+SDResult parseInt32_avx512(const SDChar* text, void* value);
+SDResult parseInt16_avx512(const SDChar* text, void* value);
+SDResult parseInt8_avx512(const SDChar* text, void* value);
+SDResult parseUInt32_avx512(const SDChar* text, void* value);
+SDResult parseUInt16_avx512(const SDChar* text, void* value);
+SDResult parseUInt8_avx512(const SDChar* text, void* value);
+SDResult parseUInt64_avx512(const SDChar* text, void* value);
 
 }  // namespace tavsd::internal

@@ -62,30 +62,51 @@ struct ReadingRow {
 
 // Each family's rows from its highest level down, its plain reading last.
 inline constexpr ReadingRow kReadings[] = {
+#if TAVSD_BUILDS_AVX512_READINGS
+    {Family::int32, ProcessorLevel::avx512, parseInt32_avx512, "parseInt32_avx512"},
+#endif
 #if TAVSD_BUILDS_SSE2_READINGS
     {Family::int32, ProcessorLevel::sse2, parseInt32_sse2, "parseInt32_sse2"},
 #endif
     {Family::int32, ProcessorLevel::plain, parseInt32_plain, "parseInt32_plain"},
+#if TAVSD_BUILDS_AVX512_READINGS
+    {Family::int16, ProcessorLevel::avx512, parseInt16_avx512, "parseInt16_avx512"},
+#endif
 #if TAVSD_BUILDS_SSE2_READINGS
     {Family::int16, ProcessorLevel::sse2, parseInt16_sse2, "parseInt16_sse2"},
 #endif
     {Family::int16, ProcessorLevel::plain, parseInt16_plain, "parseInt16_plain"},
+#if TAVSD_BUILDS_AVX512_READINGS
+    {Family::int8, ProcessorLevel::avx512, parseInt8_avx512, "parseInt8_avx512"},
+#endif
 #if TAVSD_BUILDS_SSE2_READINGS
     {Family::int8, ProcessorLevel::sse2, parseInt8_sse2, "parseInt8_sse2"},
 #endif
     {Family::int8, ProcessorLevel::plain, parseInt8_plain, "parseInt8_plain"},
+#if TAVSD_BUILDS_AVX512_READINGS
+    {Family::uint32, ProcessorLevel::avx512, parseUInt32_avx512, "parseUInt32_avx512"},
+#endif
 #if TAVSD_BUILDS_SSE2_READINGS
     {Family::uint32, ProcessorLevel::sse2, parseUInt32_sse2, "parseUInt32_sse2"},
 #endif
     {Family::uint32, ProcessorLevel::plain, parseUInt32_plain, "parseUInt32_plain"},
+#if TAVSD_BUILDS_AVX512_READINGS
+    {Family::uint16, ProcessorLevel::avx512, parseUInt16_avx512, "parseUInt16_avx512"},
+#endif
 #if TAVSD_BUILDS_SSE2_READINGS
     {Family::uint16, ProcessorLevel::sse2, parseUInt16_sse2, "parseUInt16_sse2"},
 #endif
     {Family::uint16, ProcessorLevel::plain, parseUInt16_plain, "parseUInt16_plain"},
+#if TAVSD_BUILDS_AVX512_READINGS
+    {Family::uint8, ProcessorLevel::avx512, parseUInt8_avx512, "parseUInt8_avx512"},
+#endif
 #if TAVSD_BUILDS_SSE2_READINGS
     {Family::uint8, ProcessorLevel::sse2, parseUInt8_sse2, "parseUInt8_sse2"},
 #endif
     {Family::uint8, ProcessorLevel::plain, parseUInt8_plain, "parseUInt8_plain"},
+#if TAVSD_BUILDS_AVX512_READINGS
+    {Family::uint64, ProcessorLevel::avx512, parseUInt64_avx512, "parseUInt64_avx512"},
+#endif
 #if TAVSD_BUILDS_SSE2_READINGS
     {Family::uint64, ProcessorLevel::sse2, parseUInt64_sse2, "parseUInt64_sse2"},
 #endif
@@ -138,6 +159,15 @@ template <Reading kRead, Reading kPlain>
     return kPlain(text, value);
 }
 
+// The first conversion's: settles the level, then reads the plain way. A
+// function of its own, so that the converters' usual path keeps no frame
+// for the call.
+template <Reading kPlain>
+[[gnu::noinline, gnu::cold]] SDResult settleThenRead(const SDChar* text, void* value) {
+    tavhost::detail::settleProcessorLevel();
+    return kPlain(text, value);
+}
+
 // The family's first row, from row kRow on, whose level is in force (a bit
 // of `levels`), with the plain reading behind it; the plain reading alone
 // when none is.
@@ -150,7 +180,7 @@ template <Family kFamily, std::size_t kRow = 0>
     } else if constexpr (row.level == ProcessorLevel::plain) {
         // Until the first question settles the level, the plain reading.
         if (levels == 0) [[unlikely]]
-            tavhost::detail::settleProcessorLevel();
+            return settleThenRead<plain>(text, value);
         return plain(text, value);
     } else if constexpr (row.level == ProcessorLevel::avx512) {
         if ((levels & tavhost::detail::levelBit(row.level)) != 0)

@@ -102,8 +102,8 @@ void checkTextCopy(const fuzz::Utf16Text& input) {
 
 // The integer parsers' readings agree with their plain twins on every path
 // (each fast reading that does not decline, each parser at each processor
-// level), value bytes and result, with the text at each alignment of a unit
-// in its block and the input's own units as garbage around it.
+// level), value bytes and result, with the text at each place of a unit in
+// its 64-byte block and the input's own units as garbage around it.
 void checkFastPathAgainstPlain(const fuzz::Utf16Text& input) {
     struct Kind {
         tavsd::internal::Family family;
@@ -120,11 +120,12 @@ void checkFastPathAgainstPlain(const fuzz::Utf16Text& input) {
         {tavsd::internal::Family::uint8, tavsd::internal::parseUInt8, tavsd::internal::parseUInt8_plain, 1},
         {tavsd::internal::Family::uint64, tavsd::internal::parseUInt64, tavsd::internal::parseUInt64_plain, 8}};
     const size_t n = input.length();
-    // Room for the text at offset 7, its terminator and a block of garbage.
-    const size_t units = (n + 7 + 1 + 8 + 7) / 8 * 8;
-    std::unique_ptr<SDChar[]> area(new SDChar[units + 8]);
-    auto* aligned = reinterpret_cast<SDChar*>((reinterpret_cast<uintptr_t>(area.get()) + 15) & ~uintptr_t{15});
-    for (size_t offset = 0; offset < 8; ++offset) {
+    // Room for the text at offset 31 of a 64-byte block (which holds every
+    // place in a 16-byte one), its terminator and a block of garbage.
+    const size_t units = (n + 31 + 1 + 32 + 31) / 32 * 32;
+    std::unique_ptr<SDChar[]> area(new SDChar[units + 32]);
+    auto* aligned = reinterpret_cast<SDChar*>((reinterpret_cast<uintptr_t>(area.get()) + 63) & ~uintptr_t{63});
+    for (size_t offset = 0; offset < 32; ++offset) {
         for (size_t i = 0; i < units; ++i) aligned[i] = n == 0 ? u'7' : input[(i + offset) % n];
         std::memcpy(aligned + offset, input.text(), n * sizeof(SDChar));
         aligned[offset + n] = 0;

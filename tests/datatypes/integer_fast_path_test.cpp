@@ -1,8 +1,9 @@
-// The decimal integer parsers' fast reading, and the parsers at every
-// processor level, against their plain twins, every width: the same result and the same value bytes for every digit count up
-// to past the two blocks the path reads, with and without a sign, values
-// that wrap, a unit that is no digit at each place, at every alignment of
-// the text in its blocks with garbage after the terminator; and no read
+// The decimal integer parsers' fast readings (SSE2 and AVX-512), and the
+// parsers at every processor level, against their plain twins, every width:
+// the same result and the same value bytes for every digit count up to past
+// the windows the readings take, with and without a sign, values that wrap,
+// a unit that is no digit at each place, at every alignment of the text in
+// its 16- and 64-byte blocks with garbage after the terminator; and no read
 // outside the blocks that hold the text, shown by texts at the edges of an
 // inaccessible page.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "datatypes/converters.h"
 #include "datatypes/integer_parsers.h"
+#include "host/processor_level.h"
 #include "page_edge.h"
 #include "reading_twins.h"
 #include "test_text.h"
@@ -112,11 +114,16 @@ bool agrees(const Kind& kind, const SDChar* text, std::u16string_view shown) {
                                   text, shown, records);
 }
 
-// The text at each of the eight alignments of a unit in a block, garbage
-// before it and digits after its terminator, through every kind.
+// Places of a unit in a 64-byte block, which hold every place in a 16-byte
+// one.
+constexpr std::size_t kAlignments = 32;
+
+// The text at each place of a unit in a 64-byte block, garbage before it
+// and digits after its terminator, through every kind; a text that reaches
+// past the block after its first one is among them.
 bool agreesAtEveryAlignment(std::u16string_view text) {
-    for (std::size_t offset = 0; offset < 8; ++offset) {
-        alignas(16) SDChar area[64];
+    for (std::size_t offset = 0; offset < kAlignments; ++offset) {
+        alignas(64) SDChar area[128];
         for (SDChar& unit : area) unit = u'7';
         std::memcpy(area + offset, text.data(), text.size() * sizeof(SDChar));
         area[offset + text.size()] = 0;
@@ -134,6 +141,10 @@ TEST(IntegerFastPath, AgreesWithThePlainReadingOnTheUsualTexts) {
     for (const char16_t* text : {u"", u"-", u"--", u"-0", u"0", u"00"}) {
         if (!agreesAtEveryAlignment(text)) return;
     }
+    // Digits that fill the two 64-byte blocks and go on.
+    for (const std::size_t count : {31u, 32u, 33u, 62u, 63u, 64u, 65u, 90u}) {
+        if (!agreesAtEveryAlignment(std::u16string(count, u'1'))) return;
+    }
 }
 
 TEST(IntegerFastPath, AgreesWithThePlainReadingWithAStrangeUnitAnywhere) {
@@ -145,10 +156,10 @@ TEST(IntegerFastPath, AgreesWithThePlainReadingWithAStrangeUnitAnywhere) {
 // A zero inside the blocks that is no terminator of the text: before it,
 // in the same block, and in the block before the text's.
 TEST(IntegerFastPath, ZerosBeforeTheTextAreNoTerminator) {
-    alignas(16) SDChar area[48];
-    for (std::size_t offset = 0; offset < 16; ++offset) {
+    alignas(64) SDChar area[96];
+    for (std::size_t offset = 0; offset < 2 * kAlignments; ++offset) {
         for (const std::u16string& text : usualTexts()) {
-            if (offset + text.size() + 1 > 48) continue;
+            if (offset + text.size() + 1 > 96) continue;
             for (SDChar& unit : area) unit = 0;
             std::memcpy(area + offset, text.data(), text.size() * sizeof(SDChar));
             for (const Kind& kind : kKinds) {
@@ -202,6 +213,53 @@ TEST(IntegerFastPath, TakesTheUsualTextsItself) {
     }
 }
 
+// The same for the AVX-512 reading, which takes every text of up to 16
+// digits that ends in the 64-byte block after its first one.
+TEST(IntegerFastPath, TheWideReadingTakesTheUsualTextsItself) {
+    if (tavhost::detectedProcessorLevel() < tavhost::ProcessorLevel::avx512) {
+        GTEST_SKIP() << "the processor runs no AVX-512 reading";
+    }
+    struct Row {
+        const char16_t* text;
+        uint64_t magnitude;
+        bool negative;
+    };
+    const Row rows[] = {{u"0", 0, false},
+                        {u"-7", 7, true},
+                        {u"45", 45, false},
+                        {u"2147483647", 2147483647, false},
+                        {u"-2147483648", 2147483648u, true},
+                        {u"0000000042", 42, false},
+                        {u"-99999999999", 99999999999u, true},
+                        {u"1234567890123456", 1234567890123456u, false},
+                        {u"-9999999999999999", 9999999999999999u, true}};
+    for (const Row& row : rows) {
+        const std::u16string_view text = row.text;
+        for (std::size_t offset = 0; offset < kAlignments; ++offset) {
+            alignas(64) SDChar area[96];
+            for (SDChar& unit : area) unit = u'3';
+            std::memcpy(area + offset, text.data(), text.size() * sizeof(SDChar));
+            area[offset + text.size()] = 0;
+            const tavsd::internal::UsualDecimal read = tavsd::internal::readUsualDecimal_avx512(area + offset, true);
+            SCOPED_TRACE(quoted(text) + " at offset " + std::to_string(offset));
+            EXPECT_TRUE(read.read);
+            EXPECT_EQ(read.magnitude, row.magnitude);
+            EXPECT_EQ(read.negative, row.negative);
+        }
+    }
+    // Unsigned kinds take no sign; 17 digits, a text past the second block
+    // and the strangers go to the plain reading.
+    const std::u16string beyond(70, u'1');
+    for (const std::u16string_view declined :
+         {std::u16string_view(u""), std::u16string_view(u"-"), std::u16string_view(u"-1"), std::u16string_view(u"1 "),
+          std::u16string_view(u"+1"), std::u16string_view(u"\u0661"), std::u16string_view(u"12345678901234567"),
+          std::u16string_view(beyond)}) {
+        alignas(64) SDChar area[96] = {};
+        std::memcpy(area, declined.data(), declined.size() * sizeof(SDChar));
+        EXPECT_FALSE(tavsd::internal::readUsualDecimal_avx512(area, false).read) << quoted(declined);
+    }
+}
+
 // Texts whose terminator is the last unit of an accessible page, and texts
 // that start the page after an inaccessible one: any read past the
 // terminator's block, or before the first unit's block, faults.
@@ -209,13 +267,14 @@ TEST(IntegerFastPath, ReadsOnlyTheBlocksThatHoldTheText) {
     support::PageEdge edge;
     std::vector<std::u16string> texts = usualTexts();
     for (const char16_t* other : {u"", u"-", u"1x", u"-12345678901234567890123"}) texts.push_back(other);
+    for (const std::size_t count : {31u, 32u, 33u, 63u, 64u, 70u}) texts.push_back(std::u16string(count, u'2'));
     for (const std::u16string& text : texts) {
-        for (std::size_t gap = 0; gap < 8; ++gap) {
+        for (std::size_t gap = 0; gap < kAlignments; ++gap) {
             for (const Kind& kind : kKinds) {
                 if (!agrees(kind, edge.place(text, gap), text)) return;
             }
         }
-        for (std::size_t skip = 0; skip < 8; ++skip) {
+        for (std::size_t skip = 0; skip < kAlignments; ++skip) {
             for (const Kind& kind : kKinds) {
                 if (!agrees(kind, edge.placeAtStart(text, skip), text)) return;
             }
