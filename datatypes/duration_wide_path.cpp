@@ -226,17 +226,6 @@ constexpr uint8_t classOf(unsigned unit) {
 constexpr Bytes64 kClassesLow = bytes64([](unsigned i) { return classOf(i); });
 constexpr Bytes64 kClassesHigh = bytes64([](unsigned i) { return classOf(64 + i); });
 
-// The low and the high byte of each unit from the text's first on, in two
-// registers of 32 units that begin `offset` units before the text.
-template <unsigned kByte>
-constexpr std::array<Bytes64, 8> kBytesFrom = [] {
-    std::array<Bytes64, 8> indexes{};
-    for (unsigned offset = 0; offset < 8; ++offset)
-        indexes[offset] = bytes64([offset](unsigned i) { return 2 * (i + offset) + kByte; });
-    return indexes;
-}();
-constexpr const std::array<Bytes64, 8>& kLowBytesFrom = kBytesFrom<0>;
-constexpr const std::array<Bytes64, 8>& kHighBytesFrom = kBytesFrom<1>;
 constexpr Bytes64 kByteHighBit = bytes64([](unsigned) { return 0x80; });
 // The class bits, and the digits' zero.
 constexpr Bytes64 kDigitClasses = bytes64([](unsigned) { return kDigitClass; });
@@ -450,9 +439,11 @@ TAVSD_LEVEL_AVX512_TARGET [[gnu::always_inline]] inline SDResult readShortText(S
 // ---- The reading ---------------------------------------------------------------
 
 namespace {
-// A text that goes on past its ninth unit.
-[[gnu::noinline]] TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult readLongText(const SDChar* text,
-                                                                                           SDDuration* duration);
+// A text that goes on past its ninth unit, in the aligned 64-byte blocks
+// `first`, `second` and `third` from its unit `offset` of `first` on.
+[[gnu::always_inline]] inline TAVSD_LEVEL_AVX512_TARGET SDResult readLongText(const SDChar* text, SDDuration* duration,
+                                                                              uint32_t offset, __m512i first,
+                                                                              __m512i second, __m512i third);
 }  // namespace
 
 TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDuration_avx512(const SDChar* text, void* value) {
@@ -460,62 +451,55 @@ TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDuration_avx512
     const auto address = reinterpret_cast<uintptr_t>(text);
     if ((address & 1) != 0) return kDeclined;
     // The aligned 64-byte block of the first unit, which may be read whole,
-    // and the next one only when the text goes on into it.
+    // then the next ones only while the text goes on into them. Where the
+    // terminator lies chooses the reading, and those branches agree with
+    // each other: one misprediction at most for a text.
     const auto* const block = reinterpret_cast<const SDChar*>(address & ~uintptr_t{63});
     const auto offset = static_cast<uint32_t>(address & 63) / 2;
-    const __m512i firstBlock = _mm512_load_si512(block);
     const __m512i zero = _mm512_setzero_si512();
     const __m512i highBits = _mm512_set1_epi16(static_cast<short>(0xFF80));
     const __m512i lowBytesFrom = _mm512_add_epi8(load(kUnitLowBytes), _mm512_set1_epi8(static_cast<char>(2 * offset)));
-    const uint64_t firstZeros = _cvtmask32_u32(_mm512_cmpeq_epi16_mask(firstBlock, zero));
+    const __m512i first = _mm512_load_si512(block);
+    const uint64_t firstZeros = _cvtmask32_u32(_mm512_cmpeq_epi16_mask(first, zero));
     uint64_t terminators = firstZeros >> offset;
     if ((terminators & kShortTerminators) != 0) [[likely]] {
-        const uint64_t nonAscii = _cvtmask32_u32(_mm512_test_epi16_mask(firstBlock, highBits)) >> offset;
-        return readShortText(duration, _mm512_permutexvar_epi8(lowBytesFrom, firstBlock), nonAscii, terminators);
+        const uint64_t nonAscii = _cvtmask32_u32(_mm512_test_epi16_mask(first, highBits)) >> offset;
+        return readShortText(duration, _mm512_permutexvar_epi8(lowBytesFrom, first), nonAscii, terminators);
     }
-    if (terminators == 0) {
-        const __m512i nextBlock = _mm512_load_si512(block + 32);
-        terminators = (firstZeros | uint64_t{_cvtmask32_u32(_mm512_cmpeq_epi16_mask(nextBlock, zero))} << 32) >> offset;
-        if ((terminators & kShortTerminators) != 0) {
-            const uint64_t nonAscii = _kunpackd_mask64(_mm512_test_epi16_mask(nextBlock, highBits),
-                                                       _mm512_test_epi16_mask(firstBlock, highBits)) >>
-                                      offset;
-            return readShortText(duration, _mm512_permutex2var_epi8(firstBlock, lowBytesFrom, nextBlock), nonAscii,
-                                 terminators);
-        }
+    if (terminators != 0) return readLongText(text, duration, offset, first, first, first);
+    const __m512i second = _mm512_load_si512(block + 32);
+    terminators = (firstZeros | uint64_t{_cvtmask32_u32(_mm512_cmpeq_epi16_mask(second, zero))} << 32) >> offset;
+    if ((terminators & kShortTerminators) != 0) {
+        const uint64_t nonAscii =
+            _kunpackd_mask64(_mm512_test_epi16_mask(second, highBits), _mm512_test_epi16_mask(first, highBits)) >>
+            offset;
+        return readShortText(duration, _mm512_permutex2var_epi8(first, lowBytesFrom, second), nonAscii, terminators);
     }
-    return readLongText(text, duration);
+    if (terminators != 0) return readLongText(text, duration, offset, first, second, second);
+    // Texts of up to 63 units: the terminator before the third block's
+    // unit `offset`.
+    const __m512i third = _mm512_load_si512(block + 64);
+    if ((_cvtmask32_u32(_mm512_cmpeq_epi16_mask(third, zero)) & _bzhi_u32(~0u, offset)) == 0) return kDeclined;
+    return readLongText(text, duration, offset, first, second, third);
 }
 
 // ---- Longer texts --------------------------------------------------------------
 
 namespace {
 
-TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult readLongText(const SDChar* text, SDDuration* duration) {
-    const auto address = reinterpret_cast<uintptr_t>(text);
-    // The extent, block by aligned block. Only the number of blocks leaves
-    // the loop, and that is known as soon as the loop's branches are
-    // predicted: the loads of the text need not wait for its compares.
-    const auto* const first = reinterpret_cast<const SDChar*>(address & ~uintptr_t{15});
-    const auto offset = static_cast<uint32_t>(address & 15) / 2;  // units of the first block before the text
-    constexpr uint32_t kMostBlocks = 8;
-    const __m128i zero = _mm_setzero_si128();
-    uint32_t blocks = 1;
-    uint32_t blockZeros =
-        uint32_t{_mm_cmpeq_epi16_mask(_mm_load_si128(reinterpret_cast<const __m128i*>(first)), zero)} >> offset;
-    while (blockZeros == 0) {
-        if (blocks == kMostBlocks) return kDeclined;
-        blockZeros = _mm_cmpeq_epi16_mask(_mm_load_si128(reinterpret_cast<const __m128i*>(first) + blocks), zero);
-        ++blocks;
-    }
-    const uint64_t loaded = _bzhi_u64(~uint64_t{0}, 8 * blocks);
-    const __m512i low = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(loaded), first);
-    const __m512i high = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(loaded >> 32), first + 32);
-
+[[gnu::always_inline]] inline TAVSD_LEVEL_AVX512_TARGET SDResult readLongText(const SDChar* text, SDDuration* duration,
+                                                                              uint32_t offset, __m512i first,
+                                                                              __m512i second, __m512i third) {
     // The units from the text's first on, as their low and their high
-    // bytes; the text's units are those before the first zero unit.
-    const __m512i lowBytes = _mm512_permutex2var_epi8(low, load(kLowBytesFrom[offset]), high);
-    const __m512i highBytes = _mm512_permutex2var_epi8(low, load(kHighBytesFrom[offset]), high);
+    // bytes, from the first two blocks and then the third; the text's
+    // units are those before the first zero unit.
+    const __m512i lowFrom = _mm512_add_epi8(load(kUnitLowBytes), _mm512_set1_epi8(static_cast<char>(2 * offset)));
+    const __m512i highFrom = _mm512_add_epi8(lowFrom, _mm512_set1_epi8(1));
+    const auto inThird = static_cast<__mmask64>(~_bzhi_u64(~uint64_t{0}, 64 - offset));
+    const __m512i lowBytes =
+        _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(first, lowFrom, second), inThird, lowFrom, third);
+    const __m512i highBytes =
+        _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(first, highFrom, second), inThird, highFrom, third);
     const __mmask64 zeros =
         _mm512_testn_epi8_mask(_mm512_or_si512(lowBytes, highBytes), _mm512_or_si512(lowBytes, highBytes));
     const __mmask64 inText = _kandn_mask64(zeros, _kadd_mask64(zeros, _kxnor_mask64(zeros, zeros)));
