@@ -319,7 +319,7 @@ inline uint64_t eightDigits(uint64_t digits) {
 }
 
 // The text of `length` units (at most eight) whose low bytes are `text`.
-TAVSD_LEVEL_AVX512_TARGET [[gnu::always_inline]] inline SDResult readOneField(SDDuration* duration, uint64_t text,
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readOneField(SDDuration* duration, uint64_t text,
                                                                               uint32_t length) {
     const uint32_t negative = (text & 0xFF) == '-';
     const uint64_t period = text >> (8 * negative);
@@ -352,7 +352,7 @@ TAVSD_LEVEL_AVX512_TARGET [[gnu::always_inline]] inline SDResult readOneField(SD
 
 // The text of the units `units` (at most eight, all ASCII) whose low bytes
 // are `lowBytes`.
-TAVSD_LEVEL_AVX512_TARGET [[gnu::always_inline]] inline SDResult readShortFields(SDDuration* duration, __m512i lowBytes,
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readShortFields(SDDuration* duration, __m512i lowBytes,
                                                                                  uint64_t units) {
     const __m128i classes =
         _mm512_castsi512_si128(_mm512_permutex2var_epi8(load(kClassesLow), lowBytes, load(kClassesHigh)));
@@ -422,7 +422,7 @@ TAVSD_LEVEL_AVX512_TARGET [[gnu::always_inline]] inline SDResult readShortFields
 // A text whose low bytes from the first unit on are `lowBytes`, with the
 // units above 0x7F and the terminators from that unit on as bits, a
 // terminator at place 8 or below.
-TAVSD_LEVEL_AVX512_TARGET [[gnu::always_inline]] inline SDResult readShortText(SDDuration* duration, __m512i lowBytes,
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readShortText(SDDuration* duration, __m512i lowBytes,
                                                                                uint64_t nonAscii,
                                                                                uint64_t terminators) {
     const uint64_t units = _blsmsk_u64(terminators) >> 1;
@@ -441,7 +441,7 @@ TAVSD_LEVEL_AVX512_TARGET [[gnu::always_inline]] inline SDResult readShortText(S
 namespace {
 // A text that goes on past its ninth unit, in the aligned 64-byte blocks
 // `first`, `second` and `third` from its unit `offset` of `first` on.
-[[gnu::always_inline]] inline TAVSD_LEVEL_AVX512_TARGET SDResult readLongText(const SDChar* text, SDDuration* duration,
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readLongText(const SDChar* text, SDDuration* duration,
                                                                               uint32_t offset, __m512i first,
                                                                               __m512i second, __m512i third);
 }  // namespace
@@ -470,9 +470,9 @@ TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDuration_avx512
     const __m512i second = _mm512_load_si512(block + 32);
     terminators = (firstZeros | uint64_t{_cvtmask32_u32(_mm512_cmpeq_epi16_mask(second, zero))} << 32) >> offset;
     if ((terminators & kShortTerminators) != 0) {
-        const uint64_t nonAscii =
-            _kunpackd_mask64(_mm512_test_epi16_mask(second, highBits), _mm512_test_epi16_mask(first, highBits)) >>
-            offset;
+        const uint64_t nonAscii = (uint64_t{_cvtmask32_u32(_mm512_test_epi16_mask(first, highBits))} |
+                                   uint64_t{_cvtmask32_u32(_mm512_test_epi16_mask(second, highBits))} << 32) >>
+                                  offset;
         return readShortText(duration, _mm512_permutex2var_epi8(first, lowBytesFrom, second), nonAscii, terminators);
     }
     if (terminators != 0) return readLongText(text, duration, offset, first, second, second);
@@ -487,7 +487,7 @@ TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDuration_avx512
 
 namespace {
 
-[[gnu::always_inline]] inline TAVSD_LEVEL_AVX512_TARGET SDResult readLongText(const SDChar* text, SDDuration* duration,
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readLongText(const SDChar* text, SDDuration* duration,
                                                                               uint32_t offset, __m512i first,
                                                                               __m512i second, __m512i third) {
     // The units from the text's first on, as their low and their high
