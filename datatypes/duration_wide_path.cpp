@@ -5,11 +5,9 @@
 //     of at most 63 units.
 //   Declines (kDeclined): every other text, and those whose seconds'
 //     digits make 2^53 or more.
-//   Reads: a text of at most eight units from the aligned 64-byte block
-//     that holds its first unit and, when the text goes on into it, the
-//     next one; a longer one in aligned 16-byte blocks up to the one that
-//     holds the terminator (at most eight); never a block past the
-//     terminator's.
+//   Reads: aligned 64-byte blocks from the one that holds the first unit
+//     up to the one that holds the terminator (at most three), never one
+//     past it.
 //   Agrees with: parseDuration_plain: SD_OK and the same record, byte for
 //     byte.
 //   Example: u"P1Y2M3DT4H5M6.5S" gives each field and SD_OK;
@@ -29,15 +27,15 @@
 //
 // Short texts, the commonest in documents, are read apart first (see
 // "Short texts" below): one field by arithmetic on one word, others by the
-// same checks on eight places. For the others, the steps: the extent, one
-// aligned block after another, which decides only how many blocks two
-// masked loads then read (the one branch that depends on the text, as the
-// loop's exit already does); the units as bytes, and a class per byte from one
-// table, as bit masks; the stops' letters gathered into one word, which
-// names the field set through one multiply and must equal that set's
-// designator string (disorder, a repeated designator and a stray letter all
-// fail that one compare); the digits alone gathered, each field's run of
-// them right-aligned in a 64-bit lane of its own, and all lanes converted at
+// same checks on eight places. For the others, the steps: the units from
+// the aligned 64-byte blocks that also told where the text ends (a branch
+// or two that agree with the choice of reading, and no load that waits for
+// a compare), as bytes, and a class per byte from one table, as bit masks;
+// the stops' letters gathered into one word, which names the field set
+// through one multiply and must equal that set's designator string
+// (disorder, a repeated designator and a stray letter all fail that one
+// compare); the digits alone gathered, each field's run of them
+// right-aligned in a 64-bit lane of its own, and all lanes converted at
 // once; the record's words put in place by one permute from the set's table.
 #include <array>
 #include <cstdint>
@@ -451,9 +449,10 @@ TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDuration_avx512
     const auto address = reinterpret_cast<uintptr_t>(text);
     if ((address & 1) != 0) return kDeclined;
     // The aligned 64-byte block of the first unit, which may be read whole,
-    // then the next ones only while the text goes on into them. Where the
-    // terminator lies chooses the reading, and those branches agree with
-    // each other: one misprediction at most for a text.
+    // then the next ones only while the text goes on into them; where the
+    // terminator lies chooses the reading. (Branches: a load of the next
+    // block at an address chosen by arithmetic, or a masked one, waits for
+    // the compare and costs the short texts more than the mispredictions.)
     const auto* const block = reinterpret_cast<const SDChar*>(address & ~uintptr_t{63});
     const auto offset = static_cast<uint32_t>(address & 63) / 2;
     const __m512i zero = _mm512_setzero_si512();
