@@ -2,8 +2,9 @@
 //   Accepts: the layouts of parseDateTime_sse2 with a year of 1 to 8 digits.
 //   Declines (kDeclined): every other text, among them texts of 48 units or
 //     more.
-//   Reads: aligned blocks up to the one that holds the terminator to find
-//     the extent, then exactly the text's units (masked loads).
+//   Reads: aligned 64-byte blocks from the one that holds the first unit up
+//     to the one that holds the terminator (at most three), never one past
+//     it, and units of the text.
 //   Agrees with: parseDateTime_plain: SD_OK and the same record, byte for
 //     byte, padding included.
 //   Example: u"12004-04-12T10:00:00Z" gives year 12004, UTC, and SD_OK (the
@@ -14,8 +15,9 @@
 // digits), read, once the extent is known, in a fixed number of steps and
 // one branch whatever the fraction's length or the timezone's form.
 //
-// After the text's extent L, one masked load brings exactly its L units into
-// two registers (the lanes past the text are not read). The shape follows
+// The aligned 64-byte blocks that hold the text give its extent L, and two
+// word permutes bring exactly its L units into two registers (the lanes past
+// the text cleared; masked loads of the text cost more). The shape follows
 // from L and three units at known places: the sign (the first unit), the
 // first "-" of the date (which fixes every field up to the seconds), and the
 // last unit and the sixth from the end (which tell "Z", an offset or no
@@ -240,6 +242,11 @@ struct alignas(64) Constants {
     GatherPlan gatherPlan = kGatherPlan;
     SeparatorUnits separatorUnits = kSeparatorUnits;
     Repeated<uint16_t> dashUnits = repeated<uint16_t>(u'-');
+    Repeated<uint16_t> unitPlaces = [] {
+        Repeated<uint16_t> places{};
+        for (uint16_t i = 0; i < 32; ++i) places.units[i] = i;
+        return places;
+    }();
     Repeated<uint16_t> beyondAscii = repeated<uint16_t>(0xFF80);
     Repeated<uint8_t> zeroDigit = repeated<uint8_t>('0');
     Repeated<uint8_t> nine = repeated<uint8_t>(9);
@@ -279,53 +286,65 @@ TAVSD_LEVEL_AVX512_TARGET inline __mmask16 loadMask(const __mmask16& mask) {
     return _load_mask16(const_cast<__mmask16*>(&mask));
 }
 
-// ---- The text's extent -------------------------------------------------------------
-// Two mask bits for each zero unit of the aligned block at `block`.
-[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS inline uint32_t zerosIn(uintptr_t block) {
-    const __m128i units = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128())));
-}
+// ---- The text's units -------------------------------------------------------------
+// The text's extent and units from aligned 64-byte blocks: the one that
+// holds its first unit, which may be read whole, then the next ones only
+// while the text goes on into them; three hold every text read here.
+struct TextUnits {
+    uint32_t length;  // kLongest for a text of kLongest units or more
+    __m512i low;      // units 0-31, none past the text
+    __m512i high;     // units 32-63, none past the text
+};
 
-// Units before the terminator, as boundedLength gives them but with fewer
-// steps a block: the aligned 16-byte blocks from the one that holds the
-// first unit, each read only while the text goes on into it. A text that
-// goes on past the seventh block (at least kLongest units) gives
-// kLongest, which no accepted shape has.
-[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS inline uint32_t extentOf(const SDChar* text) {
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS inline TextUnits unitsOf(
+    const SDChar* text, const Constants& constants) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(text);
-    // Not aligned as SDChar text must be: the blocks would split its units.
-    if ((address & 1) != 0) [[unlikely]]
-        return boundedLengthByUnit(text, kLongest);
-    uintptr_t block = address & ~uintptr_t{15};
-    // Two mask bits a unit; those of the bytes before the text shifted out.
-    uint32_t zeros = zerosIn(block) >> (address & 15);
-    if (zeros != 0) return _tzcnt_u32(zeros) / 2;
-    const uintptr_t last = block + 6 * 16;
-    do {
-        block += 16;
-        zeros = zerosIn(block);
-    } while (zeros == 0 && block != last);
-    if (zeros == 0) return kLongest;
-    return static_cast<uint32_t>(block - address + _tzcnt_u32(zeros)) / 2;
+    const auto* const block = reinterpret_cast<const SDChar*>(address & ~uintptr_t{63});
+    const auto offset = static_cast<uint32_t>(address & 63) / 2;
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i first = _mm512_load_si512(block);
+    __m512i second = first;
+    __m512i third = first;
+    uint64_t zeros = _cvtmask32_u32(_mm512_cmpeq_epi16_mask(first, zero));
+    uint32_t length;
+    if ((zeros >> offset) != 0) {
+        length = static_cast<uint32_t>(_tzcnt_u64(zeros >> offset));
+    } else {
+        second = _mm512_load_si512(block + 32);
+        zeros |= uint64_t{_cvtmask32_u32(_mm512_cmpeq_epi16_mask(second, zero))} << 32;
+        if ((zeros >> offset) != 0) {
+            length = static_cast<uint32_t>(_tzcnt_u64(zeros >> offset));
+        } else {
+            third = _mm512_load_si512(block + 64);
+            const uint32_t thirdZeros = _cvtmask32_u32(_mm512_cmpeq_epi16_mask(third, zero));
+            length = thirdZeros != 0 ? 64 - offset + _tzcnt_u32(thirdZeros) : kLongest;
+        }
+    }
+    if (length > kLongest) length = kLongest;
+    const __mmask64 inText = _cvtu64_mask64(_bzhi_u64(~uint64_t{0}, length));
+    const __m512i places = _mm512_add_epi16(load(constants.unitPlaces), _mm512_set1_epi16(static_cast<short>(offset)));
+    return {
+        length, _mm512_maskz_permutex2var_epi16(static_cast<__mmask32>(inText), first, places, second),
+        _mm512_maskz_permutex2var_epi16(static_cast<__mmask32>(_kshiftri_mask64(inText, 32)), second, places, third)};
 }
 
 }  // namespace
 
 TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDateTime_avx512(const SDChar* text, void* dateTime) {
     auto* value = static_cast<SDDateTime*>(dateTime);
-    const uint32_t length = extentOf(text);
-    if (length < kShortest) return kDeclined;
+    // Not aligned as SDChar text must be: the blocks would split its units.
+    if ((reinterpret_cast<uintptr_t>(text) & 1) != 0) return kDeclined;
     const Constants& constants = opaqueConstants();
+    const TextUnits units = unitsOf(text, constants);
+    const uint32_t length = units.length;
+    if (length < kShortest || length >= kLongest) return kDeclined;
 
     // The text's units, and nothing past them; its last eight units again
     // where the second register's units 56-63 would be, past every text read
     // here.
-    const __mmask64 inText = _cvtu64_mask64(_bzhi_u64(~uint64_t{0}, length));
-    const __m512i low = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(inText), text);
-    const __m512i high = _mm512_inserti32x4(
-        _mm512_maskz_loadu_epi16(static_cast<__mmask32>(_kshiftri_mask64(inText, 32)),
-                                 reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(text) + 64)),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 8)), 3);
+    const __m512i low = units.low;
+    const __m512i high =
+        _mm512_inserti32x4(units.high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 8)), 3);
     const __mmask32 beyondAscii = _mm512_test_epi16_mask(_mm512_or_si512(low, high), load(constants.beyondAscii));
 
     // The shape.

@@ -3,12 +3,11 @@
 //     that order, "T" before the time's fields), the seconds with at most 16
 //     digits and perhaps one ".", nothing after the last designator; a text
 //     of at most 63 units.
-//   Declines (kDeclined): every other text, those whose seconds'
-//     digits make 2^53 or more, and a text that ends in the aligned block
-//     that holds its first unit (PT1H, P1D), which the plain reading takes
-//     for less than this reading's fixed work.
-//   Reads: aligned blocks up to the one that holds the terminator (at most
-//     eight), never a block past it.
+//   Declines (kDeclined): every other text, and those whose seconds'
+//     digits make 2^53 or more.
+//   Reads: aligned 64-byte blocks from the one that holds the first unit
+//     up to the one that holds the terminator (at most three), never one
+//     past it.
 //   Agrees with: parseDuration_plain: SD_OK and the same record, byte for
 //     byte.
 //   Example: u"P1Y2M3DT4H5M6.5S" gives each field and SD_OK;
@@ -26,18 +25,21 @@
 // SD_OK without wrapping and without the general real conversion. It
 // declines everything else, which the plain reading then parses.
 //
-// The steps: the extent, one aligned block after another, which decides
-// only how many blocks two masked loads then read, or that the text ends in
-// its first block and goes to the plain reading (the one branch that
-// depends on the text, as the loop's exit already does); the units as bytes, and a class per byte from one
-// table, as bit masks; the stops' letters gathered into one word, which
-// names the field set through one multiply and must equal that set's
-// designator string (disorder, a repeated designator and a stray letter all
-// fail that one compare); the digits alone gathered, each field's run of
-// them right-aligned in a 64-bit lane of its own, and all lanes converted at
+// Short texts, the commonest in documents, are read apart first (see
+// "Short texts" below): one field by arithmetic on one word, others by the
+// same checks on eight places. For the others, the steps: the units from
+// the aligned 64-byte blocks that also told where the text ends (a branch
+// or two that agree with the choice of reading, and no load that waits for
+// a compare), as bytes, and a class per byte from one table, as bit masks;
+// the stops' letters gathered into one word, which names the field set
+// through one multiply and must equal that set's designator string
+// (disorder, a repeated designator and a stray letter all fail that one
+// compare); the digits alone gathered, each field's run of them
+// right-aligned in a 64-bit lane of its own, and all lanes converted at
 // once; the record's words put in place by one permute from the set's table.
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "datatypes/aligned_blocks.h"
 #include "datatypes/powers_of_ten.h"
@@ -207,11 +209,13 @@ constexpr uint8_t kStopClass = 2;
 constexpr uint8_t kPointClass = 4;
 constexpr uint8_t kSecondsClass = 8;
 constexpr uint8_t kPeriodClass = 16;
+constexpr uint8_t kTimeClass = 32;
 constexpr uint8_t classOf(unsigned unit) {
     if (unit >= '0' && unit <= '9') return kDigitClass;
     if (unit == '.') return kPointClass;
     if (unit == 'P') return kStopClass | kPeriodClass;
     if (unit == 'S') return kStopClass | kSecondsClass;
+    if (unit == 'T') return kStopClass | kTimeClass;
     for (const char designator : kDesignatorOrder) {
         if (designator != 0 && unit == static_cast<unsigned>(designator)) return kStopClass;
     }
@@ -220,17 +224,6 @@ constexpr uint8_t classOf(unsigned unit) {
 constexpr Bytes64 kClassesLow = bytes64([](unsigned i) { return classOf(i); });
 constexpr Bytes64 kClassesHigh = bytes64([](unsigned i) { return classOf(64 + i); });
 
-// The low and the high byte of each unit from the text's first on, in two
-// registers of 32 units that begin `offset` units before the text.
-template <unsigned kByte>
-constexpr std::array<Bytes64, 8> kBytesFrom = [] {
-    std::array<Bytes64, 8> indexes{};
-    for (unsigned offset = 0; offset < 8; ++offset)
-        indexes[offset] = bytes64([offset](unsigned i) { return 2 * (i + offset) + kByte; });
-    return indexes;
-}();
-constexpr const std::array<Bytes64, 8>& kLowBytesFrom = kBytesFrom<0>;
-constexpr const std::array<Bytes64, 8>& kHighBytesFrom = kBytesFrom<1>;
 constexpr Bytes64 kByteHighBit = bytes64([](unsigned) { return 0x80; });
 // The class bits, and the digits' zero.
 constexpr Bytes64 kDigitClasses = bytes64([](unsigned) { return kDigitClass; });
@@ -271,40 +264,241 @@ TAVSD_LEVEL_AVX512_TARGET inline __m512i load(const Words16& vector) { return _m
 // All bits up to the highest one set in x; all bits when none is.
 TAVSD_LEVEL_AVX512_TARGET inline uint64_t upToHighest(uint64_t x) { return ~uint64_t{0} >> (_lzcnt_u64(x) & 63); }
 
+// ---- Short texts ---------------------------------------------------------------
+// A text of at most eight units (PT1H, P1D, -P7D, PT1H30M, PT0.5S) is read
+// from the aligned 64-byte block that holds its first unit, which may be
+// read whole: it is the block of the terminator or one before it. Its low
+// bytes make one 64-bit word, and its classes bit masks of eight places,
+// so the stops' letters and the digits are each one bit gather; every run
+// of digits is then cut from the gathered digits in a 64-bit lane of its
+// own. The checks and the field sets are those of the longer texts below.
+constexpr unsigned kShortUnits = 8;
+constexpr uint32_t kShortTerminators = (2u << kShortUnits) - 1;  // a terminator at place 0 to 8
+constexpr uint64_t kByteLowBits = 0x0101010101010101u;
+constexpr Bytes64 kUnitLowBytes = bytes64([](unsigned i) { return 2 * i; });
+
+// Each byte whose place has its bit set in `mask`.
+TAVSD_LEVEL_AVX512_TARGET inline uint64_t bytesOf(uint64_t mask) { return _pdep_u64(mask, kByteLowBits) * 0xFF; }
+
+// ---- One field ------------------------------------------------------------------
+// Most short texts are one field of plain digits: [-]P, perhaps "T", one to
+// six digits and their designator (PT1H, P1D, PT30M, -P7D). Those are read
+// from the text's eight low bytes in one word, with no branch on the
+// designator or the digit count; any other short text is declined here.
+
+// By a designator's low five bits and whether "T" stands before its
+// digits: the designator (to compare) and the word of its field's flag,
+// whose value's word follows; none where the plain reading would read no
+// single field (a date's field after "T", "T" itself).
+constexpr unsigned kFlagShift = 8;
+constexpr std::array<uint16_t, 64> kOneFields = [] {
+    std::array<uint16_t, 64> fields{};
+    const auto put = [&fields](char designator, bool time, unsigned flagWord) {
+        fields[(static_cast<unsigned>(designator) & 31) | (time ? 32u : 0u)] =
+            static_cast<uint16_t>(static_cast<unsigned>(designator) | flagWord << kFlagShift);
+    };
+    for (const bool time : {false, true}) {
+        put('H', time, 7);
+        put('S', time, 11);
+        put('M', time, time ? 9 : 3);
+    }
+    put('Y', false, 1);
+    put('D', false, 5);
+    return fields;
+}();
+constexpr unsigned kSecondsFlagWord = 11;
+constexpr uint32_t kMostOneFieldDigits = 6;
+
+// The value of eight digits, the first in the lowest byte.
+inline uint64_t eightDigits(uint64_t digits) {
+    digits = digits * 10 + (digits >> 8);
+    digits = ((digits & 0x00FF00FF00FF00FFu) * (1 + (uint64_t{100} << 16))) >> 16;
+    return ((digits & 0x0000FFFF0000FFFFu) * (1 + (uint64_t{10000} << 32))) >> 32;
+}
+
+// The text of `length` units (at most eight) whose low bytes are `text`.
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readOneField(SDDuration* duration, uint64_t text,
+                                                                              uint32_t length) {
+    const uint32_t negative = (text & 0xFF) == '-';
+    const uint64_t period = text >> (8 * negative);
+    const uint32_t time = ((period >> 8) & 0xFF) == 'T';
+    const uint32_t designatorPlace = (length - negative - 1) & 7;
+    const uint32_t count = designatorPlace - 1 - time;
+    const auto designator = static_cast<uint32_t>(period >> (8 * designatorPlace)) & 0xFF;
+    const uint32_t field = kOneFields[(designator & 31) | time << 5];
+    const uint64_t digitBytes = _bzhi_u64(~uint64_t{0}, 8 * count);
+    const uint64_t number = (period >> (8 * (1 + time))) & digitBytes;
+    // A digit less "0" keeps its high bit clear, and so does one plus 0x46
+    // (no text byte is above 0x7F here).
+    const uint64_t values = number - (kByteLowBits * '0' & digitBytes);
+    uint64_t errors = ((values | (number + (kByteLowBits * 0x46 & digitBytes))) & (kByteLowBits * 0x80)) & digitBytes;
+    errors |= (period & 0xFF) ^ 'P';
+    errors |= (field & 0xFF) ^ designator;
+    errors |= uint64_t{count - 1 >= kMostOneFieldDigits};
+    if (errors != 0) return kDeclined;
+
+    const uint64_t value = eightDigits(values << ((64 - 8 * count) & 63));
+    const uint32_t flagWord = field >> kFlagShift;
+    _mm512_mask_storeu_epi64(duration, 0x7F, _mm512_setzero_si512());
+    duration->negative = static_cast<int32_t>(negative);
+    const uint64_t flagAndValue = 1 | value << 32;
+    std::memcpy(reinterpret_cast<unsigned char*>(duration) + 4 * flagWord, &flagAndValue, sizeof flagAndValue);
+    // The seconds' word pair ends in the double's first half: written after.
+    duration->seconds = static_cast<double>(value & (0 - uint64_t{flagWord == kSecondsFlagWord}));
+    return SD_OK;
+}
+
+// The text of the units `units` (at most eight, all ASCII) whose low bytes
+// are `lowBytes`.
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readShortFields(SDDuration* duration, __m512i lowBytes,
+                                                                                 uint64_t units) {
+    const __m128i classes =
+        _mm512_castsi512_si128(_mm512_permutex2var_epi8(load(kClassesLow), lowBytes, load(kClassesHigh)));
+    const auto text = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(lowBytes)));
+    const uint64_t digits = _mm_test_epi8_mask(classes, _mm_set1_epi8(kDigitClass)) & units;
+    const uint64_t point = _mm_test_epi8_mask(classes, _mm_set1_epi8(kPointClass)) & units;
+    const uint64_t stops = _mm_test_epi8_mask(classes, _mm_set1_epi8(kStopClass)) & units;
+    const uint64_t secondsMark = _mm_test_epi8_mask(classes, _mm_set1_epi8(kSecondsClass)) & units;
+    const uint64_t periodMark = _mm_test_epi8_mask(classes, _mm_set1_epi8(kPeriodClass)) & units;
+    const uint64_t timeMark = _mm_test_epi8_mask(classes, _mm_set1_epi8(kTimeClass)) & units;
+    const uint32_t negative = (text & 0xFF) == '-';
+
+    // The checks of the longer texts; a "T" with digits before it is the
+    // one that their digit limits make.
+    uint64_t errors = periodMark ^ (uint64_t{1} << negative);
+    errors |= units ^ (digits | point | stops | negative);
+    const uint64_t lastUnit = units ^ (units >> 1);
+    errors |= lastUnit & ~stops;
+    errors |= timeMark & ~(stops << 1);
+    const uint64_t string = _pext_u64(text, bytesOf(stops));
+    const FieldSetLayout& layout = kLayouts[kSetOfSlot[slotOf(string, kSlotMultiplier)]];
+    errors |= string ^ layout.string;
+    const uint64_t secondsEnd = secondsMark & lastUnit;
+    const uint64_t beforeSeconds = upToHighest(stops ^ secondsEnd);
+    errors |= point & (point - 1);
+    errors |= point & ~((secondsEnd - 1) & ~beforeSeconds);
+    const auto fractionDigits = static_cast<uint32_t>(_mm_popcnt_u64(digits & ~_blsmsk_u64(point)));
+
+    // The digits gathered, and at each stop the number of digits before
+    // it: run r, the digits of the designator of rank r + 1, lies between
+    // the counts at stops r and r + 1, and is cut out in lane r,
+    // right-aligned.
+    const uint64_t digitsBefore = (_pdep_u64(digits, kByteLowBits) * kByteLowBits) << 8;
+    const __m128i runBounds =
+        _mm_maskz_compress_epi8(static_cast<__mmask16>(stops), _mm_cvtsi64_si128(static_cast<long long>(digitsBefore)));
+    const __m512i runStarts = _mm512_slli_epi64(_mm512_cvtepu8_epi64(runBounds), 3);
+    const __m512i runEnds = _mm512_slli_epi64(_mm512_cvtepu8_epi64(_mm_srli_si128(runBounds, 1)), 3);
+    const __m512i gathered =
+        _mm512_set1_epi64(static_cast<long long>(_pext_u64(text, bytesOf(digits)) & (kByteLowBits * 0x0F)));
+    const __m512i fromStart = _mm512_and_si512(gathered, _mm512_sllv_epi64(_mm512_set1_epi64(-1), runStarts));
+    const __m512i runDigits = _mm512_sllv_epi64(fromStart, _mm512_sub_epi64(_mm512_set1_epi64(64), runEnds));
+    const __m512i pairs = _mm512_maddubs_epi16(runDigits, _mm512_set1_epi16(0x010A));
+    const __m512i fours = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064));
+    const __m512i runs =
+        _mm512_add_epi64(_mm512_mul_epu32(fours, _mm512_set1_epi64(10000)), _mm512_srli_epi64(fours, 32));
+
+    // The seconds are the last run, of the rank before the stops' count.
+    const auto lastRun = static_cast<long long>(_mm_popcnt_u64(stops)) - 2;
+    const uint64_t secondsDigits =
+        static_cast<uint64_t>(
+            _mm_cvtsi128_si64(_mm512_castsi512_si128(_mm512_permutexvar_epi64(_mm512_set1_epi64(lastRun), runs)))) &
+        (0 - uint64_t{secondsEnd != 0});
+    const __m512i words = _mm512_permutex2var_epi32(
+        runs, _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(layout.wordSources))), load(kOnes));
+    if (errors != 0) return kDeclined;
+
+    auto* record = reinterpret_cast<unsigned char*>(duration);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(record), _mm512_castsi512_si256(words));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(record + 32), _mm512_extracti32x4_epi32(words, 2));
+    duration->negative = static_cast<int32_t>(negative);
+    // Whole seconds need no division (the repeating texts' usual case).
+    const auto seconds = static_cast<double>(secondsDigits);
+    duration->seconds = fractionDigits == 0 ? seconds : seconds / kFractionScales[fractionDigits];
+    return SD_OK;
+}
+
+// A text whose low bytes from the first unit on are `lowBytes`, with the
+// units above 0x7F and the terminators from that unit on as bits, a
+// terminator at place 8 or below.
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readShortText(SDDuration* duration, __m512i lowBytes,
+                                                                               uint64_t nonAscii,
+                                                                               uint64_t terminators) {
+    const uint64_t units = _blsmsk_u64(terminators) >> 1;
+    if ((nonAscii & units) != 0) return kDeclined;
+    const auto lowWord = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(lowBytes)));
+    const SDResult result = readOneField(duration, lowWord, static_cast<uint32_t>(_tzcnt_u64(terminators)));
+    if (result != kDeclined) [[likely]]
+        return result;
+    return readShortFields(duration, lowBytes, units);
+}
+
 }  // namespace
 
 // ---- The reading ---------------------------------------------------------------
 
+namespace {
+// A text that goes on past its ninth unit, in the aligned 64-byte blocks
+// `first`, `second` and `third` from its unit `offset` of `first` on.
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readLongText(const SDChar* text, SDDuration* duration,
+                                                                              uint32_t offset, __m512i first,
+                                                                              __m512i second, __m512i third);
+}  // namespace
+
 TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDuration_avx512(const SDChar* text, void* value) {
     auto* duration = static_cast<SDDuration*>(value);
-    // The extent, block by aligned block. Only the number of blocks leaves
-    // the loop, and that is known as soon as the loop's branches are
-    // predicted: the loads of the text need not wait for its compares.
     const auto address = reinterpret_cast<uintptr_t>(text);
     if ((address & 1) != 0) return kDeclined;
-    const auto* const first = reinterpret_cast<const SDChar*>(address & ~uintptr_t{15});
-    const auto offset = static_cast<uint32_t>(address & 15) / 2;  // units of the first block before the text
-    constexpr uint32_t kMostBlocks = 8;
-    const __m128i zero = _mm_setzero_si128();
-    uint32_t blocks = 1;
-    uint32_t blockZeros =
-        uint32_t{_mm_cmpeq_epi16_mask(_mm_load_si128(reinterpret_cast<const __m128i*>(first)), zero)} >> offset;
-    while (blockZeros == 0) {
-        if (blocks == kMostBlocks) return kDeclined;
-        blockZeros = _mm_cmpeq_epi16_mask(_mm_load_si128(reinterpret_cast<const __m128i*>(first) + blocks), zero);
-        ++blocks;
+    // The aligned 64-byte block of the first unit, which may be read whole,
+    // then the next ones only while the text goes on into them; where the
+    // terminator lies chooses the reading. (Branches: a load of the next
+    // block at an address chosen by arithmetic, or a masked one, waits for
+    // the compare and costs the short texts more than the mispredictions.)
+    const auto* const block = reinterpret_cast<const SDChar*>(address & ~uintptr_t{63});
+    const auto offset = static_cast<uint32_t>(address & 63) / 2;
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i highBits = _mm512_set1_epi16(static_cast<short>(0xFF80));
+    const __m512i lowBytesFrom = _mm512_add_epi8(load(kUnitLowBytes), _mm512_set1_epi8(static_cast<char>(2 * offset)));
+    const __m512i first = _mm512_load_si512(block);
+    const uint64_t firstZeros = _cvtmask32_u32(_mm512_cmpeq_epi16_mask(first, zero));
+    uint64_t terminators = firstZeros >> offset;
+    if ((terminators & kShortTerminators) != 0) [[likely]] {
+        const uint64_t nonAscii = _cvtmask32_u32(_mm512_test_epi16_mask(first, highBits)) >> offset;
+        return readShortText(duration, _mm512_permutexvar_epi8(lowBytesFrom, first), nonAscii, terminators);
     }
-    // A text that ends in its first block is short (PT1H, P1D, -P7D): the
-    // plain reading takes it for less than this one's fixed work.
-    if (blocks == 1) return kDeclined;
-    const uint64_t loaded = _bzhi_u64(~uint64_t{0}, 8 * blocks);
-    const __m512i low = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(loaded), first);
-    const __m512i high = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(loaded >> 32), first + 32);
+    if (terminators != 0) return readLongText(text, duration, offset, first, first, first);
+    const __m512i second = _mm512_load_si512(block + 32);
+    terminators = (firstZeros | uint64_t{_cvtmask32_u32(_mm512_cmpeq_epi16_mask(second, zero))} << 32) >> offset;
+    if ((terminators & kShortTerminators) != 0) {
+        const uint64_t nonAscii = (uint64_t{_cvtmask32_u32(_mm512_test_epi16_mask(first, highBits))} |
+                                   uint64_t{_cvtmask32_u32(_mm512_test_epi16_mask(second, highBits))} << 32) >>
+                                  offset;
+        return readShortText(duration, _mm512_permutex2var_epi8(first, lowBytesFrom, second), nonAscii, terminators);
+    }
+    if (terminators != 0) return readLongText(text, duration, offset, first, second, second);
+    // Texts of up to 63 units: the terminator before the third block's
+    // unit `offset`.
+    const __m512i third = _mm512_load_si512(block + 64);
+    if ((_cvtmask32_u32(_mm512_cmpeq_epi16_mask(third, zero)) & _bzhi_u32(~0u, offset)) == 0) return kDeclined;
+    return readLongText(text, duration, offset, first, second, third);
+}
 
+// ---- Longer texts --------------------------------------------------------------
+
+namespace {
+
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readLongText(const SDChar* text, SDDuration* duration,
+                                                                              uint32_t offset, __m512i first,
+                                                                              __m512i second, __m512i third) {
     // The units from the text's first on, as their low and their high
-    // bytes; the text's units are those before the first zero unit.
-    const __m512i lowBytes = _mm512_permutex2var_epi8(low, load(kLowBytesFrom[offset]), high);
-    const __m512i highBytes = _mm512_permutex2var_epi8(low, load(kHighBytesFrom[offset]), high);
+    // bytes, from the first two blocks and then the third; the text's
+    // units are those before the first zero unit.
+    const __m512i lowFrom = _mm512_add_epi8(load(kUnitLowBytes), _mm512_set1_epi8(static_cast<char>(2 * offset)));
+    const __m512i highFrom = _mm512_add_epi8(lowFrom, _mm512_set1_epi8(1));
+    const auto inThird = static_cast<__mmask64>(~_bzhi_u64(~uint64_t{0}, 64 - offset));
+    const __m512i lowBytes =
+        _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(first, lowFrom, second), inThird, lowFrom, third);
+    const __m512i highBytes =
+        _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(first, highFrom, second), inThird, highFrom, third);
     const __mmask64 zeros =
         _mm512_testn_epi8_mask(_mm512_or_si512(lowBytes, highBytes), _mm512_or_si512(lowBytes, highBytes));
     const __mmask64 inText = _kandn_mask64(zeros, _kadd_mask64(zeros, _kxnor_mask64(zeros, zeros)));
@@ -398,6 +592,8 @@ TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDuration_avx512
     duration->seconds = static_cast<double>(secondsDigits) / kFractionScales[fractionDigits & 31];
     return SD_OK;
 }
+
+}  // namespace
 
 #endif
 

@@ -48,8 +48,8 @@ void checkTwins(const SDChar* text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::Utf16Text input(data, size);
     checkTwins(input.text());
-    // The same text a few units further into a block of its own size.
-    const size_t shift = 1 + size % 7;
+    // The same text a few units further on (up to most of a 64-byte block).
+    const size_t shift = 1 + size % 31;
     std::unique_ptr<SDChar[]> shifted(new SDChar[shift + input.length() + 1]);
     for (size_t i = 0; i < shift; ++i) shifted[i] = u'S';
     std::memcpy(shifted.get() + shift, input.text(), (input.length() + 1) * sizeof(SDChar));

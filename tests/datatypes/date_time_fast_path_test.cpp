@@ -2,7 +2,7 @@
 // processor has it), and the parser at every processor level, against their
 // plain twin: the same result and record (seconds bit
 // for bit) for the usual texts, for every text one edit away from them, at
-// every alignment of the text in its blocks; and no read past the aligned
+// every alignment of the text in a 64-byte block; and no read past the aligned
 // block that holds the terminator, shown by texts that end at the edge of an
 // inaccessible page.
 #include <gtest/gtest.h>
@@ -59,7 +59,7 @@ std::vector<std::u16string> neighbours(const std::u16string& text) {
 // after its terminator are nonzero, on every path and with the plain twin,
 // into records full of garbage; reports the first difference.
 bool agreesAt(std::u16string_view text, std::size_t offset) {
-    alignas(16) SDChar area[128];
+    alignas(64) SDChar area[160];
     for (SDChar& unit : area) unit = u'7';
     std::memcpy(area + offset, text.data(), text.size() * sizeof(SDChar));
     area[offset + text.size()] = 0;
@@ -70,9 +70,10 @@ bool agreesAt(std::u16string_view text, std::size_t offset) {
     return support::allTwinsAgree(paths(), tavsd::internal::parseDateTime_plain, area + offset, shown, records);
 }
 
+// Every alignment of a 64-byte block, the widest block a reading takes.
 bool agreesAtEveryAlignment(std::u16string_view text) {
     if (text.size() > 100) return true;
-    for (std::size_t offset = 0; offset < 8; ++offset) {
+    for (std::size_t offset = 0; offset < 32; ++offset) {
         if (!agreesAt(text, offset)) return false;
     }
     return true;
@@ -117,10 +118,17 @@ TEST(DateTimeFastPath, TheWideReadingTakesTheUsualTextsAndLongerYears) {
     for (const char16_t* text : {u"12004-04-12T10:00:00Z", u"-12345678-01-01T00:00:00.", u"1-01-01T00:00:00+00:00"}) {
         texts.push_back(text);
     }
+    // At every place of a 64-byte block, ending in it or in either of the
+    // next two.
     for (const char16_t* text : texts) {
-        SDDateTime value;
-        EXPECT_EQ(tavsd::internal::parseDateTime_avx512(text, &value), SD_OK)
-            << narrow(text, static_cast<uint32_t>(std::u16string_view(text).size()));
+        const std::u16string_view units(text);
+        for (std::size_t offset = 0; offset < 32; ++offset) {
+            alignas(64) SDChar area[96] = {};
+            std::memcpy(area + offset, units.data(), units.size() * sizeof(SDChar));
+            SDDateTime value;
+            EXPECT_EQ(tavsd::internal::parseDateTime_avx512(area + offset, &value), SD_OK)
+                << narrow(text, static_cast<uint32_t>(units.size())) << " at offset " << offset;
+        }
     }
 }
 
@@ -132,7 +140,7 @@ TEST(DateTimeFastPath, ReadsNoBlockPastTheTerminator) {
     for (const char16_t* shorter : {u"", u"2", u"2004-04-12T10:00", u"2004-04-12T10:00:0", u"-"})
         texts.push_back(shorter);
     for (const std::u16string& text : texts) {
-        for (std::size_t gap = 0; gap < 8; ++gap) {
+        for (std::size_t gap = 0; gap < 32; gap += 1 + gap / 8) {
             for (const support::ReadingPath& path : paths()) {
                 SDDateTime value;
                 if (path.level != HOST_LEVEL_UNCAPPED) HostCapProcessorLevel(path.level);

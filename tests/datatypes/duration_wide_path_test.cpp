@@ -2,7 +2,7 @@
 // level, against its plain twin: the same result and the same record, byte
 // for byte, on every field set with and without "T", both signs, every digit count up to past the wide reading's
 // limits, fractions of every length; on every text one edit away from those;
-// at every alignment, with garbage after the terminator; and no read past
+// at every alignment of a 64-byte block, with garbage after the terminator; and no read past
 // the aligned block that holds the terminator.
 #include <gtest/gtest.h>
 
@@ -121,13 +121,14 @@ bool agrees(const SDChar* text, std::u16string_view original) {
     return support::allTwinsAgree(paths, tavsd::internal::parseDuration_plain, text, original, records);
 }
 
-// The text at each of the 8 alignments of a block, the units after its
-// terminator garbage that a reading past it would take for more text.
+// The text at each of the 32 alignments of a 64-byte block (short texts
+// are read from such blocks), the units after its terminator garbage that
+// a reading past it would take for more text.
 bool agreesAtEveryAlignment(std::u16string_view text) {
     static constexpr std::u16string_view kGarbage[] = {u"1S", u"9Y8M", u".5S"};
-    alignas(16) SDChar area[128];
-    if (text.size() + 16 > std::size(area)) return agrees(std::u16string(text).c_str(), text);
-    for (std::size_t offset = 0; offset < 8; ++offset) {
+    alignas(64) SDChar area[128];
+    if (text.size() + 40 > std::size(area)) return agrees(std::u16string(text).c_str(), text);
+    for (std::size_t offset = 0; offset < 32; ++offset) {
         const std::u16string_view garbage = kGarbage[offset % std::size(kGarbage)];
         for (std::size_t i = 0; i < std::size(area); ++i) area[i] = garbage[i % garbage.size()];
         std::memcpy(area + offset, text.data(), text.size() * sizeof(SDChar));
@@ -164,37 +165,36 @@ TEST(DurationWideReading, TakesTheUsualTextsItself) {
     for (const UsualText& usual : usualTexts()) {
         SDDuration record;
         std::memcpy(area, usual.text.c_str(), (usual.text.size() + 1) * sizeof(SDChar));
-        // From a block's start, a text of up to 7 units ends in that block.
         const bool took = tavsd::internal::parseDuration_avx512(area, &record) == SD_OK;
-        EXPECT_EQ(took, usual.wide && usual.text.size() >= 8) << support::quoted(usual.text);
+        EXPECT_EQ(took, usual.wide) << support::quoted(usual.text);
         taken += took;
     }
     EXPECT_GT(taken, 0u);
     // Texts whose seconds read as zero the plain way, through the general
-    // conversion: the same +0.0. Each starts at the fifth unit of a block,
-    // so that it goes on into the next one.
-    for (const char16_t* text : {u"PTS", u"PT.S", u"P1Y.S", u"PT0S", u"PT.0S"}) {
-        SDDuration record;
-        std::memcpy(area + 5, text, (std::u16string_view(text).size() + 1) * sizeof(SDChar));
-        EXPECT_EQ(tavsd::internal::parseDuration_avx512(area + 5, &record), SD_OK) << support::quoted(text);
+    // conversion: the same +0.0, short or going on into the next block.
+    for (const std::size_t offset : {0u, 5u, 29u}) {
+        for (const char16_t* text : {u"PTS", u"PT.S", u"P1Y.S", u"PT0S", u"PT.0S"}) {
+            SDDuration record;
+            std::memcpy(area + offset, text, (std::u16string_view(text).size() + 1) * sizeof(SDChar));
+            EXPECT_EQ(tavsd::internal::parseDuration_avx512(area + offset, &record), SD_OK)
+                << support::quoted(text) << " at offset " << offset;
+        }
     }
 }
 
-// A text that ends in the block of its first unit is the plain reading's,
-// at every alignment; one that goes on into the next block is the wide
-// reading's.
-TEST(DurationWideReading, LeavesATextWithinOneBlockToThePlainReading) {
+// Short texts, of one field or more, at every place of a 64-byte block,
+// those that go on into the next block among them, are the wide reading's.
+TEST(DurationWideReading, TakesShortTextsAtEveryPlaceOfABlock) {
     if (tavhost::detectedProcessorLevel() < tavhost::ProcessorLevel::avx512) {
         GTEST_SKIP() << "the processor lacks the wide text instructions";
     }
-    for (const std::u16string_view text : {u"P1D", u"-P7D", u"PT1H30M", u"P1DT12H"}) {
-        for (std::size_t offset = 0; offset < 8; ++offset) {
-            alignas(16) SDChar area[32] = {};
+    for (const std::u16string_view text :
+         {u"P1D", u"-P7D", u"PT5S", u"P123456Y", u"PT1H30M", u"P1DT12H", u"PT0.5S", u"-PT1.25S", u"P1Y2M3D"}) {
+        for (std::size_t offset = 0; offset < 32; ++offset) {
+            alignas(64) SDChar area[64] = {};
             std::memcpy(area + offset, text.data(), text.size() * sizeof(SDChar));
             SDDuration record;
-            const bool oneBlock = offset + text.size() < 8;
-            EXPECT_EQ(tavsd::internal::parseDuration_avx512(area + offset, &record),
-                      oneBlock ? tavsd::internal::kDeclined : SD_OK)
+            EXPECT_EQ(tavsd::internal::parseDuration_avx512(area + offset, &record), SD_OK)
                 << support::quoted(text) << " at offset " << offset;
         }
     }
@@ -206,7 +206,7 @@ TEST(DurationWideReading, ReadsNoBlockPastTheTerminator) {
     for (const UsualText& usual : usualTexts()) texts.push_back(usual.text);
     for (const char16_t* shorter : {u"", u"-", u"P", u"-P", u"P1"}) texts.push_back(shorter);
     for (std::size_t i = 0; i < texts.size(); i += 3) {
-        for (std::size_t gap = 0; gap < 8; ++gap) {
+        for (std::size_t gap = 0; gap < 32; gap += 1 + gap / 8) {
             if (!agrees(edge.place(texts[i], gap, u'S'), texts[i])) return;
         }
     }
