@@ -55,10 +55,10 @@ constexpr uint32_t kLanes = 16;  // units in the window
 
 // Byte masks without a shift: the 16 bytes from kByteSteps + 32 - lane are
 // clear below `lane` and all ones from it on (lane from 0 to 32).
-alignas(16) constexpr uint8_t kByteSteps[48] = {
-    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+alignas(16) constexpr uint8_t kByteSteps[48] = {0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                                                0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                                                0,    0,    0,    0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF,
+                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 [[gnu::always_inline]] inline __m128i lanesFrom(uint32_t lane) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kByteSteps + 2 * kLanes - lane));
@@ -116,8 +116,8 @@ template <typename Value>
     const auto stop = static_cast<uint32_t>(std::countr_zero(~(digitBits | pointBits | lead)));
     const uint32_t inText = (uint32_t{1} << length) - 1;
     const uint32_t point = pointBits & inText;
-    const uint32_t faults = (stop ^ length) | (endLane >> 4) | (point & (point - 1)) |
-                            (1 ^ nonzero(digitBits & inText));
+    const uint32_t faults =
+        (stop ^ length) | (endLane >> 4) | (point & (point - 1)) | (1 ^ nonzero(digitBits & inText));
 
     // The digits, the point's lane closed: each lane up to the point (up to
     // the terminator without one) takes the digit of the lane before it.
