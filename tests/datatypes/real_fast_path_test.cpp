@@ -82,11 +82,38 @@ std::vector<std::u16string> strangeTexts() {
 }
 
 // Forms that the readings leave to the plain one, and their neighbours.
-const char16_t* const kOtherForms[] = {
-    u"",      u"-",       u"+",        u".",       u"-.",     u"..5",     u"1..",    u"1e5",    u"1E-3",
-    u"1e",    u"1e+",     u".5e1",     u" 1",      u"1 ",     u"inf",     u"-nan",   u"0x1p3",  u"0x",
-    u"1e400", u"1e-400",  u"--1",      u"+-1",     u"1.2.3",  u"1234567890123456", u"1.234567890123456",
-    u"12345678901234567890", u"0.000000000000001", u"-0", u"-0.0", u"+.5", u"5.", u"-.5"};
+const char16_t* const kOtherForms[] = {u"",
+                                       u"-",
+                                       u"+",
+                                       u".",
+                                       u"-.",
+                                       u"..5",
+                                       u"1..",
+                                       u"1e5",
+                                       u"1E-3",
+                                       u"1e",
+                                       u"1e+",
+                                       u".5e1",
+                                       u" 1",
+                                       u"1 ",
+                                       u"inf",
+                                       u"-nan",
+                                       u"0x1p3",
+                                       u"0x",
+                                       u"1e400",
+                                       u"1e-400",
+                                       u"--1",
+                                       u"+-1",
+                                       u"1.2.3",
+                                       u"1234567890123456",
+                                       u"1.234567890123456",
+                                       u"12345678901234567890",
+                                       u"0.000000000000001",
+                                       u"-0",
+                                       u"-0.0",
+                                       u"+.5",
+                                       u"5.",
+                                       u"-.5"};
 
 // Runs every path of the kind and the plain reading on `text` and reports
 // the first difference in result or value bytes (support::twinsAgree).
@@ -166,13 +193,20 @@ TEST(RealFastPath, TakesShortDecimalsItself) {
         const char16_t* text;
         double value;
     };
-    const Row rows[] = {{u"0", 0.0},         {u"-0", -0.0},
-                        {u"1.5", 1.5},       {u"-12.5", -12.5},
-                        {u"+0.25", 0.25},    {u".5", 0.5},
-                        {u"5.", 5.0},        {u"99.99", 99.99},
-                        {u"0.1", 0.1},       {u"1000", 1000.0},
-                        {u"0001.000", 1.0},  {u"123456789012345", 123456789012345.0},
-                        {u"0.1234567890123", 0.1234567890123}, {u"-9.999999999999", -9.999999999999}};
+    const Row rows[] = {{u"0", 0.0},
+                        {u"-0", -0.0},
+                        {u"1.5", 1.5},
+                        {u"-12.5", -12.5},
+                        {u"+0.25", 0.25},
+                        {u".5", 0.5},
+                        {u"5.", 5.0},
+                        {u"99.99", 99.99},
+                        {u"0.1", 0.1},
+                        {u"1000", 1000.0},
+                        {u"0001.000", 1.0},
+                        {u"123456789012345", 123456789012345.0},
+                        {u"0.1234567890123", 0.1234567890123},
+                        {u"-9.999999999999", -9.999999999999}};
     for (const tavsd::internal::ReadingRow& row : tavsd::internal::kReadings) {
         if (row.family != tavsd::internal::Family::realDouble || row.level == tavhost::ProcessorLevel::plain ||
             row.level > tavhost::detectedProcessorLevel()) {
@@ -209,8 +243,8 @@ TEST(RealFastPath, TakesShortDecimalsItself) {
 TEST(RealFastPath, ReadsOnlyTheBlocksThatHoldTheText) {
     support::PageEdge edge;
     std::vector<std::u16string> texts;
-    for (const char16_t* text : {u"0", u"-1.5", u"+0.25", u"99999.99", u"1234567.8901234", u"1e5", u"", u"-",
-                                 u"12345678901234567890.5"}) {
+    for (const char16_t* text :
+         {u"0", u"-1.5", u"+0.25", u"99999.99", u"1234567.8901234", u"1e5", u"", u"-", u"12345678901234567890.5"}) {
         texts.push_back(text);
     }
     for (const std::u16string& text : texts) {
