@@ -37,6 +37,7 @@
 #include <cstdint>
 
 #include "datatypes/integer_parsers.h"
+#include "datatypes/real_parsers.h"
 #include "datatypes/temporal.h"
 #include "host/processor_level.h"
 #include "tavsd/sdtypes.h"
@@ -51,7 +52,19 @@ inline constexpr SDResult kDeclined = -1;
 
 using Reading = SDResult (*)(const SDChar* text, void* value);
 
-enum class Family : uint8_t { int32, int16, int8, uint32, uint16, uint8, uint64, dateTime, duration };
+enum class Family : uint8_t {
+    int32,
+    int16,
+    int8,
+    uint32,
+    uint16,
+    uint8,
+    uint64,
+    dateTime,
+    duration,
+    realDouble,
+    realFloat
+};
 
 struct ReadingRow {
     Family family;
@@ -122,6 +135,20 @@ inline constexpr ReadingRow kReadings[] = {
     {Family::duration, ProcessorLevel::avx512, parseDuration_avx512, "parseDuration_avx512"},
 #endif
     {Family::duration, ProcessorLevel::plain, parseDuration_plain, "parseDuration_plain"},
+#if TAVSD_BUILDS_AVX512_READINGS
+    {Family::realDouble, ProcessorLevel::avx512, parseDouble_avx512, "parseDouble_avx512"},
+#endif
+#if TAVSD_BUILDS_SSE2_READINGS
+    {Family::realDouble, ProcessorLevel::sse2, parseDouble_sse2, "parseDouble_sse2"},
+#endif
+    {Family::realDouble, ProcessorLevel::plain, parseDouble_plain, "parseDouble_plain"},
+#if TAVSD_BUILDS_AVX512_READINGS
+    {Family::realFloat, ProcessorLevel::avx512, parseFloat_avx512, "parseFloat_avx512"},
+#endif
+#if TAVSD_BUILDS_SSE2_READINGS
+    {Family::realFloat, ProcessorLevel::sse2, parseFloat_sse2, "parseFloat_sse2"},
+#endif
+    {Family::realFloat, ProcessorLevel::plain, parseFloat_plain, "parseFloat_plain"},
 };
 
 inline constexpr std::size_t kReadingCount = sizeof kReadings / sizeof kReadings[0];

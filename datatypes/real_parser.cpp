@@ -11,8 +11,10 @@
 #include <limits>
 
 #include "datatypes/converters.h"
+#include "datatypes/readings.h"
 #include "datatypes/real_parser_exact.h"
 #include "datatypes/real_parser_fast.h"
+#include "datatypes/real_parsers.h"
 #include "datatypes/text_primitives.h"
 
 namespace tavsd::internal {
@@ -201,14 +203,18 @@ double parseReal(const SDChar* text) { return real_parser::parseReal(TerminatedT
 
 double parseRealSpan(const SDChar* first, const SDChar* last) { return real_parser::parseReal(TextSpan{last}, first); }
 
-SDResult parseDouble(const SDChar* text, void* value) {
+SDResult parseDouble_plain(const SDChar* text, void* value) {
     *static_cast<double*>(value) = parseReal(text);
     return SD_OK;
 }
 
-SDResult parseFloat(const SDChar* text, void* value) {
+SDResult parseFloat_plain(const SDChar* text, void* value) {
     *static_cast<float*>(value) = static_cast<float>(parseReal(text));
     return SD_OK;
 }
+
+SDResult parseDouble(const SDChar* text, void* value) { return readAtLevel<Family::realDouble>(text, value); }
+
+SDResult parseFloat(const SDChar* text, void* value) { return readAtLevel<Family::realFloat>(text, value); }
 
 }  // namespace tavsd::internal

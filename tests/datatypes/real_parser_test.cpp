@@ -26,7 +26,9 @@ double referenceValue(const std::u16string& text) {
 
 // The whole corpus, each text in a buffer of exactly its size (so that a
 // read past the terminator or past the span shows under AddressSanitizer),
-// compared bit for bit with strtod in the "C" locale.
+// compared bit for bit with strtod in the "C" locale: the conversion, its
+// span form, and the double parser at the level in force with its fast
+// readings.
 void expectCorpusMatchesReference() {
     int mismatches = 0;
     for (const std::u16string& text : parser_test::realCorpus()) {
@@ -42,9 +44,13 @@ void expectCorpusMatchesReference() {
         const uint64_t span =
             std::bit_cast<uint64_t>(tavsd::internal::parseRealSpan(piece.get(), piece.get() + text.size()));
 
-        if (whole != expected || span != expected) {
+        double parsed = 0;
+        EXPECT_EQ(SDDoubleFromString(terminated.get(), &parsed), SD_OK);
+        const uint64_t converter = std::bit_cast<uint64_t>(parsed);
+
+        if (whole != expected || span != expected || converter != expected) {
             ADD_FAILURE() << support::quoted(text) << ": expected " << std::hex << expected << ", whole " << whole
-                          << ", span " << span;
+                          << ", span " << span << ", parser " << converter;
             if (++mismatches == 20) return;
         }
     }
