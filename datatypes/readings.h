@@ -20,7 +20,7 @@
 // of the baseline (sse2 on x86-64) is inlined into its converter (across
 // files where link-time optimisation joins them), and one
 // above it runs with the plain reading behind it in one function of its
-// own target (readOrPlain_avx512), which the converter tail-calls. The
+// own target (fastOrPlain_avx512), which the converter tail-calls. The
 // level costs one byte read per call.
 //
 // A new reading: define it in its family's file with its level's target
@@ -30,7 +30,7 @@
 // levels. The twin tests (tests/support/reading_twins.h), the fuzzers and
 // the converter's callers then take it up through this table. A new level
 // also needs its bit in host/processor_level.h, its probe, and a
-// readOrPlain_ function of its target if it is above the baseline.
+// fastOrPlain_ function of its target if it is above the baseline.
 #pragma once
 
 #include <cstddef>
@@ -153,86 +153,6 @@ inline constexpr ReadingRow kReadings[] = {
 
 inline constexpr std::size_t kReadingCount = sizeof kReadings / sizeof kReadings[0];
 
-namespace detail {
-
-constexpr bool rowsInOrder() {
-    for (std::size_t row = 0; row < kReadingCount; ++row) {
-        const bool plain = kReadings[row].level == ProcessorLevel::plain;
-        const bool lastOfFamily = row + 1 == kReadingCount || kReadings[row + 1].family != kReadings[row].family;
-        if (plain != lastOfFamily) return false;
-        if (!lastOfFamily && kReadings[row + 1].level >= kReadings[row].level) return false;
-    }
-    return true;
-}
-static_assert(rowsInOrder(), "each family's readings from the highest level down, exactly one plain reading last");
-
-template <Family kFamily, std::size_t kRow = 0>
-constexpr Reading plainReading() {
-    if constexpr (kReadings[kRow].family == kFamily && kReadings[kRow].level == ProcessorLevel::plain) {
-        return kReadings[kRow].read;
-    } else {
-        return plainReading<kFamily, kRow + 1>();
-    }
-}
-
-// A reading above the baseline cannot be inlined into its converter, which
-// is built for the baseline: it runs with the plain reading behind it in
-// one function of its own level's target, which the converter tail-calls.
-template <Reading kRead, Reading kPlain>
-[[gnu::noinline]] TAVSD_LEVEL_AVX512_TARGET SDResult readOrPlain_avx512(const SDChar* text, void* value) {
-    const SDResult result = kRead(text, value);
-    if (result != kDeclined) [[likely]]
-        return result;
-    return kPlain(text, value);
-}
-
-// The first conversion's: settles the level, then reads the plain way. A
-// function of its own, so that the converters' usual path keeps no frame
-// for the call.
-template <Reading kPlain>
-[[gnu::noinline, gnu::cold]] SDResult settleThenRead(const SDChar* text, void* value) {
-    tavhost::detail::settleProcessorLevel();
-    return kPlain(text, value);
-}
-
-// The family's first row, from row kRow on, whose level is in force (a bit
-// of `levels`), with the plain reading behind it; the plain reading alone
-// when none is.
-template <Family kFamily, std::size_t kRow = 0>
-[[gnu::always_inline]] inline SDResult readFrom(uint8_t levels, const SDChar* text, void* value) {
-    constexpr ReadingRow row = kReadings[kRow];
-    constexpr Reading plain = plainReading<kFamily>();
-    if constexpr (row.family != kFamily) {
-        return readFrom<kFamily, kRow + 1>(levels, text, value);
-    } else if constexpr (row.level == ProcessorLevel::plain) {
-        // Until the first question settles the level, the plain reading.
-        if (levels == 0) [[unlikely]]
-            return settleThenRead<plain>(text, value);
-        return plain(text, value);
-    } else if constexpr (row.level == ProcessorLevel::avx512) {
-        if ((levels & tavhost::detail::levelBit(row.level)) != 0)
-            return readOrPlain_avx512<row.read, plain>(text, value);
-        return readFrom<kFamily, kRow + 1>(levels, text, value);
-    } else {
-        if ((levels & tavhost::detail::levelBit(row.level)) != 0) {
-            const SDResult result = row.read(text, value);
-            if (result != kDeclined) [[likely]]
-                return result;
-            return plain(text, value);
-        }
-        return readFrom<kFamily, kRow + 1>(levels, text, value);
-    }
-}
-
-}  // namespace detail
-
-// The converter of a family: its reading at the level in force, and the
-// plain one for a text that it declines.
-template <Family kFamily>
-[[gnu::always_inline]] inline SDResult readAtLevel(const SDChar* text, void* value) {
-    return detail::readFrom<kFamily>(tavhost::levelsInForce(), text, value);
-}
-
 // ---- The formatters' readings ---------------------------------------------------
 // The same scheme for the formatters that write in more than one way: each
 // writing has the formatter's signature and either writes the text (or
@@ -265,68 +185,98 @@ inline constexpr WritingRow kWritings[] = {
 
 inline constexpr std::size_t kWritingCount = sizeof kWritings / sizeof kWritings[0];
 
+// ---- Choosing by level: the same for both tables -------------------------------
+
+constexpr Reading converterOf(const ReadingRow& row) { return row.read; }
+constexpr Writing converterOf(const WritingRow& row) { return row.write; }
+
 namespace detail {
 
-constexpr bool writingRowsInOrder() {
-    for (std::size_t row = 0; row < kWritingCount; ++row) {
-        const bool plain = kWritings[row].level == ProcessorLevel::plain;
-        const bool lastOfFamily = row + 1 == kWritingCount || kWritings[row + 1].family != kWritings[row].family;
+template <typename Row, std::size_t kCount>
+constexpr bool rowsInOrder(const Row (&rows)[kCount]) {
+    for (std::size_t row = 0; row < kCount; ++row) {
+        const bool plain = rows[row].level == ProcessorLevel::plain;
+        const bool lastOfFamily = row + 1 == kCount || rows[row + 1].family != rows[row].family;
         if (plain != lastOfFamily) return false;
-        if (!lastOfFamily && kWritings[row + 1].level >= kWritings[row].level) return false;
+        if (!lastOfFamily && rows[row + 1].level >= rows[row].level) return false;
     }
     return true;
 }
-static_assert(writingRowsInOrder(), "each family's writings from the highest level down, exactly one plain last");
+static_assert(rowsInOrder(kReadings), "each family's readings from the highest level down, exactly one plain last");
+static_assert(rowsInOrder(kWritings), "each family's writings from the highest level down, exactly one plain last");
 
-template <WriterFamily kFamily, std::size_t kRow = 0>
-constexpr Writing plainWriting() {
-    if constexpr (kWritings[kRow].family == kFamily && kWritings[kRow].level == ProcessorLevel::plain) {
-        return kWritings[kRow].write;
+template <const auto& kRows, auto kFamily, std::size_t kRow = 0>
+constexpr auto plainOf() {
+    if constexpr (kRows[kRow].family == kFamily && kRows[kRow].level == ProcessorLevel::plain) {
+        return converterOf(kRows[kRow]);
     } else {
-        return plainWriting<kFamily, kRow + 1>();
+        return plainOf<kRows, kFamily, kRow + 1>();
     }
 }
 
-template <Writing kWrite, Writing kPlain>
-[[gnu::noinline]] TAVSD_LEVEL_AVX512_TARGET SDResult writeOrPlain_avx512(const void* value, SDStringRef* out) {
-    const SDResult result = kWrite(value, out);
+// A reading above the baseline cannot be inlined into its converter, which
+// is built for the baseline: it runs with the plain one behind it in one
+// function of its own level's target, which the converter tail-calls.
+template <auto kFast, auto kPlain, typename... Args>
+[[gnu::noinline]] TAVSD_LEVEL_AVX512_TARGET SDResult fastOrPlain_avx512(Args... args) {
+    const SDResult result = kFast(args...);
     if (result != kDeclined) [[likely]]
         return result;
-    return kPlain(value, out);
+    return kPlain(args...);
 }
 
-template <WriterFamily kFamily, std::size_t kRow = 0>
-[[gnu::always_inline]] inline SDResult writeFrom(uint8_t levels, const void* value, SDStringRef* out) {
-    constexpr WritingRow row = kWritings[kRow];
-    constexpr Writing plain = plainWriting<kFamily>();
+// The first conversion's: settles the level, then converts the plain way.
+// A function of its own, so that the converters' usual path keeps no frame
+// for the call.
+template <auto kPlain, typename... Args>
+[[gnu::noinline, gnu::cold]] SDResult settleThenConvert(Args... args) {
+    tavhost::detail::settleProcessorLevel();
+    return kPlain(args...);
+}
+
+// The family's first row, from row kRow on, whose level is in force (a bit
+// of `levels`), with the plain one behind it; the plain one alone when none
+// is.
+template <const auto& kRows, auto kFamily, std::size_t kRow = 0, typename... Args>
+[[gnu::always_inline]] inline SDResult convertFrom(uint8_t levels, Args... args) {
+    constexpr auto row = kRows[kRow];
+    constexpr auto plain = plainOf<kRows, kFamily>();
     if constexpr (row.family != kFamily) {
-        return writeFrom<kFamily, kRow + 1>(levels, value, out);
+        return convertFrom<kRows, kFamily, kRow + 1>(levels, args...);
     } else if constexpr (row.level == ProcessorLevel::plain) {
+        // Until the first question settles the level, the plain one.
         if (levels == 0) [[unlikely]]
-            tavhost::detail::settleProcessorLevel();
-        return plain(value, out);
+            return settleThenConvert<plain>(args...);
+        return plain(args...);
     } else if constexpr (row.level == ProcessorLevel::avx512) {
         if ((levels & tavhost::detail::levelBit(row.level)) != 0)
-            return writeOrPlain_avx512<row.write, plain>(value, out);
-        return writeFrom<kFamily, kRow + 1>(levels, value, out);
+            return fastOrPlain_avx512<converterOf(row), plain>(args...);
+        return convertFrom<kRows, kFamily, kRow + 1>(levels, args...);
     } else {
         if ((levels & tavhost::detail::levelBit(row.level)) != 0) {
-            const SDResult result = row.write(value, out);
+            const SDResult result = converterOf(row)(args...);
             if (result != kDeclined) [[likely]]
                 return result;
-            return plain(value, out);
+            return plain(args...);
         }
-        return writeFrom<kFamily, kRow + 1>(levels, value, out);
+        return convertFrom<kRows, kFamily, kRow + 1>(levels, args...);
     }
 }
 
 }  // namespace detail
 
+// The converter of a family: its reading at the level in force, and the
+// plain one for a text that it declines.
+template <Family kFamily>
+[[gnu::always_inline]] inline SDResult readAtLevel(const SDChar* text, void* value) {
+    return detail::convertFrom<kReadings, kFamily>(tavhost::levelsInForce(), text, value);
+}
+
 // The formatter of a family: its writing at the level in force, and the
 // plain one for a value that it declines.
 template <WriterFamily kFamily>
 [[gnu::always_inline]] inline SDResult writeAtLevel(const void* value, SDStringRef* out) {
-    return detail::writeFrom<kFamily>(tavhost::levelsInForce(), value, out);
+    return detail::convertFrom<kWritings, kFamily>(tavhost::levelsInForce(), value, out);
 }
 
 }  // namespace tavsd::internal
