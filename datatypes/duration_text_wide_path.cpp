@@ -27,13 +27,7 @@
 #include "datatypes/readings.h"
 #include "datatypes/temporal.h"
 #include "datatypes/temporal_text_wide.h"
-
-// GCC 12 takes the deliberately undefined registers inside several AVX-512
-// intrinsics for uninitialised values (fixed in GCC 13).
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+#include "datatypes/wide_intrinsics.h"
 
 namespace tavsd::internal {
 
@@ -177,7 +171,7 @@ constexpr std::array<uint16_t, 100> kSmallNumberText = [] {
     return texts;
 }();
 
-TAVSD_LEVEL_AVX512_TARGET inline __m512i load(const void* constants) { return _mm512_loadu_si512(constants); }
+constexpr Layout kLayout = {kLaneWords.data(), kMinimumDigits.data(), kLayoutIndex.data(), kLiterals.data()};
 
 }  // namespace
 
@@ -217,26 +211,7 @@ TAVSD_LEVEL_AVX512_TARGET SDResult formatDuration_avx512(const void* value, SDSt
     if (!_kortestz_mask16_u8(tooLarge, static_cast<__mmask16>(secondsOutside))) [[unlikely]]
         return kDeclined;
 
-    const __m512i hundredths =
-        _mm512_zextsi128_si512(_mm_cvtsi64_si128(static_cast<long long>(roundedHundredths(secondsBits))));
-    const __m512i numbers = _mm512_permutex2var_epi32(words, _mm512_loadu_si512(kLaneWords.data()), hundredths);
-    const __m512i digits = eightDigitsPerLane(numbers);
-    const __m512i kept = keptDigits(digits, load(kMinimumDigits.data()));
-
-    const __m512i layoutIndex = load(kLayoutIndex.data());
-    const __m512i text =
-        _mm512_permutex2var_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), layoutIndex, load(kLiterals.data()));
-    const __mmask64 textBytes =
-        _mm512_test_epi8_mask(_mm512_permutex2var_epi8(kept, layoutIndex, _mm512_set1_epi8(-1)), _mm512_set1_epi8(-1)) &
-        kSetBytes[fields];
-    const auto length = static_cast<uint32_t>(std::popcount(static_cast<uint64_t>(textBytes)));
-    if (length > out->length) {
-        out->length = length;
-        return SDERR_BUFFERTOOSMALL;
-    }
-    storeWidened(out->text, _mm512_maskz_compress_epi8(textBytes, text), length);
-    out->length = length;
-    return SD_OK;
+    return writeLaidOut(words, secondsBits, kLayout, kSetBytes[fields], out);
 }
 
 #endif

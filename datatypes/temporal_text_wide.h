@@ -14,11 +14,10 @@
 #include <bit>
 #include <cstdint>
 
-#include "host/processor_level.h"
+#include "datatypes/wide_intrinsics.h"
 #include "tavsd/sdtypes.h"
 
 #if TAVSD_BUILDS_AVX512_READINGS
-#include <immintrin.h>
 
 namespace tavsd::internal::wide_text {
 
@@ -87,6 +86,43 @@ TAVSD_LEVEL_AVX512_TARGET inline void storeWidened(SDChar* out, __m512i text, ui
         _mm512_mask_storeu_epi16(out + 32, _bzhi_u32(~0u, length - 32),
                                  _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(text, 1)));
     }
+}
+
+// A writing's layout: its tables, each 64 bytes, at fixed places of the
+// longest text.
+struct Layout {
+    const void* laneWords;      // 16 word indices: the record's words (and 16, the hundredths) into lanes
+    const void* minimumDigits;  // 0xFF at each lane's digits that its minimum width keeps
+    const void* layoutIndex;    // each text byte's source: a digit (below 64) or a literal (64 on)
+    const void* literals;       // the signs, designators and separators
+};
+
+// The text of a record whose words (and seconds' bits) are in range, laid
+// out as `layout` places it; `setBytes` holds the text bytes of the record's
+// field set. SDERR_BUFFERTOOSMALL with the length needed when the caller's
+// capacity is below it.
+TAVSD_LEVEL_AVX512_TARGET inline SDResult writeLaidOut(__m512i words, uint64_t secondsBits, const Layout& layout,
+                                                       uint64_t setBytes, SDStringRef* out) {
+    const __m512i hundredths =
+        _mm512_zextsi128_si512(_mm_cvtsi64_si128(static_cast<long long>(roundedHundredths(secondsBits))));
+    const __m512i numbers = _mm512_permutex2var_epi32(words, _mm512_loadu_si512(layout.laneWords), hundredths);
+    const __m512i digits = eightDigitsPerLane(numbers);
+    const __m512i kept = keptDigits(digits, _mm512_loadu_si512(layout.minimumDigits));
+
+    const __m512i layoutIndex = _mm512_loadu_si512(layout.layoutIndex);
+    const __m512i text = _mm512_permutex2var_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), layoutIndex,
+                                                  _mm512_loadu_si512(layout.literals));
+    const __mmask64 textBytes =
+        _mm512_test_epi8_mask(_mm512_permutex2var_epi8(kept, layoutIndex, _mm512_set1_epi8(-1)), _mm512_set1_epi8(-1)) &
+        setBytes;
+    const auto length = static_cast<uint32_t>(std::popcount(static_cast<uint64_t>(textBytes)));
+    if (length > out->length) {
+        out->length = length;
+        return SDERR_BUFFERTOOSMALL;
+    }
+    storeWidened(out->text, _mm512_maskz_compress_epi8(textBytes, text), length);
+    out->length = length;
+    return SD_OK;
 }
 
 }  // namespace tavsd::internal::wide_text
