@@ -25,12 +25,7 @@ namespace {
 using support::quoted;
 using support::widen;
 
-struct Kind {
-    const char* name;
-    tavsd::internal::Family family;
-    tavsd::internal::Reading parse;  // the exported converter
-    std::size_t size;
-};
+using Kind = support::ScalarKind;
 
 const Kind kKinds[] = {
     {"int32", tavsd::internal::Family::int32, tavsd::internal::parseInt32, sizeof(int32_t)},
@@ -75,43 +70,18 @@ std::vector<std::u16string> usualTexts() {
 constexpr char16_t kStrangers[] = {u'-',      u'+',      u' ',      u'.',      u'/',      u':',     u'x',
                                    u'\u0660', u'\uFF10', u'\u0130', u'\u3039', u'\u8030', u'\uFFFF'};
 
-// Every usual text with a stranger in place of each unit, and after it.
+// Every usual text of up to 16 units with a stranger in place of each unit,
+// and after it.
 std::vector<std::u16string> strangeTexts() {
     std::vector<std::u16string> texts;
     for (const std::u16string& text : usualTexts()) {
-        if (text.size() > 16) continue;
-        for (std::size_t at = 0; at <= text.size(); ++at) {
-            for (const char16_t stranger : kStrangers) {
-                std::u16string changed = text;
-                if (at < text.size()) {
-                    changed[at] = stranger;
-                } else {
-                    changed += stranger;
-                }
-                texts.push_back(changed);
-            }
-        }
+        if (text.size() <= 16) texts.push_back(text);
     }
-    return texts;
+    return support::withStrangers(texts, {kStrangers, std::size(kStrangers)});
 }
 
-// Runs every path of the kind and the plain reading on `text` and reports
-// the first difference in result or value bytes (support::twinsAgree).
 bool agrees(const Kind& kind, const SDChar* text, std::u16string_view shown) {
-    static const std::vector<std::vector<support::ReadingPath>> paths = [] {
-        std::vector<std::vector<support::ReadingPath>> all;
-        for (const Kind& each : kKinds) all.push_back(support::readingPaths(each.family, each.parse));
-        return all;
-    }();
-    const support::TwinRecords records{kind.size, 0xA5, 0x5A, [&kind](const void* record) {
-                                           uint64_t bits = 0;
-                                           std::memcpy(&bits, record, kind.size);
-                                           std::ostringstream shownBits;
-                                           shownBits << kind.name << " value bits " << std::hex << bits;
-                                           return shownBits.str();
-                                       }};
-    return support::allTwinsAgree(paths[static_cast<std::size_t>(&kind - kKinds)], support::plainReadingOf(kind.family),
-                                  text, shown, records);
+    return support::scalarTwinsAgree<kKinds>(kind, text, shown);
 }
 
 // Places of a unit in a 64-byte block, which hold every place in a 16-byte

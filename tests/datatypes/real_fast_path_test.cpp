@@ -24,12 +24,7 @@ namespace {
 using support::quoted;
 using support::widen;
 
-struct Kind {
-    const char* name;
-    tavsd::internal::Family family;
-    tavsd::internal::Reading parse;  // the exported converter
-    std::size_t size;
-};
+using Kind = support::ScalarKind;
 
 const Kind kKinds[] = {
     {"double", tavsd::internal::Family::realDouble, tavsd::internal::parseDouble, sizeof(double)},
@@ -63,22 +58,8 @@ constexpr char16_t kStrangers[] = {u' ',      u'\t',     u'-',      u'+',      u
 
 // A few usual texts with a stranger in place of each unit, and after it.
 std::vector<std::u16string> strangeTexts() {
-    std::vector<std::u16string> texts;
-    for (const char16_t* base : {u"0", u"-1", u"1.5", u"+0.25", u"99.99", u"-123.456", u"1234567.8901234"}) {
-        const std::u16string text = base;
-        for (std::size_t at = 0; at <= text.size(); ++at) {
-            for (const char16_t stranger : kStrangers) {
-                std::u16string changed = text;
-                if (at < text.size()) {
-                    changed[at] = stranger;
-                } else {
-                    changed += stranger;
-                }
-                texts.push_back(changed);
-            }
-        }
-    }
-    return texts;
+    return support::withStrangers({u"0", u"-1", u"1.5", u"+0.25", u"99.99", u"-123.456", u"1234567.8901234"},
+                                  {kStrangers, std::size(kStrangers)});
 }
 
 // Forms that the readings leave to the plain one, and their neighbours.
@@ -115,23 +96,8 @@ const char16_t* const kOtherForms[] = {u"",
                                        u"5.",
                                        u"-.5"};
 
-// Runs every path of the kind and the plain reading on `text` and reports
-// the first difference in result or value bytes (support::twinsAgree).
 bool agrees(const Kind& kind, const SDChar* text, std::u16string_view shown) {
-    static const std::vector<std::vector<support::ReadingPath>> paths = [] {
-        std::vector<std::vector<support::ReadingPath>> all;
-        for (const Kind& each : kKinds) all.push_back(support::readingPaths(each.family, each.parse));
-        return all;
-    }();
-    const support::TwinRecords records{kind.size, 0xA5, 0x5A, [&kind](const void* record) {
-                                           uint64_t bits = 0;
-                                           std::memcpy(&bits, record, kind.size);
-                                           std::ostringstream shownBits;
-                                           shownBits << kind.name << " value bits " << std::hex << bits;
-                                           return shownBits.str();
-                                       }};
-    return support::allTwinsAgree(paths[static_cast<std::size_t>(&kind - kKinds)], support::plainReadingOf(kind.family),
-                                  text, shown, records);
+    return support::scalarTwinsAgree<kKinds>(kind, text, shown);
 }
 
 // The text at each of the sixteen alignments of a unit in a 32-byte block,

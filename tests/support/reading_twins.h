@@ -111,4 +111,54 @@ inline bool allTwinsAgree(const std::vector<ReadingPath>& paths, tavsd::internal
     return true;
 }
 
+// A family of converters that write one scalar value: how its twin tests
+// name it, its family in the table, its exported converter and the value's
+// size.
+struct ScalarKind {
+    const char* name;
+    tavsd::internal::Family family;
+    tavsd::internal::Reading parse;
+    std::size_t size;
+};
+
+// Every path of `kind` (one of kKinds) and its plain reading on text, the
+// value's bits compared and shown on a difference.
+template <const auto& kKinds>
+bool scalarTwinsAgree(const ScalarKind& kind, const SDChar* text, std::u16string_view shown) {
+    static const std::vector<std::vector<ReadingPath>> paths = [] {
+        std::vector<std::vector<ReadingPath>> all;
+        for (const ScalarKind& each : kKinds) all.push_back(readingPaths(each.family, each.parse));
+        return all;
+    }();
+    const TwinRecords records{kind.size, 0xA5, 0x5A, [&kind](const void* record) {
+                                  uint64_t bits = 0;
+                                  std::memcpy(&bits, record, kind.size);
+                                  std::ostringstream shownBits;
+                                  shownBits << kind.name << " value bits " << std::hex << bits;
+                                  return shownBits.str();
+                              }};
+    return allTwinsAgree(paths[static_cast<std::size_t>(&kind - kKinds)], plainReadingOf(kind.family), text, shown,
+                         records);
+}
+
+// Each text with each stranger in place of each of its units, and after it.
+inline std::vector<std::u16string> withStrangers(const std::vector<std::u16string>& texts,
+                                                 std::u16string_view strangers) {
+    std::vector<std::u16string> changedTexts;
+    for (const std::u16string& text : texts) {
+        for (std::size_t at = 0; at <= text.size(); ++at) {
+            for (const char16_t stranger : strangers) {
+                std::u16string changed = text;
+                if (at < text.size()) {
+                    changed[at] = stranger;
+                } else {
+                    changed += stranger;
+                }
+                changedTexts.push_back(changed);
+            }
+        }
+    }
+    return changedTexts;
+}
+
 }  // namespace support
