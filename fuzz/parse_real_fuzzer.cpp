@@ -33,39 +33,13 @@ double reference(const SDChar* first, size_t count) {
 // The same bits: sign of zero and the payload of "nan(...)" included.
 bool sameReal(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// The real parsers' readings against their plain twins, with the text at each
+// place of a 32-byte block.
 void checkReadings(const fuzz::Utf16Text& input) {
-    struct Kind {
-        tavsd::internal::Family family;
-        tavsd::internal::Reading parse;
-        tavsd::internal::Reading plain;
-        size_t size;
-    };
-    static constexpr Kind kKinds[] = {
+    static constexpr fuzz::ScalarKind kKinds[] = {
         {tavsd::internal::Family::realDouble, tavsd::internal::parseDouble, tavsd::internal::parseDouble_plain, 8},
         {tavsd::internal::Family::realFloat, tavsd::internal::parseFloat, tavsd::internal::parseFloat_plain, 4}};
-    const size_t n = input.length();
-    // Room for the text at offset 15, its terminator and a block of garbage.
-    const size_t units = (n + 15 + 1 + 16 + 15) / 16 * 16;
-    std::unique_ptr<SDChar[]> area(new SDChar[units + 16]);
-    auto* aligned = reinterpret_cast<SDChar*>((reinterpret_cast<uintptr_t>(area.get()) + 31) & ~uintptr_t{31});
-    for (size_t offset = 0; offset < 16; ++offset) {
-        for (size_t i = 0; i < units; ++i) aligned[i] = n == 0 ? u'7' : input[(i + offset) % n];
-        std::memcpy(aligned + offset, input.text(), n * sizeof(SDChar));
-        aligned[offset + n] = 0;
-        for (const Kind& kind : kKinds) {
-            unsigned char plain[8];
-            std::memset(plain, 0x5A, sizeof plain);
-            const SDResult expected = kind.plain(aligned + offset, plain);
-            fuzz::forEachReadingPath(kind.family, kind.parse, [&](tavsd::internal::Reading read, bool mayDecline) {
-                unsigned char fast[8];
-                std::memset(fast, 0xA5, sizeof fast);
-                const SDResult result = read(aligned + offset, fast);
-                if (mayDecline && result == tavsd::internal::kDeclined) return;
-                FUZZ_CHECK(result == expected);
-                FUZZ_CHECK(std::memcmp(fast, plain, kind.size) == 0);
-            });
-        }
-    }
+    fuzz::checkScalarPathsAtEveryPlace(input, kKinds, 16);
 }
 
 }  // namespace

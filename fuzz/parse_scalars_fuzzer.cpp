@@ -105,13 +105,7 @@ void checkTextCopy(const fuzz::Utf16Text& input) {
 // level), value bytes and result, with the text at each place of a unit in
 // its 64-byte block and the input's own units as garbage around it.
 void checkFastPathAgainstPlain(const fuzz::Utf16Text& input) {
-    struct Kind {
-        tavsd::internal::Family family;
-        tavsd::internal::Reading parse;
-        tavsd::internal::Reading plain;
-        size_t size;
-    };
-    static constexpr Kind kKinds[] = {
+    static constexpr fuzz::ScalarKind kKinds[] = {
         {tavsd::internal::Family::int32, tavsd::internal::parseInt32, tavsd::internal::parseInt32_plain, 4},
         {tavsd::internal::Family::int16, tavsd::internal::parseInt16, tavsd::internal::parseInt16_plain, 2},
         {tavsd::internal::Family::int8, tavsd::internal::parseInt8, tavsd::internal::parseInt8_plain, 1},
@@ -119,30 +113,7 @@ void checkFastPathAgainstPlain(const fuzz::Utf16Text& input) {
         {tavsd::internal::Family::uint16, tavsd::internal::parseUInt16, tavsd::internal::parseUInt16_plain, 2},
         {tavsd::internal::Family::uint8, tavsd::internal::parseUInt8, tavsd::internal::parseUInt8_plain, 1},
         {tavsd::internal::Family::uint64, tavsd::internal::parseUInt64, tavsd::internal::parseUInt64_plain, 8}};
-    const size_t n = input.length();
-    // Room for the text at offset 31 of a 64-byte block (which holds every
-    // place in a 16-byte one), its terminator and a block of garbage.
-    const size_t units = (n + 31 + 1 + 32 + 31) / 32 * 32;
-    std::unique_ptr<SDChar[]> area(new SDChar[units + 32]);
-    auto* aligned = reinterpret_cast<SDChar*>((reinterpret_cast<uintptr_t>(area.get()) + 63) & ~uintptr_t{63});
-    for (size_t offset = 0; offset < 32; ++offset) {
-        for (size_t i = 0; i < units; ++i) aligned[i] = n == 0 ? u'7' : input[(i + offset) % n];
-        std::memcpy(aligned + offset, input.text(), n * sizeof(SDChar));
-        aligned[offset + n] = 0;
-        for (const Kind& kind : kKinds) {
-            unsigned char plain[8];
-            std::memset(plain, 0x5A, sizeof plain);
-            const SDResult expected = kind.plain(aligned + offset, plain);
-            fuzz::forEachReadingPath(kind.family, kind.parse, [&](tavsd::internal::Reading read, bool mayDecline) {
-                unsigned char fast[8];
-                std::memset(fast, 0xA5, sizeof fast);
-                const SDResult result = read(aligned + offset, fast);
-                if (mayDecline && result == tavsd::internal::kDeclined) return;
-                FUZZ_CHECK(result == expected);
-                FUZZ_CHECK(std::memcmp(fast, plain, kind.size) == 0);
-            });
-        }
-    }
+    fuzz::checkScalarPathsAtEveryPlace(input, kKinds, 32);
 }
 
 // The span form reads a piece as if it ended in a terminator.
