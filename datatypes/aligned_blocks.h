@@ -3,7 +3,10 @@
 // unit up to the one that holds its terminator can be read whole without
 // fault, even the bytes of those blocks that lie before the text or past
 // its terminator. Code here reads no further than that block, and masks off
-// or never looks at the bytes outside the text. The sanitizers would take
+// or never looks at the bytes outside the text. The wide readings apply the
+// same rule to aligned 32- and 64-byte blocks (a 64-byte block does not
+// cross a page either): a read may reach anywhere within the aligned 64-byte
+// block that holds the terminator, never past it. The sanitizers would take
 // those reads for overruns, so the functions that make them are left out of
 // their instrumentation (and are then not inlined into instrumented code).
 #pragma once
