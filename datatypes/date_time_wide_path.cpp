@@ -190,6 +190,33 @@ constexpr ZoneForms kZoneForms = {{
     {kFixedDigitLanes, kFixedSeparatorLanes, kPresentFlag | kUtcFlag, 1},
 }};
 
+// The digit and separator lanes of every shape, by the timezone's class and
+// the units from the date's first "-" to the end, modulo 64: the zone's and
+// the fraction's lanes joined ahead, so that the shape is one load away
+// from the class.
+struct ShapeLanes {
+    uint64_t digits;
+    uint64_t separators;
+};
+constexpr int kClassCount = 8;
+struct alignas(64) Shapes {
+    ShapeLanes byClassAndLength[kClassCount][64] = {};
+};
+static_assert(sizeof(ShapeLanes) * 64 == 32 * kPlusOffset, "a class's shapes lie at 32 times its offset");
+constexpr Shapes makeShapes() {
+    Shapes shapes;
+    const FractionLanes fractions = makeFractionLanes();
+    for (int form = 0; form < kClassCount; ++form) {
+        const ZoneForm& zone = kZoneForms.byClass[form];
+        for (uint32_t index = 0; index < 64; ++index) {
+            const uint32_t fraction = (index - zone.length) & 63;
+            shapes.byClassAndLength[form][index] = {zone.digits | fractions.digits[fraction],
+                                                    zone.separators | fractions.separators[fraction]};
+        }
+    }
+    return shapes;
+}
+
 // Classes by a unit's low byte (a unit whose high byte is set fails the
 // text anyway): the last unit is "Z" or not, the sixth from the end an
 // offset's sign or not.
@@ -265,7 +292,7 @@ struct alignas(64) Constants {
     // The shapes' tables, here too so that each is one addressing mode away.
     ZoneForms zoneForms = kZoneForms;
     UnitClasses unitClasses = makeUnitClasses();
-    FractionLanes fractionLanes = makeFractionLanes();
+    Shapes shapes = makeShapes();
     YearLanes yearLanes = makeYearLanes();
 };
 constexpr Constants kConstants;
@@ -292,6 +319,7 @@ TAVSD_LEVEL_AVX512_TARGET inline __mmask16 loadMask(const __mmask16& mask) {
 // while the text goes on into them; three hold every text read here.
 struct TextUnits {
     uint32_t length;  // kLongest for a text of kLongest units or more
+    uint32_t dashes;  // units 0-31 that are "-", past the text too
     __m512i low;      // units 0-31, none past the text
     __m512i high;     // units 32-63, none past the text
 };
@@ -321,10 +349,18 @@ struct TextUnits {
         }
     }
     if (length > kLongest) length = kLongest;
+    // From the blocks as read, not from the cleared units, so that the
+    // date's "-" is known as early as the extent; a "-" past the text gives
+    // a year too long for any shape.
+    const __m512i dash = load(constants.dashUnits);
+    const uint64_t dashes = (uint64_t{_cvtmask32_u32(_mm512_cmpeq_epi16_mask(first, dash))} |
+                             uint64_t{_cvtmask32_u32(_mm512_cmpeq_epi16_mask(second, dash))} << 32) >>
+                            offset;
     const __mmask64 inText = _cvtu64_mask64(_bzhi_u64(~uint64_t{0}, length));
     const __m512i places = _mm512_add_epi16(load(constants.unitPlaces), _mm512_set1_epi16(static_cast<short>(offset)));
     return {
-        length, _mm512_maskz_permutex2var_epi16(static_cast<__mmask32>(inText), first, places, second),
+        length, static_cast<uint32_t>(dashes),
+        _mm512_maskz_permutex2var_epi16(static_cast<__mmask32>(inText), first, places, second),
         _mm512_maskz_permutex2var_epi16(static_cast<__mmask32>(_kshiftri_mask64(inText, 32)), second, places, third)};
 }
 
@@ -349,16 +385,17 @@ TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDateTime_avx512
 
     // The shape.
     const uint32_t negative = text[0] == u'-';
-    const uint32_t dash = _tzcnt_u32(_mm512_cmpeq_epi16_mask(low, load(constants.dashUnits)) & ~1u);
+    const uint32_t dash = _tzcnt_u32(units.dashes & ~1u);
     const auto* bytes = reinterpret_cast<const uint8_t*>(text);
     const uint32_t zoneClass = constants.unitClasses.last[bytes[2 * (length - 1)]] +
                                constants.unitClasses.sixthFromEnd[bytes[2 * (length - 6)]];
     const ZoneForm& zone =
         *reinterpret_cast<const ZoneForm*>(reinterpret_cast<const char*>(constants.zoneForms.byClass) + zoneClass);
-    const uint32_t fractionIndex = (length - dash - zone.length) & 63;
-    const uint64_t digitLanes =
-        zone.digits | constants.fractionLanes.digits[fractionIndex] | constants.yearLanes.digits[dash - negative];
-    const uint64_t separatorLanes = zone.separators | constants.fractionLanes.separators[fractionIndex];
+    const ShapeLanes& shape =
+        *reinterpret_cast<const ShapeLanes*>(reinterpret_cast<const char*>(constants.shapes.byClassAndLength) +
+                                             32 * zoneClass + sizeof(ShapeLanes) * ((length - dash) & 63));
+    const uint64_t digitLanes = shape.digits | constants.yearLanes.digits[dash - negative];
+    const uint64_t separatorLanes = shape.separators;
 
     // Every field's units at fixed lanes, checked at once.
     const __m512i indexes = load(constants.gatherPlan.indexes);

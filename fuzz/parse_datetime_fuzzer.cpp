@@ -32,6 +32,18 @@ void checkTwins(const SDChar* text) {
                              });
 }
 
+// The same text in a 64-byte aligned area whose units past its terminator
+// are all "-": what a reading takes whole from past the text must not count.
+void checkWithDashesPast(const fuzz::Utf16Text& input) {
+    constexpr size_t kArea = 160;
+    const size_t start = input.length() % 32;
+    if (start + input.length() + 1 > kArea) return;
+    alignas(64) SDChar area[kArea];
+    for (SDChar& unit : area) unit = u'-';
+    std::memcpy(area + start, input.text(), (input.length() + 1) * sizeof(SDChar));
+    checkTwins(area + start);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < shift; ++i) shifted[i] = u'0';
     std::memcpy(shifted.get() + shift, input.text(), (input.length() + 1) * sizeof(SDChar));
     checkTwins(shifted.get() + shift);
+    checkWithDashesPast(input);
     fuzz::checkRoundTrip(SDDateTimeFromString, SDDateTimeToString, flagsValid, data, size);
     return 0;
 }

@@ -58,9 +58,9 @@ std::vector<std::u16string> neighbours(const std::u16string& text) {
 // Parses text at `offset` units into a block of garbage, so that the units
 // after its terminator are nonzero, on every path and with the plain twin,
 // into records full of garbage; reports the first difference.
-bool agreesAt(std::u16string_view text, std::size_t offset) {
+bool agreesAt(std::u16string_view text, std::size_t offset, SDChar garbage = u'7') {
     alignas(64) SDChar area[160];
-    for (SDChar& unit : area) unit = u'7';
+    for (SDChar& unit : area) unit = garbage;
     std::memcpy(area + offset, text.data(), text.size() * sizeof(SDChar));
     area[offset + text.size()] = 0;
     const support::TwinRecords records{sizeof(SDDateTime), 0xA5, 0xA5, [](const void* record) {
@@ -89,6 +89,21 @@ TEST(DateTimeFastPath, AgreesWithThePlainReadingOneEditAway) {
     for (const std::u16string& text : usualTexts()) {
         for (const std::u16string& neighbour : neighbours(text)) {
             if (!agreesAtEveryAlignment(neighbour)) return;
+        }
+    }
+}
+
+// A "-" past the terminator, in the blocks that a reading takes whole, is
+// no separator of the date: texts whose date has none, or one too late.
+TEST(DateTimeFastPath, TakesNoDateSeparatorFromPastTheTerminator) {
+    std::vector<std::u16string> texts = usualTexts();
+    for (const char16_t* text : {u"20040412T10:00:00Z", u"2004T10:00:00", u"12345678901234567890", u"2004",
+                                 u"20040412T10:00:00.123456789+05:30", u"123456789012345678901234567890T00:00:00"}) {
+        texts.emplace_back(text);
+    }
+    for (const std::u16string& text : texts) {
+        for (std::size_t offset = 0; offset < 32; ++offset) {
+            if (!agreesAt(text, offset, u'-')) return;
         }
     }
 }
