@@ -2,7 +2,6 @@
 // that parts a number of spread digits, and the double of a short decimal.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "datatypes/powers_of_ten.h"
@@ -43,10 +42,13 @@ inline constexpr InverseFives kInverseFives = inverseFives();
 // The double of digits / 10^fractionDigits, the digits (below 10^15) and
 // the power both exact doubles: one correctly rounded division, Clinger's
 // path, the plain reading's result.
+// The builtin rather than std::bit_cast: the readings that call this are
+// left out of the sanitizers' instrumentation, and an unoptimised build
+// would call an instrumented std::bit_cast on their stack.
 [[gnu::always_inline]] inline double shortDecimalValue(uint64_t digits, uint32_t fractionDigits, bool negative) {
     const double magnitude = static_cast<double>(digits) / kExactPowersOfTen[fractionDigits];
-    const uint64_t bits = std::bit_cast<uint64_t>(magnitude) | uint64_t{negative} << 63;
-    return std::bit_cast<double>(bits);
+    const uint64_t bits = __builtin_bit_cast(uint64_t, magnitude) | uint64_t{negative} << 63;
+    return __builtin_bit_cast(double, bits);
 }
 
 }  // namespace tavsd::internal::real_parser
