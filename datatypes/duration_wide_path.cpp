@@ -346,7 +346,25 @@ constexpr void forEachOneFieldForm(Take take) {
     }
 }
 
-constexpr unsigned kFormSlotBits = 9;
+struct OneFieldEntry {
+    uint64_t form;
+    OneFieldRead read;
+};
+constexpr unsigned kOneFieldFormCount = [] {
+    unsigned count = 0;
+    forEachOneFieldForm([&](uint64_t, OneFieldRead) { ++count; });
+    return count;
+}();
+constexpr std::array<OneFieldEntry, kOneFieldFormCount> kOneFieldFormList = [] {
+    std::array<OneFieldEntry, kOneFieldFormCount> list{};
+    unsigned i = 0;
+    forEachOneFieldForm([&](uint64_t form, OneFieldRead read) { list[i++] = {form, read}; });
+    return list;
+}();
+
+// Slots enough that a multiplier that parts the forms is found in a few
+// dozen tries (a compiler bounds the work of a constant's evaluation).
+constexpr unsigned kFormSlotBits = 10;
 constexpr unsigned formSlotOf(uint64_t form, uint64_t multiplier) {
     return static_cast<unsigned>((form * multiplier) >> (64 - kFormSlotBits));
 }
@@ -356,11 +374,11 @@ constexpr uint64_t findFormMultiplier() {
         const uint64_t multiplier = 0x9E3779B97F4A7C15u * k | 1;
         bool taken[1u << kFormSlotBits] = {};
         bool distinct = true;
-        forEachOneFieldForm([&](uint64_t form, OneFieldRead) {
-            bool& slot = taken[formSlotOf(form, multiplier)];
+        for (const OneFieldEntry& entry : kOneFieldFormList) {
+            bool& slot = taken[formSlotOf(entry.form, multiplier)];
             distinct = distinct && !slot;
             slot = true;
-        });
+        }
         if (distinct) return multiplier;
     }
 }
@@ -375,11 +393,11 @@ struct OneFieldForms {
 constexpr OneFieldForms kOneFieldForms = [] {
     OneFieldForms forms{};
     for (uint64_t& form : forms.forms) form = ~uint64_t{0};
-    forEachOneFieldForm([&](uint64_t form, OneFieldRead read) {
-        const unsigned slot = formSlotOf(form, kFormMultiplier);
-        forms.forms[slot] = form;
-        forms.reads[slot] = read;
-    });
+    for (const OneFieldEntry& entry : kOneFieldFormList) {
+        const unsigned slot = formSlotOf(entry.form, kFormMultiplier);
+        forms.forms[slot] = entry.form;
+        forms.reads[slot] = entry.read;
+    }
     return forms;
 }();
 
