@@ -26,8 +26,9 @@
 // declines everything else, which the plain reading then parses.
 //
 // Short texts, the commonest in documents, are read apart first (see
-// "Short texts" below): one field by arithmetic on one word, others by the
-// same checks on eight places. For the others, the steps: the units from
+// "Short texts" below): one field by its form (the text's word with its
+// digits as "0", one hashed compare), others by the same checks on eight
+// places. For the others, the steps: the units from
 // the aligned 64-byte blocks that also told where the text ends (a branch
 // or two that agree with the choice of reading, and no load that waits for
 // a compare), as bytes, and a class per byte from one table, as bit masks;
