@@ -26,8 +26,9 @@
 // declines everything else, which the plain reading then parses.
 //
 // Short texts, the commonest in documents, are read apart first (see
-// "Short texts" below): one field by arithmetic on one word, others by the
-// same checks on eight places. For the others, the steps: the units from
+// "Short texts" below): one field by its form (the text's word with its
+// digits as "0", one hashed compare), others by the same checks on eight
+// places. For the others, the steps: the units from
 // the aligned 64-byte blocks that also told where the text ends (a branch
 // or two that agree with the choice of reading, and no load that waits for
 // a compare), as bytes, and a class per byte from one table, as bit masks;
@@ -282,32 +283,124 @@ TAVSD_LEVEL_AVX512_TARGET inline uint64_t bytesOf(uint64_t mask) { return _pdep_
 
 // ---- One field ------------------------------------------------------------------
 // Most short texts are one field of plain digits: [-]P, perhaps "T", one to
-// six digits and their designator (PT1H, P1D, PT30M, -P7D). Those are read
-// from the text's eight low bytes in one word, with no branch on the
-// designator or the digit count; any other short text is declined here.
+// six digits and their designator (PT1H, P1D, PT30M, -P7D). Such a text,
+// placed at the top of one word with each digit made "0", is its form: one
+// word that tells the sign, "T", the digit count and the designator at
+// once. Every form the plain reading reads as one field has a slot of its
+// own under one multiply, and a text is read when its form equals that of
+// its slot: one compare, with no branch on the designator or the digits.
 
-// By a designator's low five bits and whether "T" stands before its
-// digits: the designator (to compare) and the word of its field's flag,
-// whose value's word follows; none where the plain reading would read no
-// single field (a date's field after "T", "T" itself).
-constexpr unsigned kFlagShift = 8;
-constexpr std::array<uint16_t, 64> kOneFields = [] {
-    std::array<uint16_t, 64> fields{};
-    const auto put = [&fields](char designator, bool time, unsigned flagWord) {
-        fields[(static_cast<unsigned>(designator) & 31) | (time ? 32u : 0u)] =
-            static_cast<uint16_t>(static_cast<unsigned>(designator) | flagWord << kFlagShift);
-    };
-    for (const bool time : {false, true}) {
-        put('H', time, 7);
-        put('S', time, 11);
-        put('M', time, time ? 9 : 3);
+// The form of a text of `length` units (at most eight) whose low bytes
+// are `text`: its bytes from the top of the word down, the last highest
+// and zeros below the first, each digit as "0"; and its digits' values
+// in their places, zero elsewhere.
+struct OneFieldForm {
+    uint64_t form;
+    uint64_t digits;
+};
+
+constexpr uint64_t kZeroDigits = 0x3030303030303030u;
+
+constexpr uint64_t formOf(const char* text, unsigned length) {
+    uint64_t form = 0;
+    for (unsigned i = 0; i < length; ++i) {
+        const auto unit = static_cast<unsigned char>(text[i]);
+        form |= uint64_t{unit >= '0' && unit <= '9' ? static_cast<unsigned char>('0') : unit} << (8 * (8 - length + i));
     }
-    put('Y', false, 1);
-    put('D', false, 5);
-    return fields;
-}();
+    return form;
+}
+
+// What a one-field form sets: the word of its field's flag (the value's
+// word follows) and the sign.
+struct OneFieldRead {
+    uint8_t flagWord;
+    uint8_t negative;
+};
 constexpr unsigned kSecondsFlagWord = 11;
-constexpr uint32_t kMostOneFieldDigits = 6;
+
+// Each one-field form the plain reading reads: the sign, "T" or none, one
+// to six digits and a designator that may stand there ("M" months before
+// "T", minutes after it), in at most eight units.
+template <typename Take>
+constexpr void forEachOneFieldForm(Take take) {
+    struct Designator {
+        char letter;
+        bool time;
+        uint8_t flagWord;
+    };
+    constexpr Designator kDesignators[] = {{'Y', false, 1},  {'M', false, 3}, {'D', false, 5}, {'H', false, 7},
+                                           {'S', false, 11}, {'H', true, 7},  {'M', true, 9},  {'S', true, 11}};
+    for (const unsigned negative : {0u, 1u}) {
+        for (const Designator& designator : kDesignators) {
+            const unsigned prefix = negative + 1 + (designator.time ? 1 : 0);
+            for (unsigned count = 1; prefix + count + 1 <= kShortUnits; ++count) {
+                char text[kShortUnits] = {};
+                unsigned length = 0;
+                if (negative != 0) text[length++] = '-';
+                text[length++] = 'P';
+                if (designator.time) text[length++] = 'T';
+                for (unsigned digit = 0; digit < count; ++digit) text[length++] = '0';
+                text[length++] = designator.letter;
+                take(formOf(text, length), OneFieldRead{designator.flagWord, static_cast<uint8_t>(negative)});
+            }
+        }
+    }
+}
+
+struct OneFieldEntry {
+    uint64_t form;
+    OneFieldRead read;
+};
+constexpr unsigned kOneFieldFormCount = [] {
+    unsigned count = 0;
+    forEachOneFieldForm([&](uint64_t, OneFieldRead) { ++count; });
+    return count;
+}();
+constexpr std::array<OneFieldEntry, kOneFieldFormCount> kOneFieldFormList = [] {
+    std::array<OneFieldEntry, kOneFieldFormCount> list{};
+    unsigned i = 0;
+    forEachOneFieldForm([&](uint64_t form, OneFieldRead read) { list[i++] = {form, read}; });
+    return list;
+}();
+
+// Slots enough that a multiplier that parts the forms is found in a few
+// dozen tries (a compiler bounds the work of a constant's evaluation).
+constexpr unsigned kFormSlotBits = 10;
+constexpr unsigned formSlotOf(uint64_t form, uint64_t multiplier) {
+    return static_cast<unsigned>((form * multiplier) >> (64 - kFormSlotBits));
+}
+
+constexpr uint64_t findFormMultiplier() {
+    for (uint64_t k = 1;; ++k) {
+        const uint64_t multiplier = 0x9E3779B97F4A7C15u * k | 1;
+        bool taken[1u << kFormSlotBits] = {};
+        bool distinct = true;
+        for (const OneFieldEntry& entry : kOneFieldFormList) {
+            bool& slot = taken[formSlotOf(entry.form, multiplier)];
+            distinct = distinct && !slot;
+            slot = true;
+        }
+        if (distinct) return multiplier;
+    }
+}
+constexpr uint64_t kFormMultiplier = findFormMultiplier();
+
+// Slots that no form takes hold ~0, the form of no text (every byte of a
+// form is below 0x80).
+struct OneFieldForms {
+    uint64_t forms[1u << kFormSlotBits];
+    OneFieldRead reads[1u << kFormSlotBits];
+};
+constexpr OneFieldForms kOneFieldForms = [] {
+    OneFieldForms forms{};
+    for (uint64_t& form : forms.forms) form = ~uint64_t{0};
+    for (const OneFieldEntry& entry : kOneFieldFormList) {
+        const unsigned slot = formSlotOf(entry.form, kFormMultiplier);
+        forms.forms[slot] = entry.form;
+        forms.reads[slot] = entry.read;
+    }
+    return forms;
+}();
 
 // The value of eight digits, the first in the lowest byte.
 inline uint64_t eightDigits(uint64_t digits) {
@@ -316,35 +409,30 @@ inline uint64_t eightDigits(uint64_t digits) {
     return ((digits & 0x0000FFFF0000FFFFu) * (1 + (uint64_t{10000} << 32))) >> 32;
 }
 
-// The text of `length` units (at most eight) whose low bytes are `text`.
+// The text of `length` units (at most eight, all ASCII) whose low bytes
+// are `text`.
 [[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readOneField(SDDuration* duration, uint64_t text,
                                                                               uint32_t length) {
-    const uint32_t negative = (text & 0xFF) == '-';
-    const uint64_t period = text >> (8 * negative);
-    const uint32_t time = ((period >> 8) & 0xFF) == 'T';
-    const uint32_t designatorPlace = (length - negative - 1) & 7;
-    const uint32_t count = designatorPlace - 1 - time;
-    const auto designator = static_cast<uint32_t>(period >> (8 * designatorPlace)) & 0xFF;
-    const uint32_t field = kOneFields[(designator & 31) | time << 5];
-    const uint64_t digitBytes = _bzhi_u64(~uint64_t{0}, 8 * count);
-    const uint64_t number = (period >> (8 * (1 + time))) & digitBytes;
-    // A digit less "0" keeps its high bit clear, and so does one plus 0x46
-    // (no text byte is above 0x7F here).
-    const uint64_t values = number - (kByteLowBits * '0' & digitBytes);
-    uint64_t errors = ((values | (number + (kByteLowBits * 0x46 & digitBytes))) & (kByteLowBits * 0x80)) & digitBytes;
-    errors |= (period & 0xFF) ^ 'P';
-    errors |= (field & 0xFF) ^ designator;
-    errors |= uint64_t{count - 1 >= kMostOneFieldDigits};
-    if (errors != 0) return kDeclined;
+    // The text at the top of the word (none of it when it is empty).
+    const uint64_t placed = _bzhi_u64(text, 8 * length) << ((64 - 8 * length) & 63);
+    // A byte less "0" is a digit when adding 0x76 leaves its high bit clear
+    // (no byte is above 0x7F here).
+    const uint64_t lessZero = placed ^ kZeroDigits;
+    const uint64_t digitMarks = ~(lessZero + kByteLowBits * 0x76) & (kByteLowBits * 0x80);
+    const uint64_t digits = lessZero & ((digitMarks >> 7) * 0xFF);
+    const uint64_t form = placed ^ digits;
+    const unsigned slot = formSlotOf(form, kFormMultiplier);
+    if (form != kOneFieldForms.forms[slot]) return kDeclined;
 
-    const uint64_t value = eightDigits(values << ((64 - 8 * count) & 63));
-    const uint32_t flagWord = field >> kFlagShift;
+    // The digits end below the designator, in the top byte.
+    const uint64_t value = eightDigits(digits << 8);
+    const OneFieldRead read = kOneFieldForms.reads[slot];
     _mm512_mask_storeu_epi64(duration, 0x7F, _mm512_setzero_si512());
-    duration->negative = static_cast<int32_t>(negative);
+    duration->negative = read.negative;
     const uint64_t flagAndValue = 1 | value << 32;
-    std::memcpy(reinterpret_cast<unsigned char*>(duration) + 4 * flagWord, &flagAndValue, sizeof flagAndValue);
+    std::memcpy(reinterpret_cast<unsigned char*>(duration) + 4 * read.flagWord, &flagAndValue, sizeof flagAndValue);
     // The seconds' word pair ends in the double's first half: written after.
-    duration->seconds = static_cast<double>(value & (0 - uint64_t{flagWord == kSecondsFlagWord}));
+    duration->seconds = static_cast<double>(value & (0 - uint64_t{read.flagWord == kSecondsFlagWord}));
     return SD_OK;
 }
 

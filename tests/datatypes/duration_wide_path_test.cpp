@@ -124,12 +124,12 @@ bool agrees(const SDChar* text, std::u16string_view original) {
 // The text at each of the 32 alignments of a 64-byte block (short texts
 // are read from such blocks), the units after its terminator garbage that
 // a reading past it would take for more text.
-bool agreesAtEveryAlignment(std::u16string_view text) {
+bool agreesAtEveryAlignment(std::u16string_view text, std::u16string_view onlyGarbage = {}) {
     static constexpr std::u16string_view kGarbage[] = {u"1S", u"9Y8M", u".5S"};
     alignas(64) SDChar area[128];
     if (text.size() + 40 > std::size(area)) return agrees(std::u16string(text).c_str(), text);
     for (std::size_t offset = 0; offset < 32; ++offset) {
-        const std::u16string_view garbage = kGarbage[offset % std::size(kGarbage)];
+        const std::u16string_view garbage = onlyGarbage.empty() ? kGarbage[offset % std::size(kGarbage)] : onlyGarbage;
         for (std::size_t i = 0; i < std::size(area); ++i) area[i] = garbage[i % garbage.size()];
         std::memcpy(area + offset, text.data(), text.size() * sizeof(SDChar));
         area[offset + text.size()] = 0;
@@ -150,6 +150,20 @@ TEST(DurationWideReading, AgreesWithThePlainReadingOneEditAway) {
             // An inserted terminator ends the text there, the rest is garbage.
             if (!agreesAtEveryAlignment(std::u16string_view(edited.c_str()))) return;
         }
+    }
+}
+
+// A short text is read by its own units alone: after each of these,
+// repeated, units that would make it (or, after the empty text, the units
+// from its terminator on) a one-field duration.
+TEST(DurationWideReading, ReadsNoFieldPastTheTerminator) {
+    static constexpr struct {
+        std::u16string_view text;
+        std::u16string_view after;
+    } kCases[] = {{u"", u"PT1234H"}, {u"", u"-PT123M"}, {u"", u"P12345D"}, {u"-", u"P1D"},
+                  {u"P", u"T5H"},    {u"PT5", u"H"},    {u"P12", u"3D"},   {u"-PT1", u"M"}};
+    for (const auto& c : kCases) {
+        if (!agreesAtEveryAlignment(c.text, c.after)) return;
     }
 }
 
