@@ -112,19 +112,18 @@ const std::vector<Target>& targets() {
         {"double parse", 0.9},
         {"double text", 0.7},
         {"dateTime parse", 0.2, nullptr, true,
-         "the extent scan's exit: the aligned block that holds the terminator changes with each text's length "
-         "and alignment, one misprediction a text on the large corpus, and no read may go past that block; "
-         "finding the end alone (floor: extent) takes about 7 of the row's 12-13 ns there, the fields at fixed "
-         "places 3.6; on the repeating corpus the row (9-10 ns) sits at the target against libxml2 (47), the "
-         "extent 3.7 of it; the same reading with the extent from an unbounded read within the page (which the "
-         "block rule forbids) took 11 ns on the large corpus"},
+         "the branch on whether a text ends in the aligned 64-byte block of its first unit: texts lie back to "
+         "back, so their alignment is random; always loading the next block (which the block rule forbids) "
+         "measured 0.7 ns less on the repeating corpus, and every legal way to drop the branch makes the next "
+         "load wait on the first block's compare and measured slower; finding the end alone (floor: extent) "
+         "is 3.6-4.0 of the row's 7.7-8.5 ns there"},
         {"duration parse", 0.3, nullptr, true,
-         "the extent and the chain behind it: the wide reading (AVX-512 and BMI2) does a fixed ~165 instructions "
-         "a text with one branch that depends on it, the extent's (floor: extent 8.5 ns on the large corpus), "
-         "and one chain of ~100 cycles behind it (loads, byte classes, the stops' compress, the digits' gather "
-         "and conversion, the seconds' exact division); on the repeating corpus that fixed work (17 ns) meets "
-         "short texts that libxml2 reads in 28, where the plain reading of one field would do (a one-field "
-         "reader with no checks, floor: fixed layout, takes 13 there)"},
+         "the texts of more than one field: a one-field text is read by its form (one multiply-hashed compare "
+         "with a table of the 82 forms), and the block load, terminator compare and branch alone take 5.1 ns "
+         "on the repeating corpus, the form step 2.6 more; its 5.6% of texts with two fields or a fraction "
+         "(PT1H30M, PT0.5S, P1DT12H) leave the form step late, on a mispredicted branch, for the eight-place "
+         "reading (about 0.9 ns averaged; without them the row measured 7.8 ns, the target); 15% of short "
+         "texts go on into the next 64-byte block, which may not be read before the compare says so"},
         {"dateTime text", 0.15},
         {"duration text", 0.3, nullptr, true,
          "the texts outside the short way: the AVX-512 writing takes one integer field below 100 without seconds "

@@ -46,17 +46,7 @@
 #include "datatypes/powers_of_ten.h"
 #include "datatypes/readings.h"
 #include "datatypes/temporal.h"
-
-#if TAVSD_BUILDS_AVX512_READINGS
-#include <immintrin.h>
-#endif
-
-// GCC 12 takes the deliberately undefined registers inside several AVX-512
-// intrinsics for uninitialised values (fixed in GCC 13).
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+#include "datatypes/wide_intrinsics.h"
 
 namespace tavsd::internal {
 
