@@ -534,9 +534,9 @@ constexpr std::array<TwoFieldRead, 1u << kTwoFieldSlotBits> kTwoFieldForms = [] 
 }
 
 // The text of `length` units (at most eight, all ASCII) whose low bytes
-// are `text`.
-[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readOneField(SDDuration* duration, uint64_t text,
-                                                                              uint32_t length) {
+// are `text`, by its form: one field first, the commonest, then two.
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readByForm(SDDuration* duration, uint64_t text,
+                                                                            uint32_t length) {
     // The text at the top of the word (none of it when it is empty).
     const uint64_t placed = _bzhi_u64(text, 8 * length) << ((64 - 8 * length) & 63);
     // A byte less "0" is a digit when adding 0x76 leaves its high bit clear
@@ -569,7 +569,7 @@ constexpr std::array<TwoFieldRead, 1u << kTwoFieldSlotBits> kTwoFieldForms = [] 
     const uint64_t units = _blsmsk_u64(terminators) >> 1;
     if ((nonAscii & units) != 0) return kDeclined;
     const auto lowWord = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(lowBytes)));
-    return readOneField(duration, lowWord, static_cast<uint32_t>(_tzcnt_u64(terminators)));
+    return readByForm(duration, lowWord, static_cast<uint32_t>(_tzcnt_u64(terminators)));
 }
 
 }  // namespace
