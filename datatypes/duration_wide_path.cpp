@@ -26,9 +26,10 @@
 // declines everything else, which the plain reading then parses.
 //
 // Short texts, the commonest in documents, are read apart first (see
-// "Short texts" below): one field by its form (the text's word with its
-// digits as "0", one hashed compare), others by the same checks on eight
-// places. For the others, the steps: the units from
+// "Short texts" below): one field, or two fields or seconds with a
+// fraction, by its form (the text's word with its digits as "0", one
+// hashed compare); a short text of no such form is read as the longer
+// ones. For the longer texts, the steps: the units from
 // the aligned 64-byte blocks that also told where the text ends (a branch
 // or two that agree with the choice of reading, and no load that waits for
 // a compare), as bytes, and a class per byte from one table, as bit masks;
@@ -259,10 +260,9 @@ TAVSD_LEVEL_AVX512_TARGET inline uint64_t upToHighest(uint64_t x) { return ~uint
 // A text of at most eight units (PT1H, P1D, -P7D, PT1H30M, PT0.5S) is read
 // from the aligned 64-byte block that holds its first unit, which may be
 // read whole: it is the block of the terminator or one before it. Its low
-// bytes make one 64-bit word, and its classes bit masks of eight places,
-// so the stops' letters and the digits are each one bit gather; every run
-// of digits is then cut from the gathered digits in a 64-bit lane of its
-// own. The checks and the field sets are those of the longer texts below.
+// bytes make one 64-bit word, which is read by its form (below); a text of
+// another form goes on to the reading of the longer texts, kept out of
+// this path so that its registers and code stay off the common texts.
 constexpr unsigned kShortUnits = 8;
 constexpr uint32_t kShortTerminators = (2u << kShortUnits) - 1;  // a terminator at place 0 to 8
 constexpr uint64_t kByteLowBits = 0x0101010101010101u;
@@ -399,10 +399,144 @@ inline uint64_t eightDigits(uint64_t digits) {
     return ((digits & 0x0000FFFF0000FFFFu) * (1 + (uint64_t{10000} << 32))) >> 32;
 }
 
+// ---- Two fields, or a fraction ------------------------------------------------
+// The short texts that are not one field of plain digits are mostly two
+// fields (PT1H30M, P1DT12H) or whole and fractional seconds (PT0.5S). They
+// are read by their form too, from a table of their own, looked at only
+// after the one-field form declines: the slot tells where the first run of
+// digits ends and where the second run (and its point) lies, so each run is
+// one `eightDigits`. The table is not perfect: a form whose slot a shorter
+// form took is left to the eight-place reading.
+struct TwoFieldRead {
+    uint64_t form;
+    uint8_t firstShift;     // ends the first run's digits at the top byte
+    uint8_t secondStart;    // the second run's lowest byte, digits shifted past the designator
+    uint8_t point;          // the point's byte there; 0 when there is none
+    uint8_t firstFlagWord;  // the second's when there is no first field
+    uint8_t secondFlagWord;
+    uint8_t negative;
+    uint8_t fractionDigits;
+};
+
+template <typename Take>
+constexpr void forEachTwoFieldForm(Take take) {
+    struct Designator {
+        char letter;
+        bool time;
+        uint8_t flagWord;
+    };
+    constexpr Designator kDesignators[] = {{'Y', false, 1}, {'M', false, 3}, {'D', false, 5},
+                                           {'H', true, 7},  {'M', true, 9},  {'S', true, 11}};
+    constexpr unsigned kCount = sizeof kDesignators / sizeof kDesignators[0];
+    // Shorter texts first: they take the slots a longer one would share.
+    for (unsigned length = 5; length <= kShortUnits; ++length) {
+        for (const unsigned negative : {0u, 1u}) {
+            // A pair of fields (first < second), or the seconds alone
+            // (first == kCount) with a fraction.
+            for (unsigned first = 0; first <= kCount; ++first) {
+                for (unsigned second = first == kCount ? kCount - 1 : first + 1; second < kCount; ++second) {
+                    const bool alone = first == kCount;
+                    const bool seconds = second == kCount - 1;
+                    for (unsigned firstDigits = alone ? 0 : 1; firstDigits <= (alone ? 0 : 6); ++firstDigits) {
+                        for (unsigned secondDigits = 1; secondDigits <= 6; ++secondDigits) {
+                            // The point after `whole` of the second run's
+                            // digits; none when `whole` is the run.
+                            for (unsigned whole = seconds ? 1 : secondDigits; whole <= secondDigits; ++whole) {
+                                const bool pointed = whole < secondDigits;
+                                if (alone && !pointed) continue;
+                                char text[32] = {};  // room for every count tried
+                                unsigned at = 0;
+                                if (negative != 0) text[at++] = '-';
+                                text[at++] = 'P';
+                                const bool firstTime = !alone && kDesignators[first].time;
+                                if (firstTime || alone) text[at++] = 'T';
+                                unsigned firstStop = 0;
+                                if (!alone) {
+                                    for (unsigned digit = 0; digit < firstDigits; ++digit) text[at++] = '0';
+                                    firstStop = at;
+                                    text[at++] = kDesignators[first].letter;
+                                    if (!firstTime && kDesignators[second].time) text[at++] = 'T';
+                                }
+                                const unsigned secondFrom = at;
+                                unsigned pointAt = 0;
+                                for (unsigned digit = 0; digit < secondDigits; ++digit) {
+                                    if (pointed && digit == whole) {
+                                        pointAt = at;
+                                        text[at++] = '.';
+                                    }
+                                    text[at++] = '0';
+                                }
+                                text[at++] = kDesignators[second].letter;
+                                if (at != length) continue;
+                                // Places in the word: unit i of the text is
+                                // byte 8 - length + i; shifted past the
+                                // designator, one byte higher.
+                                const unsigned base = 8 - length;
+                                TwoFieldRead read{};
+                                read.form = formOf(text, length);
+                                read.firstShift = static_cast<uint8_t>(alone ? 0 : 64 - 8 * (base + firstStop));
+                                read.secondStart = static_cast<uint8_t>(base + secondFrom + 1);
+                                read.point = static_cast<uint8_t>(pointed ? base + pointAt + 1 : 0);
+                                read.secondFlagWord = kDesignators[second].flagWord;
+                                read.firstFlagWord = alone ? read.secondFlagWord : kDesignators[first].flagWord;
+                                read.negative = static_cast<uint8_t>(negative);
+                                read.fractionDigits = static_cast<uint8_t>(secondDigits - whole);
+                                take(read);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+constexpr unsigned kTwoFieldSlotBits = 12;
+constexpr unsigned twoFieldSlotOf(uint64_t form) {
+    return static_cast<unsigned>((form * kFormMultiplier) >> (64 - kTwoFieldSlotBits));
+}
+
+// Slots that no form takes hold the form ~0, that of no text.
+constexpr std::array<TwoFieldRead, 1u << kTwoFieldSlotBits> kTwoFieldForms = [] {
+    std::array<TwoFieldRead, 1u << kTwoFieldSlotBits> forms{};
+    for (TwoFieldRead& read : forms) read.form = ~uint64_t{0};
+    forEachTwoFieldForm([&](const TwoFieldRead& read) {
+        TwoFieldRead& slot = forms[twoFieldSlotOf(read.form)];
+        if (slot.form == ~uint64_t{0}) slot = read;
+    });
+    return forms;
+}();
+
+// The text whose form is `form` and whose digits' values in their places
+// are `digits`.
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readTwoFields(SDDuration* duration, uint64_t form,
+                                                                               uint64_t digits) {
+    const TwoFieldRead& read = kTwoFieldForms[twoFieldSlotOf(form)];
+    if (form != read.form) return kDeclined;
+    const uint64_t first = eightDigits(digits << read.firstShift);
+    // The second run ends at the top byte; the digits below its point move
+    // up one byte, over the point's.
+    const uint64_t shifted = digits << 8;
+    const uint64_t above = ~uint64_t{0} << (8 * (read.point != 0 ? read.point + 1 : read.secondStart));
+    const uint64_t below = _bzhi_u64(~uint64_t{0} << (8 * read.secondStart), 8 * read.point);
+    const uint64_t second = eightDigits((shifted & above) | (shifted & below) << 8);
+    _mm512_mask_storeu_epi64(duration, 0x7F, _mm512_setzero_si512());
+    duration->negative = read.negative;
+    auto* record = reinterpret_cast<unsigned char*>(duration);
+    const uint64_t firstWords = 1 | first << 32;
+    std::memcpy(record + 4 * read.firstFlagWord, &firstWords, sizeof firstWords);
+    const uint64_t secondWords = 1 | second << 32;
+    std::memcpy(record + 4 * read.secondFlagWord, &secondWords, sizeof secondWords);
+    // The seconds' word pair ends in the double's first half: written after.
+    const double seconds = static_cast<double>(second) / kFractionScales[read.fractionDigits];
+    duration->seconds = read.secondFlagWord == kSecondsFlagWord ? seconds : 0.0;
+    return SD_OK;
+}
+
 // The text of `length` units (at most eight, all ASCII) whose low bytes
-// are `text`.
-[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readOneField(SDDuration* duration, uint64_t text,
-                                                                              uint32_t length) {
+// are `text`, by its form: one field first, the commonest, then two.
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readByForm(SDDuration* duration, uint64_t text,
+                                                                            uint32_t length) {
     // The text at the top of the word (none of it when it is empty).
     const uint64_t placed = _bzhi_u64(text, 8 * length) << ((64 - 8 * length) & 63);
     // A byte less "0" is a digit when adding 0x76 leaves its high bit clear
@@ -412,7 +546,7 @@ inline uint64_t eightDigits(uint64_t digits) {
     const uint64_t digits = lessZero & ((digitMarks >> 7) * 0xFF);
     const uint64_t form = placed ^ digits;
     const unsigned slot = formSlotOf(form, kFormMultiplier);
-    if (form != kOneFieldForms.forms[slot]) return kDeclined;
+    if (form != kOneFieldForms.forms[slot]) return readTwoFields(duration, form, digits);
 
     // The digits end below the designator, in the top byte.
     const uint64_t value = eightDigits(digits << 8);
@@ -426,75 +560,6 @@ inline uint64_t eightDigits(uint64_t digits) {
     return SD_OK;
 }
 
-// The text of the units `units` (at most eight, all ASCII) whose low bytes
-// are `lowBytes`.
-[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readShortFields(SDDuration* duration, __m512i lowBytes,
-                                                                                 uint64_t units) {
-    const __m128i classes =
-        _mm512_castsi512_si128(_mm512_permutex2var_epi8(load(kClassesLow), lowBytes, load(kClassesHigh)));
-    const auto text = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(lowBytes)));
-    const uint64_t digits = _mm_test_epi8_mask(classes, _mm_set1_epi8(kDigitClass)) & units;
-    const uint64_t point = _mm_test_epi8_mask(classes, _mm_set1_epi8(kPointClass)) & units;
-    const uint64_t stops = _mm_test_epi8_mask(classes, _mm_set1_epi8(kStopClass)) & units;
-    const uint64_t secondsMark = _mm_test_epi8_mask(classes, _mm_set1_epi8(kSecondsClass)) & units;
-    const uint64_t periodMark = _mm_test_epi8_mask(classes, _mm_set1_epi8(kPeriodClass)) & units;
-    const uint64_t timeMark = _mm_test_epi8_mask(classes, _mm_set1_epi8(kTimeClass)) & units;
-    const uint32_t negative = (text & 0xFF) == '-';
-
-    // The checks of the longer texts; a "T" with digits before it is the
-    // one that their digit limits make.
-    uint64_t errors = periodMark ^ (uint64_t{1} << negative);
-    errors |= units ^ (digits | point | stops | negative);
-    const uint64_t lastUnit = units ^ (units >> 1);
-    errors |= lastUnit & ~stops;
-    errors |= timeMark & ~(stops << 1);
-    const uint64_t string = _pext_u64(text, bytesOf(stops));
-    const FieldSetLayout& layout = kLayouts[kSetOfSlot[slotOf(string, kSlotMultiplier)]];
-    errors |= string ^ layout.string;
-    const uint64_t secondsEnd = secondsMark & lastUnit;
-    const uint64_t beforeSeconds = upToHighest(stops ^ secondsEnd);
-    errors |= point & (point - 1);
-    errors |= point & ~((secondsEnd - 1) & ~beforeSeconds);
-    const auto fractionDigits = static_cast<uint32_t>(_mm_popcnt_u64(digits & ~_blsmsk_u64(point)));
-
-    // The digits gathered, and at each stop the number of digits before
-    // it: run r, the digits of the designator of rank r + 1, lies between
-    // the counts at stops r and r + 1, and is cut out in lane r,
-    // right-aligned.
-    const uint64_t digitsBefore = (_pdep_u64(digits, kByteLowBits) * kByteLowBits) << 8;
-    const __m128i runBounds =
-        _mm_maskz_compress_epi8(static_cast<__mmask16>(stops), _mm_cvtsi64_si128(static_cast<long long>(digitsBefore)));
-    const __m512i runStarts = _mm512_slli_epi64(_mm512_cvtepu8_epi64(runBounds), 3);
-    const __m512i runEnds = _mm512_slli_epi64(_mm512_cvtepu8_epi64(_mm_srli_si128(runBounds, 1)), 3);
-    const __m512i gathered =
-        _mm512_set1_epi64(static_cast<long long>(_pext_u64(text, bytesOf(digits)) & (kByteLowBits * 0x0F)));
-    const __m512i fromStart = _mm512_and_si512(gathered, _mm512_sllv_epi64(_mm512_set1_epi64(-1), runStarts));
-    const __m512i runDigits = _mm512_sllv_epi64(fromStart, _mm512_sub_epi64(_mm512_set1_epi64(64), runEnds));
-    const __m512i pairs = _mm512_maddubs_epi16(runDigits, _mm512_set1_epi16(0x010A));
-    const __m512i fours = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064));
-    const __m512i runs =
-        _mm512_add_epi64(_mm512_mul_epu32(fours, _mm512_set1_epi64(10000)), _mm512_srli_epi64(fours, 32));
-
-    // The seconds are the last run, of the rank before the stops' count.
-    const auto lastRun = static_cast<long long>(_mm_popcnt_u64(stops)) - 2;
-    const uint64_t secondsDigits =
-        static_cast<uint64_t>(
-            _mm_cvtsi128_si64(_mm512_castsi512_si128(_mm512_permutexvar_epi64(_mm512_set1_epi64(lastRun), runs)))) &
-        (0 - uint64_t{secondsEnd != 0});
-    const __m512i words = _mm512_permutex2var_epi32(
-        runs, _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(layout.wordSources))), load(kOnes));
-    if (errors != 0) return kDeclined;
-
-    auto* record = reinterpret_cast<unsigned char*>(duration);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(record), _mm512_castsi512_si256(words));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(record + 32), _mm512_extracti32x4_epi32(words, 2));
-    duration->negative = static_cast<int32_t>(negative);
-    // Whole seconds need no division (the repeating texts' usual case).
-    const auto seconds = static_cast<double>(secondsDigits);
-    duration->seconds = fractionDigits == 0 ? seconds : seconds / kFractionScales[fractionDigits];
-    return SD_OK;
-}
-
 // A text whose low bytes from the first unit on are `lowBytes`, with the
 // units above 0x7F and the terminators from that unit on as bits, a
 // terminator at place 8 or below.
@@ -504,10 +569,7 @@ inline uint64_t eightDigits(uint64_t digits) {
     const uint64_t units = _blsmsk_u64(terminators) >> 1;
     if ((nonAscii & units) != 0) return kDeclined;
     const auto lowWord = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(lowBytes)));
-    const SDResult result = readOneField(duration, lowWord, static_cast<uint32_t>(_tzcnt_u64(terminators)));
-    if (result != kDeclined) [[likely]]
-        return result;
-    return readShortFields(duration, lowBytes, units);
+    return readByForm(duration, lowWord, static_cast<uint32_t>(_tzcnt_u64(terminators)));
 }
 
 }  // namespace
@@ -541,7 +603,10 @@ TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDuration_avx512
     uint64_t terminators = firstZeros >> offset;
     if ((terminators & kShortTerminators) != 0) [[likely]] {
         const uint64_t nonAscii = _cvtmask32_u32(_mm512_test_epi16_mask(first, highBits)) >> offset;
-        return readShortText(duration, _mm512_permutexvar_epi8(lowBytesFrom, first), nonAscii, terminators);
+        const SDResult result =
+            readShortText(duration, _mm512_permutexvar_epi8(lowBytesFrom, first), nonAscii, terminators);
+        if (result != kDeclined) [[likely]]
+            return result;
     }
     if (terminators != 0) return readLongText(text, duration, offset, first, first, first);
     const __m512i second = _mm512_load_si512(block + 32);
@@ -550,7 +615,9 @@ TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDuration_avx512
         const uint64_t nonAscii = (uint64_t{_cvtmask32_u32(_mm512_test_epi16_mask(first, highBits))} |
                                    uint64_t{_cvtmask32_u32(_mm512_test_epi16_mask(second, highBits))} << 32) >>
                                   offset;
-        return readShortText(duration, _mm512_permutex2var_epi8(first, lowBytesFrom, second), nonAscii, terminators);
+        const SDResult result =
+            readShortText(duration, _mm512_permutex2var_epi8(first, lowBytesFrom, second), nonAscii, terminators);
+        if (result != kDeclined) return result;
     }
     if (terminators != 0) return readLongText(text, duration, offset, first, second, second);
     // Texts of up to 63 units: the terminator before the third block's
