@@ -118,12 +118,13 @@ const std::vector<Target>& targets() {
          "load wait on the first block's compare and measured slower; finding the end alone (floor: extent) "
          "is 3.6-4.0 of the row's 7.7-8.5 ns there"},
         {"duration parse", 0.3, nullptr, true,
-         "the texts of more than one field: a one-field text is read by its form (one multiply-hashed compare "
-         "with a table of the 82 forms), and the block load, terminator compare and branch alone take 5.1 ns "
-         "on the repeating corpus, the form step 2.6 more; its 5.6% of texts with two fields or a fraction "
-         "(PT1H30M, PT0.5S, P1DT12H) leave the form step late, on a mispredicted branch, for the eight-place "
-         "reading (about 0.9 ns averaged; without them the row measured 7.8 ns, the target); 15% of short "
-         "texts go on into the next 64-byte block, which may not be read before the compare says so"},
+         "the AVX-512 function's entry and the block branch: short texts of one or two fields or with a "
+         "fraction are read by their form (one multiply-hashed compare with a table of forms each), yet the "
+         "function starts every call with six register saves and a 64-byte stack alignment that the longer "
+         "texts' code needs, which the compiler does not move off the short path; 15% of short texts go on "
+         "into the next 64-byte block, which may not be read before the compare says so, on a mispredicted "
+         "branch; finding the end alone (floor: extent) is 3.1-3.4 of the row's 8.1-9.3 ns on the repeating "
+         "corpus"},
         {"dateTime text", 0.15},
         {"duration text", 0.3, nullptr, true,
          "the texts outside the short way: the AVX-512 writing takes one integer field below 100 without seconds "

@@ -406,7 +406,7 @@ inline uint64_t eightDigits(uint64_t digits) {
 // after the one-field form declines: the slot tells where the first run of
 // digits ends and where the second run (and its point) lies, so each run is
 // one `eightDigits`. The table is not perfect: a form whose slot a shorter
-// form took is left to the eight-place reading.
+// form took is left to the reading of the longer texts.
 struct TwoFieldRead {
     uint64_t form;
     uint8_t firstShift;     // ends the first run's digits at the top byte
