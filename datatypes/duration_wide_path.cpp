@@ -268,9 +268,6 @@ constexpr uint32_t kShortTerminators = (2u << kShortUnits) - 1;  // a terminator
 constexpr uint64_t kByteLowBits = 0x0101010101010101u;
 constexpr Bytes64 kUnitLowBytes = bytes64([](unsigned i) { return 2 * i; });
 
-// Each byte whose place has its bit set in `mask`.
-TAVSD_LEVEL_AVX512_TARGET inline uint64_t bytesOf(uint64_t mask) { return _pdep_u64(mask, kByteLowBits) * 0xFF; }
-
 // ---- One field ------------------------------------------------------------------
 // Most short texts are one field of plain digits: [-]P, perhaps "T", one to
 // six digits and their designator (PT1H, P1D, PT30M, -P7D). Such a text,
