@@ -316,18 +316,20 @@ template <bool kSignAllowed, typename Take, typename LongText>
 
 template <bool kSignAllowed>
 [[gnu::always_inline]] TAVSD_READS_WHOLE_BLOCKS inline UsualDecimal readUsual(const SDChar* text) {
+    // The lambdas carry the attribute too: each is a function of its own,
+    // which an unoptimised sanitizer build would instrument, reads and all.
     return readFirstBlock<kSignAllowed>(
         text,
-        [](uint64_t magnitude, bool negative, bool usual) {
+        [](uint64_t magnitude, bool negative, bool usual) TAVSD_READS_WHOLE_BLOCKS {
             return UsualDecimal{magnitude, negative, usual};
         },
-        [text] {
+        [text]() TAVSD_READS_WHOLE_BLOCKS {
             return readSixteenUnits<kSignAllowed>(
                 text,
-                [](uint64_t magnitude, bool negative, bool usual) {
+                [](uint64_t magnitude, bool negative, bool usual) TAVSD_READS_WHOLE_BLOCKS {
                     return UsualDecimal{magnitude, negative, usual};
                 },
-                [text] { return readTwoBlocks<kSignAllowed>(text); });
+                [text]() TAVSD_READS_WHOLE_BLOCKS { return readTwoBlocks<kSignAllowed>(text); });
         });
 }
 
