@@ -97,21 +97,32 @@ constexpr unsigned slotOf(uint64_t string, uint64_t multiplier) {
     return static_cast<unsigned>((string * multiplier) >> (64 - kSlotBits));
 }
 
-constexpr uint64_t findMultiplier() {
+// The first multiplier of the golden-ratio family under which each key that
+// forEachKey hands over takes a slot of its own. forEachKey stops when its
+// `take` returns false (a key met a taken slot): a compiler bounds the work
+// of a constant's evaluation.
+template <typename ForEachKey>
+constexpr uint64_t partingMultiplier(ForEachKey forEachKey) {
     for (uint64_t k = 1;; ++k) {
         const uint64_t multiplier = 0x9E3779B97F4A7C15u * k | 1;
         bool taken[1u << kSlotBits] = {};
         bool distinct = true;
-        for (unsigned set = 0; set < kFieldSets && distinct; ++set) {
-            if (setRead(designatorString(set)) != set) continue;  // the same string as another set
-            bool& slot = taken[slotOf(designatorString(set), multiplier)];
+        forEachKey([&](uint64_t key) {
+            bool& slot = taken[slotOf(key, multiplier)];
             distinct = !slot;
             slot = true;
-        }
+            return distinct;
+        });
         if (distinct) return multiplier;
     }
 }
-constexpr uint64_t kSlotMultiplier = findMultiplier();
+
+constexpr uint64_t kSlotMultiplier = partingMultiplier([](auto take) {
+    for (unsigned set = 0; set < kFieldSets; ++set) {
+        // A set whose string is another's has no slot of its own.
+        if (setRead(designatorString(set)) == set && !take(designatorString(set))) return;
+    }
+});
 
 // Unused slots name set 0, whose string ("P") has a slot of its own, so a
 // string that falls there fails the compare.
@@ -352,25 +363,13 @@ constexpr std::array<OneFieldEntry, kOneFieldFormCount> kOneFieldFormList = [] {
 
 // Slots enough that a multiplier that parts the forms is found in a few
 // dozen tries (a compiler bounds the work of a constant's evaluation).
-constexpr unsigned kFormSlotBits = 10;
-constexpr unsigned formSlotOf(uint64_t form, uint64_t multiplier) {
-    return static_cast<unsigned>((form * multiplier) >> (64 - kFormSlotBits));
-}
+constexpr unsigned kFormSlotBits = kSlotBits;
 
-constexpr uint64_t findFormMultiplier() {
-    for (uint64_t k = 1;; ++k) {
-        const uint64_t multiplier = 0x9E3779B97F4A7C15u * k | 1;
-        bool taken[1u << kFormSlotBits] = {};
-        bool distinct = true;
-        for (const OneFieldEntry& entry : kOneFieldFormList) {
-            bool& slot = taken[formSlotOf(entry.form, multiplier)];
-            distinct = distinct && !slot;
-            slot = true;
-        }
-        if (distinct) return multiplier;
+constexpr uint64_t kFormMultiplier = partingMultiplier([](auto take) {
+    for (const OneFieldEntry& entry : kOneFieldFormList) {
+        if (!take(entry.form)) return;
     }
-}
-constexpr uint64_t kFormMultiplier = findFormMultiplier();
+});
 
 // Slots that no form takes hold ~0, the form of no text (every byte of a
 // form is below 0x80).
@@ -382,7 +381,7 @@ constexpr OneFieldForms kOneFieldForms = [] {
     OneFieldForms forms{};
     for (uint64_t& form : forms.forms) form = ~uint64_t{0};
     for (const OneFieldEntry& entry : kOneFieldFormList) {
-        const unsigned slot = formSlotOf(entry.form, kFormMultiplier);
+        const unsigned slot = slotOf(entry.form, kFormMultiplier);
         forms.forms[slot] = entry.form;
         forms.reads[slot] = entry.read;
     }
@@ -542,7 +541,7 @@ constexpr std::array<TwoFieldRead, 1u << kTwoFieldSlotBits> kTwoFieldForms = [] 
     const uint64_t digitMarks = ~(lessZero + kByteLowBits * 0x76) & (kByteLowBits * 0x80);
     const uint64_t digits = lessZero & ((digitMarks >> 7) * 0xFF);
     const uint64_t form = placed ^ digits;
-    const unsigned slot = formSlotOf(form, kFormMultiplier);
+    const unsigned slot = slotOf(form, kFormMultiplier);
     if (form != kOneFieldForms.forms[slot]) return readTwoFields(duration, form, digits);
 
     // The digits end below the designator, in the top byte.
