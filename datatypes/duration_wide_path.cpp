@@ -12,6 +12,8 @@
 //     byte.
 //   Example: u"P1Y2M3DT4H5M6.5S" gives each field and SD_OK;
 //     u"P123456789D" (nine digits) is declined.
+// parseDurationOrPlain_avx512: the same with the plain reading behind it,
+//   which the converter calls at this level; it never declines.
 //
 // The wide reading of a duration text: a fixed amount of work per text and
 // no branch on its shape, for the texts that documents hold, whose field
@@ -41,7 +43,6 @@
 // once; the record's words put in place by one permute from the set's table.
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "datatypes/aligned_blocks.h"
 #include "datatypes/powers_of_ten.h"
@@ -276,45 +277,46 @@ TAVSD_LEVEL_AVX512_TARGET inline uint64_t upToHighest(uint64_t x) { return ~uint
 // this path so that its registers and code stay off the common texts.
 constexpr unsigned kShortUnits = 8;
 constexpr uint32_t kShortTerminators = (2u << kShortUnits) - 1;  // a terminator at place 0 to 8
-constexpr uint64_t kByteLowBits = 0x0101010101010101u;
 constexpr Bytes64 kUnitLowBytes = bytes64([](unsigned i) { return 2 * i; });
 
 // ---- One field ------------------------------------------------------------------
 // Most short texts are one field of plain digits: [-]P, perhaps "T", one to
 // six digits and their designator (PT1H, P1D, PT30M, -P7D). Such a text,
-// placed at the top of one word with each digit made "0", is its form: one
-// word that tells the sign, "T", the digit count and the designator at
-// once. Every form the plain reading reads as one field has a slot of its
+// in one word with each digit made "0", is its form: one word that tells
+// the sign, "T", the digit count and the designator at once. Every form the plain reading reads as one field has a slot of its
 // own under one multiply, and a text is read when its form equals that of
 // its slot: one compare, with no branch on the designator or the digits.
 
 // The form of a text of `length` units (at most eight) whose low bytes
-// are `text`: its bytes from the top of the word down, the last highest
-// and zeros below the first, each digit as "0"; and its digits' values
-// in their places, zero elsewhere.
-struct OneFieldForm {
-    uint64_t form;
-    uint64_t digits;
-};
-
-constexpr uint64_t kZeroDigits = 0x3030303030303030u;
-
+// are `text`: its bytes from the lowest of the word up, zeros above the
+// last, each digit as "0". A text's units are never zero, so its form
+// tells its length too.
 constexpr uint64_t formOf(const char* text, unsigned length) {
     uint64_t form = 0;
     for (unsigned i = 0; i < length; ++i) {
         const auto unit = static_cast<unsigned char>(text[i]);
-        form |= uint64_t{unit >= '0' && unit <= '9' ? static_cast<unsigned char>('0') : unit} << (8 * (8 - length + i));
+        form |= uint64_t{unit >= '0' && unit <= '9' ? static_cast<unsigned char>('0') : unit} << (8 * i);
     }
     return form;
 }
 
-// What a one-field form sets: the word of its field's flag (the value's
-// word follows) and the sign.
-struct OneFieldRead {
-    uint8_t flagWord;
+constexpr unsigned kSecondsFlagWord = 11;
+
+// A one-field form and what it sets: the record's byte of its field's
+// flag (the value's word follows), the sign, and the bits of the value
+// that the seconds take (all of them when the field is the seconds, none
+// otherwise).
+struct alignas(16) OneFieldRead {
+    uint64_t form;
+    uint32_t secondsMask;
+    uint8_t flagByte;
     uint8_t negative;
 };
-constexpr unsigned kSecondsFlagWord = 11;
+
+constexpr OneFieldRead oneFieldRead(uint64_t form, unsigned flagWord, unsigned negative) {
+    return {form, flagWord == kSecondsFlagWord ? ~uint32_t{0} : 0, static_cast<uint8_t>(4 * flagWord),
+            static_cast<uint8_t>(negative)};
+}
 
 // Each one-field form the plain reading reads: the sign, "T" or none, one
 // to six digits and a designator that may stand there ("M" months before
@@ -339,25 +341,21 @@ constexpr void forEachOneFieldForm(Take take) {
                 if (designator.time) text[length++] = 'T';
                 for (unsigned digit = 0; digit < count; ++digit) text[length++] = '0';
                 text[length++] = designator.letter;
-                take(formOf(text, length), OneFieldRead{designator.flagWord, static_cast<uint8_t>(negative)});
+                take(oneFieldRead(formOf(text, length), designator.flagWord, negative));
             }
         }
     }
 }
 
-struct OneFieldEntry {
-    uint64_t form;
-    OneFieldRead read;
-};
 constexpr unsigned kOneFieldFormCount = [] {
     unsigned count = 0;
-    forEachOneFieldForm([&](uint64_t, OneFieldRead) { ++count; });
+    forEachOneFieldForm([&](const OneFieldRead&) { ++count; });
     return count;
 }();
-constexpr std::array<OneFieldEntry, kOneFieldFormCount> kOneFieldFormList = [] {
-    std::array<OneFieldEntry, kOneFieldFormCount> list{};
+constexpr std::array<OneFieldRead, kOneFieldFormCount> kOneFieldFormList = [] {
+    std::array<OneFieldRead, kOneFieldFormCount> list{};
     unsigned i = 0;
-    forEachOneFieldForm([&](uint64_t form, OneFieldRead read) { list[i++] = {form, read}; });
+    forEachOneFieldForm([&](const OneFieldRead& read) { list[i++] = read; });
     return list;
 }();
 
@@ -366,27 +364,34 @@ constexpr std::array<OneFieldEntry, kOneFieldFormCount> kOneFieldFormList = [] {
 constexpr unsigned kFormSlotBits = kSlotBits;
 
 constexpr uint64_t kFormMultiplier = partingMultiplier([](auto take) {
-    for (const OneFieldEntry& entry : kOneFieldFormList) {
-        if (!take(entry.form)) return;
+    for (const OneFieldRead& read : kOneFieldFormList) {
+        if (!take(read.form)) return;
     }
 });
 
-// Slots that no form takes hold ~0, the form of no text (every byte of a
-// form is below 0x80).
-struct OneFieldForms {
-    uint64_t forms[1u << kFormSlotBits];
-    OneFieldRead reads[1u << kFormSlotBits];
-};
-constexpr OneFieldForms kOneFieldForms = [] {
-    OneFieldForms forms{};
-    for (uint64_t& form : forms.forms) form = ~uint64_t{0};
-    for (const OneFieldEntry& entry : kOneFieldFormList) {
-        const unsigned slot = slotOf(entry.form, kFormMultiplier);
-        forms.forms[slot] = entry.form;
-        forms.reads[slot] = entry.read;
-    }
+// Slots that no form takes hold the form ~0, that of no text (every byte
+// of a form is below 0x80).
+constexpr std::array<OneFieldRead, 1u << kFormSlotBits> kOneFieldForms = [] {
+    std::array<OneFieldRead, 1u << kFormSlotBits> forms{};
+    for (OneFieldRead& read : forms) read.form = ~uint64_t{0};
+    for (const OneFieldRead& read : kOneFieldFormList) forms[slotOf(read.form, kFormMultiplier)] = read;
     return forms;
 }();
+
+// A word stored at any byte of the record. A store of the register: a
+// local's address taken here would be marked by a sanitizer's build even
+// in the readings it leaves out, and the marks would outlive their frame.
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline void storeWord(unsigned char* at, uint64_t word) {
+    _mm_storeu_si64(at, _mm_cvtsi64_si128(static_cast<long long>(word)));
+}
+
+// Every byte of the record zero.
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline void clearRecord(SDDuration* duration) {
+    static_assert(sizeof(SDDuration) >= 32 && sizeof(SDDuration) <= 64);
+    auto* record = reinterpret_cast<unsigned char*>(duration);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(record), _mm256_setzero_si256());
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(record + sizeof(SDDuration) - 32), _mm256_setzero_si256());
+}
 
 // The value of eight digits, the first in the lowest byte.
 inline uint64_t eightDigits(uint64_t digits) {
@@ -503,69 +508,69 @@ constexpr std::array<TwoFieldRead, 1u << kTwoFieldSlotBits> kTwoFieldForms = [] 
     return forms;
 }();
 
-// The text whose form is `form` and whose digits' values in their places
-// are `digits`.
+// The text whose form is `form`, of `length` units, with its digits'
+// values in their places (zero elsewhere in the text) in `digits`.
 [[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readTwoFields(SDDuration* duration, uint64_t form,
-                                                                               uint64_t digits) {
+                                                                               uint64_t digits, uint32_t length) {
     const TwoFieldRead& read = kTwoFieldForms[twoFieldSlotOf(form)];
     if (form != read.form) return kDeclined;
-    const uint64_t first = eightDigits(digits << read.firstShift);
+    // The table's places: the text's last unit in the top byte.
+    const uint64_t placed = digits << ((64 - 8 * length) & 63);
+    const uint64_t first = eightDigits(placed << read.firstShift);
     // The second run ends at the top byte; the digits below its point move
     // up one byte, over the point's.
-    const uint64_t shifted = digits << 8;
+    const uint64_t shifted = placed << 8;
     const uint64_t above = ~uint64_t{0} << (8 * (read.point != 0 ? read.point + 1 : read.secondStart));
     const uint64_t below = _bzhi_u64(~uint64_t{0} << (8 * read.secondStart), 8 * read.point);
     const uint64_t second = eightDigits((shifted & above) | (shifted & below) << 8);
-    _mm512_mask_storeu_epi64(duration, 0x7F, _mm512_setzero_si512());
+    clearRecord(duration);
     duration->negative = read.negative;
     auto* record = reinterpret_cast<unsigned char*>(duration);
     const uint64_t firstWords = 1 | first << 32;
-    std::memcpy(record + 4 * read.firstFlagWord, &firstWords, sizeof firstWords);
+    storeWord(record + 4 * read.firstFlagWord, firstWords);
     const uint64_t secondWords = 1 | second << 32;
-    std::memcpy(record + 4 * read.secondFlagWord, &secondWords, sizeof secondWords);
+    storeWord(record + 4 * read.secondFlagWord, secondWords);
     // The seconds' word pair ends in the double's first half: written after.
     const double seconds = static_cast<double>(second) / kFractionScales[read.fractionDigits];
     duration->seconds = read.secondFlagWord == kSecondsFlagWord ? seconds : 0.0;
     return SD_OK;
 }
 
-// The text of `length` units (at most eight, all ASCII) whose low bytes
-// are `text`, by its form: one field first, the commonest, then two.
-[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readByForm(SDDuration* duration, uint64_t text,
+// The text of `length` units (at most eight) whose low bytes are the low
+// eight of `text`, each unit above 0x7F as 0x80, by its form: one field
+// first, the commonest, then two. No form holds a byte above 0x7F, so a
+// text with such a unit has none of them.
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readByForm(SDDuration* duration, __m128i text,
                                                                             uint32_t length) {
-    // The text at the top of the word (none of it when it is empty).
-    const uint64_t placed = _bzhi_u64(text, 8 * length) << ((64 - 8 * length) & 63);
-    // A byte less "0" is a digit when adding 0x76 leaves its high bit clear
-    // (no byte is above 0x7F here).
-    const uint64_t lessZero = placed ^ kZeroDigits;
-    const uint64_t digitMarks = ~(lessZero + kByteLowBits * 0x76) & (kByteLowBits * 0x80);
-    const uint64_t digits = lessZero & ((digitMarks >> 7) * 0xFF);
-    const uint64_t form = placed ^ digits;
-    const unsigned slot = slotOf(form, kFormMultiplier);
-    if (form != kOneFieldForms.forms[slot]) return readTwoFields(duration, form, digits);
+    const __m128i lessZero = _mm_sub_epi8(text, _mm_set1_epi8('0'));
+    const __mmask16 digitBytes = _mm_cmple_epu8_mask(lessZero, _mm_set1_epi8(9));
+    // Past the text, the bytes of what follows it: off the form; the
+    // digits' shifts below push them out.
+    const uint64_t form =
+        _bzhi_u64(static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_mask_blend_epi8(digitBytes, text, _mm_set1_epi8('0')))),
+                  8 * length);
+    const auto digits = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_maskz_mov_epi8(digitBytes, lessZero)));
+    const OneFieldRead& read = kOneFieldForms[slotOf(form, kFormMultiplier)];
+    if (form != read.form) return readTwoFields(duration, form, digits, length);
 
-    // The digits end below the designator, in the top byte.
-    const uint64_t value = eightDigits(digits << 8);
-    const OneFieldRead read = kOneFieldForms.reads[slot];
-    _mm512_mask_storeu_epi64(duration, 0x7F, _mm512_setzero_si512());
+    // The digits end below the designator, the text's last unit: moved up
+    // to end in the top byte.
+    const uint64_t value = eightDigits(digits << ((72 - 8 * length) & 63));
+    clearRecord(duration);
     duration->negative = read.negative;
     const uint64_t flagAndValue = 1 | value << 32;
-    std::memcpy(reinterpret_cast<unsigned char*>(duration) + 4 * read.flagWord, &flagAndValue, sizeof flagAndValue);
+    storeWord(reinterpret_cast<unsigned char*>(duration) + read.flagByte, flagAndValue);
     // The seconds' word pair ends in the double's first half: written after.
-    duration->seconds = static_cast<double>(value & (0 - uint64_t{read.flagWord == kSecondsFlagWord}));
+    duration->seconds = static_cast<double>(static_cast<uint32_t>(value) & read.secondsMask);
     return SD_OK;
 }
 
-// A text whose low bytes from the first unit on are `lowBytes`, with the
-// units above 0x7F and the terminators from that unit on as bits, a
+// A text whose low bytes from the first unit on are `lowBytes` (each unit
+// above 0x7F as 0x80), with the terminators from that unit on as bits, a
 // terminator at place 8 or below.
 [[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readShortText(SDDuration* duration, __m512i lowBytes,
-                                                                               uint64_t nonAscii,
                                                                                uint64_t terminators) {
-    const uint64_t units = _blsmsk_u64(terminators) >> 1;
-    if ((nonAscii & units) != 0) return kDeclined;
-    const auto lowWord = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(lowBytes)));
-    return readByForm(duration, lowWord, static_cast<uint32_t>(_tzcnt_u64(terminators)));
+    return readByForm(duration, _mm512_castsi512_si128(lowBytes), static_cast<uint32_t>(_tzcnt_u64(terminators)));
 }
 
 }  // namespace
@@ -580,10 +585,28 @@ namespace {
                                                                               __m512i second, __m512i third);
 }  // namespace
 
-TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDuration_avx512(const SDChar* text, void* value) {
+namespace {
+
+// What the reading does with a text that the block of its first unit does
+// not settle: reads on, or hands it whole to the reading and then the
+// plain one (a tail call, so that the short texts' path keeps no frame for
+// the longer texts' registers).
+enum class Rest { readOn, handOn };
+
+// The whole reading, then the plain one.
+constexpr Reading kReadThenPlain =
+    detail::fastOrPlain_avx512<parseDuration_avx512, parseDuration_plain, const SDChar*, void*>;
+
+// The reading, whose texts' commonest are short and end in the aligned
+// 64-byte block of their first unit.
+template <Rest kRest>
+[[gnu::always_inline]] TAVSD_LEVEL_AVX512_TARGET inline SDResult readDuration(const SDChar* text, void* value) {
     auto* duration = static_cast<SDDuration*>(value);
     const auto address = reinterpret_cast<uintptr_t>(text);
-    if ((address & 1) != 0) return kDeclined;
+    if ((address & 1) != 0) {
+        if constexpr (kRest == Rest::handOn) return kReadThenPlain(text, value);
+        return kDeclined;
+    }
     // The aligned 64-byte block of the first unit, which may be read whole,
     // then the next ones only while the text goes on into them; where the
     // terminator lies chooses the reading. (Branches: a load of the next
@@ -592,35 +615,53 @@ TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDuration_avx512
     const auto* const block = reinterpret_cast<const SDChar*>(address & ~uintptr_t{63});
     const auto offset = static_cast<uint32_t>(address & 63) / 2;
     const __m512i zero = _mm512_setzero_si512();
-    const __m512i highBits = _mm512_set1_epi16(static_cast<short>(0xFF80));
+    // Units above 0x7F as 0x80, whose low byte then stands for them.
+    const __m512i asciiCap = _mm512_set1_epi16(0x80);
     const __m512i lowBytesFrom = _mm512_add_epi8(load(kUnitLowBytes), _mm512_set1_epi8(static_cast<char>(2 * offset)));
     const __m512i first = _mm512_load_si512(block);
     const uint64_t firstZeros = _cvtmask32_u32(_mm512_cmpeq_epi16_mask(first, zero));
     uint64_t terminators = firstZeros >> offset;
     if ((terminators & kShortTerminators) != 0) [[likely]] {
-        const uint64_t nonAscii = _cvtmask32_u32(_mm512_test_epi16_mask(first, highBits)) >> offset;
-        const SDResult result =
-            readShortText(duration, _mm512_permutexvar_epi8(lowBytesFrom, first), nonAscii, terminators);
+        const SDResult result = readShortText(
+            duration, _mm512_permutexvar_epi8(lowBytesFrom, _mm512_min_epu16(first, asciiCap)), terminators);
         if (result != kDeclined) [[likely]]
             return result;
     }
-    if (terminators != 0) return readLongText(text, duration, offset, first, first, first);
-    const __m512i second = _mm512_load_si512(block + 32);
-    terminators = (firstZeros | uint64_t{_cvtmask32_u32(_mm512_cmpeq_epi16_mask(second, zero))} << 32) >> offset;
-    if ((terminators & kShortTerminators) != 0) {
-        const uint64_t nonAscii = (uint64_t{_cvtmask32_u32(_mm512_test_epi16_mask(first, highBits))} |
-                                   uint64_t{_cvtmask32_u32(_mm512_test_epi16_mask(second, highBits))} << 32) >>
-                                  offset;
-        const SDResult result =
-            readShortText(duration, _mm512_permutex2var_epi8(first, lowBytesFrom, second), nonAscii, terminators);
-        if (result != kDeclined) return result;
+    if constexpr (kRest == Rest::handOn) {
+        return kReadThenPlain(text, value);
+    } else {
+        if (terminators != 0) return readLongText(text, duration, offset, first, first, first);
+        const __m512i second = _mm512_load_si512(block + 32);
+        terminators = (firstZeros | uint64_t{_cvtmask32_u32(_mm512_cmpeq_epi16_mask(second, zero))} << 32) >> offset;
+        if ((terminators & kShortTerminators) != 0) {
+            const SDResult result =
+                readShortText(duration,
+                              _mm512_permutex2var_epi8(_mm512_min_epu16(first, asciiCap), lowBytesFrom,
+                                                       _mm512_min_epu16(second, asciiCap)),
+                              terminators);
+            if (result != kDeclined) return result;
+        }
+        if (terminators != 0) return readLongText(text, duration, offset, first, second, second);
+        // Texts of up to 63 units: the terminator before the third block's
+        // unit `offset`.
+        const __m512i third = _mm512_load_si512(block + 64);
+        if ((_cvtmask32_u32(_mm512_cmpeq_epi16_mask(third, zero)) & _bzhi_u32(~0u, offset)) == 0) return kDeclined;
+        return readLongText(text, duration, offset, first, second, third);
     }
-    if (terminators != 0) return readLongText(text, duration, offset, first, second, second);
-    // Texts of up to 63 units: the terminator before the third block's
-    // unit `offset`.
-    const __m512i third = _mm512_load_si512(block + 64);
-    if ((_cvtmask32_u32(_mm512_cmpeq_epi16_mask(third, zero)) & _bzhi_u32(~0u, offset)) == 0) return kDeclined;
-    return readLongText(text, duration, offset, first, second, third);
+}
+
+}  // namespace
+
+TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDuration_avx512(const SDChar* text, void* value) {
+    return readDuration<Rest::readOn>(text, value);
+}
+
+// The texts that the first block does not settle take the whole reading
+// again, then the plain one: a short text there is rare (one of no form,
+// or one that goes on into the next block).
+TAVSD_LEVEL_AVX512_TARGET TAVSD_READS_WHOLE_BLOCKS SDResult parseDurationOrPlain_avx512(const SDChar* text,
+                                                                                        void* value) {
+    return readDuration<Rest::handOn>(text, value);
 }
 
 // ---- Longer texts --------------------------------------------------------------

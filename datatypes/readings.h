@@ -71,6 +71,12 @@ struct ReadingRow {
     ProcessorLevel level;
     Reading read;
     const char* name;
+    // The reading with the plain one behind it, as one function of its
+    // level, when the reading's file gives one (it never declines); the
+    // converter then calls it in place of the generic pairing below. A
+    // reading gives one when its common texts' path can keep no frame:
+    // it tail-calls the pairing for the rest.
+    Reading readOrPlain = nullptr;
 };
 
 // Each family's rows from its highest level down, its plain reading last.
@@ -132,7 +138,8 @@ inline constexpr ReadingRow kReadings[] = {
 #endif
     {Family::dateTime, ProcessorLevel::plain, parseDateTime_plain, "parseDateTime_plain"},
 #if TAVSD_BUILDS_AVX512_READINGS
-    {Family::duration, ProcessorLevel::avx512, parseDuration_avx512, "parseDuration_avx512"},
+    {Family::duration, ProcessorLevel::avx512, parseDuration_avx512, "parseDuration_avx512",
+     parseDurationOrPlain_avx512},
 #endif
     {Family::duration, ProcessorLevel::plain, parseDuration_plain, "parseDuration_plain"},
 #if TAVSD_BUILDS_AVX512_READINGS
@@ -189,6 +196,8 @@ inline constexpr std::size_t kWritingCount = sizeof kWritings / sizeof kWritings
 
 constexpr Reading converterOf(const ReadingRow& row) { return row.read; }
 constexpr Writing converterOf(const WritingRow& row) { return row.write; }
+constexpr Reading readOrPlainOf(const ReadingRow& row) { return row.readOrPlain; }
+constexpr Writing readOrPlainOf(const WritingRow&) { return nullptr; }
 
 namespace detail {
 
@@ -214,6 +223,14 @@ constexpr auto plainOf() {
     }
 }
 
+// The plain reading behind a fast one, kept out of line: inlined, its
+// frame (registers saved for its calls) would open every call of the fast
+// one too; apart, it is one tail call for the texts declined.
+template <auto kPlain, typename... Args>
+[[gnu::noinline]] SDResult plainApart(Args... args) {
+    return kPlain(args...);
+}
+
 // A reading above the baseline cannot be inlined into its converter, which
 // is built for the baseline: it runs with the plain one behind it in one
 // function of its own level's target, which the converter tail-calls.
@@ -222,7 +239,7 @@ template <auto kFast, auto kPlain, typename... Args>
     const SDResult result = kFast(args...);
     if (result != kDeclined) [[likely]]
         return result;
-    return kPlain(args...);
+    return plainApart<kPlain>(args...);
 }
 
 // The first conversion's: settles the level, then converts the plain way.
@@ -248,16 +265,19 @@ template <const auto& kRows, auto kFamily, std::size_t kRow = 0, typename... Arg
         if (levels == 0) [[unlikely]]
             return settleThenConvert<plain>(args...);
         return plain(args...);
-    } else if constexpr (row.level == ProcessorLevel::avx512) {
-        if ((levels & tavhost::detail::levelBit(row.level)) != 0)
-            return fastOrPlain_avx512<converterOf(row), plain>(args...);
-        return convertFrom<kRows, kFamily, kRow + 1>(levels, args...);
     } else {
         if ((levels & tavhost::detail::levelBit(row.level)) != 0) {
-            const SDResult result = converterOf(row)(args...);
-            if (result != kDeclined) [[likely]]
-                return result;
-            return plain(args...);
+            // Tested at run time: a sanitizer's build does not take a
+            // function's address for a constant. Folded when optimised.
+            if (readOrPlainOf(row) != nullptr) return readOrPlainOf(row)(args...);
+            if constexpr (row.level == ProcessorLevel::avx512) {
+                return fastOrPlain_avx512<converterOf(row), plain>(args...);
+            } else {
+                const SDResult result = converterOf(row)(args...);
+                if (result != kDeclined) [[likely]]
+                    return result;
+                return plain(args...);
+            }
         }
         return convertFrom<kRows, kFamily, kRow + 1>(levels, args...);
     }

@@ -61,6 +61,7 @@ SDResult parseDateTime_sse2(const SDChar* text, void* value);
 SDResult parseDateTime_avx512(const SDChar* text, void* value);
 SDResult parseDuration_plain(const SDChar* text, void* value);  // SDDuration
 SDResult parseDuration_avx512(const SDChar* text, void* value);
+SDResult parseDurationOrPlain_avx512(const SDChar* text, void* value);
 
 // ---- The formatters' writings -------------------------------------------------
 // readings.h lists them beside the parsers' readings (kWritings); each has

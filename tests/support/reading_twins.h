@@ -31,7 +31,8 @@ struct ReadingPath {
     uint32_t level;  // the cap set around the call, HOST_LEVEL_UNCAPPED for none
 };
 
-// Every fast reading of the family that this processor runs, and the
+// Every fast reading of the family that this processor runs (and its
+// pairing with the plain one, where its file gives that), and the
 // converter at each level it runs.
 inline std::vector<ReadingPath> readingPaths(tavsd::internal::Family family, tavsd::internal::Reading converter) {
     std::vector<ReadingPath> paths;
@@ -39,6 +40,9 @@ inline std::vector<ReadingPath> readingPaths(tavsd::internal::Family family, tav
     for (const tavsd::internal::ReadingRow& row : tavsd::internal::kReadings) {
         if (row.family == family && row.level != tavhost::ProcessorLevel::plain && row.level <= detected) {
             paths.push_back({row.name, row.read, true, HOST_LEVEL_UNCAPPED});
+            if (row.readOrPlain != nullptr) {
+                paths.push_back({std::string(row.name) + " or plain", row.readOrPlain, false, HOST_LEVEL_UNCAPPED});
+            }
         }
     }
     for (uint32_t level = 0; level <= static_cast<uint32_t>(detected); ++level) {
