@@ -109,7 +109,10 @@ struct Target {
 const std::vector<Target>& targets() {
     static const std::vector<Target> all = {
         {"int32 parse", 0.8},
-        {"double parse", 0.9},
+        {"double parse", 0.9, nullptr, true,
+         "the texts the short-decimal readings decline, 35% of the large corpus (24.8% with an exponent, 10.2% "
+         "longer than 15 units): they pay the attempt, a mispredicted branch and then the plain parser; four "
+         "digits a step in the plain parser's loops measured within noise"},
         {"double text", 0.7},
         {"dateTime parse", 0.2, nullptr, true,
          "the branch on whether a text ends in the aligned 64-byte block of its first unit: texts lie back to "
@@ -118,13 +121,12 @@ const std::vector<Target>& targets() {
          "load wait on the first block's compare and measured slower; finding the end alone (floor: extent) "
          "is 3.6-4.0 of the row's 7.7-8.5 ns there"},
         {"duration parse", 0.3, nullptr, true,
-         "the AVX-512 function's entry and the block branch: short texts of one or two fields or with a "
-         "fraction are read by their form (one multiply-hashed compare with a table of forms each), yet the "
-         "function starts every call with six register saves and a 64-byte stack alignment that the longer "
-         "texts' code needs, which the compiler does not move off the short path; 15% of short texts go on "
-         "into the next 64-byte block, which may not be read before the compare says so, on a mispredicted "
-         "branch; finding the end alone (floor: extent) is 3.1-3.4 of the row's 8.1-9.3 ns on the repeating "
-         "corpus"},
+         "the block branch and the call: short texts of one or two fields or with a fraction are read by their "
+         "form (vector compares on the low bytes, one multiply-hashed compare with a table of forms) on a path "
+         "that keeps no frame, about 6.0 ns on the repeating corpus; the block load, the terminator compare and "
+         "the call alone take 3.5; 15% of short texts go on into the next 64-byte block, which may not be read "
+         "before the compare says so, on a mispredicted branch (always loading it within the page measured "
+         "0.1-0.2 ns less); finding the end alone (floor: extent) is 2.8-3.1 there"},
         {"dateTime text", 0.15},
         {"duration text", 0.3, nullptr, true,
          "the texts outside the short way: the AVX-512 writing takes one integer field below 100 without seconds "
