@@ -51,9 +51,9 @@ constexpr SDSchemaInfo xmlNamespaceInfo() {
 }  // namespace
 
 constinit const SchemaRecord kBuiltinNamespaces[3] = {
-    {xmlNamespaceInfo(), {0u}, {false}, true, 0},
-    {builtinInfo(4, u"http://www.w3.org/2001/XMLSchema-instance", u"xsi"), {0u}, {false}, true, 0},
-    {SDSchemaInfo{}, {0u}, {false}, true, 0},
+    {{false}, true, xmlNamespaceInfo(), {0u}, 0},
+    {{false}, true, builtinInfo(4, u"http://www.w3.org/2001/XMLSchema-instance", u"xsi"), {0u}, 0},
+    {{false}, true, SDSchemaInfo{}, {0u}, 0},
 };
 
 static_assert(xmlNamespaceInfo().uriLength == 36);

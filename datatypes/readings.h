@@ -20,8 +20,9 @@
 // of the baseline (sse2 on x86-64) is inlined into its converter (across
 // files where link-time optimisation joins them), and one
 // above it runs with the plain reading behind it in one function of its
-// own target (fastOrPlain_avx512), which the converter tail-calls. The
-// level costs one byte read per call.
+// own target (fastOrPlain_avx512), which the converter tail-calls. A row
+// may name its own such pairing (readOrPlain), when its common texts'
+// path can keep no frame that way. The level costs one byte read per call.
 //
 // A new reading: define it in its family's file with its level's target
 // attribute (TAVSD_LEVEL_..._TARGET) and an opening comment that says what

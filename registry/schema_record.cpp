@@ -9,7 +9,7 @@ namespace tavsd::internal {
 SchemaRecord* newSchemaRecord(const SDSchemaInfo& info, uint64_t owner) {
     void* block = HostHeapAlloc(sizeof(SchemaRecord));
     if (block == nullptr) return nullptr;
-    return new (block) SchemaRecord{info, 1u, false, false, owner};
+    return new (block) SchemaRecord{false, false, info, 1u, owner};
 }
 
 void retainSchemaRecord(SchemaRecord* record) {

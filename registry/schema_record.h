@@ -14,10 +14,13 @@
 namespace tavsd::internal {
 
 struct SchemaRecord {
-    SDSchemaInfo info;
-    std::atomic<uint32_t> holders;
+    // Before the info, so that a lookup by URI reads the flag from the line
+    // of the URI's first units; the counter, which other threads write,
+    // after it.
     std::atomic<bool> withdrawn;
     bool permanent;  // built-in records: never counted, never freed
+    SDSchemaInfo info;
+    std::atomic<uint32_t> holders;
     uint64_t owner;  // serial of the module entry that supplied the record
 };
 

@@ -36,7 +36,7 @@ TEST(SchemaRecord, RefusedHeapGivesNoRecord) {
 }
 
 TEST(SchemaRecord, PermanentRecordsAreNeverCountedOrFreed) {
-    tavsd::internal::SchemaRecord builtin{SampleInfo(), 0u, false, true, 0};
+    tavsd::internal::SchemaRecord builtin{false, true, SampleInfo(), 0u, 0};
     tavsd::internal::retainSchemaRecord(&builtin);
     tavsd::internal::releaseSchemaRecord(&builtin);
     tavsd::internal::withdrawSchemaRecord(&builtin);
