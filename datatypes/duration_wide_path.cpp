@@ -318,20 +318,31 @@ constexpr OneFieldRead oneFieldRead(uint64_t form, unsigned flagWord, unsigned n
             static_cast<uint8_t>(negative)};
 }
 
+// A designator of the short forms: its letter, whether "T" stands before
+// it, and the record's word of its field's flag.
+struct Designator {
+    char letter;
+    bool time;
+    uint8_t flagWord;
+};
+// The fields in the order a text writes them ("M" months before "T",
+// minutes after it).
+constexpr Designator kFieldDesignators[] = {{'Y', false, 1}, {'M', false, 3}, {'D', false, 5},
+                                            {'H', true, 7},  {'M', true, 9},  {'S', true, 11}};
+// A field alone that the plain reading also takes with no "T" before it.
+constexpr Designator kUntimedAloneDesignators[] = {{'H', false, 7}, {'S', false, 11}};
+
 // Each one-field form the plain reading reads: the sign, "T" or none, one
-// to six digits and a designator that may stand there ("M" months before
-// "T", minutes after it), in at most eight units.
+// to six digits and a designator that may stand there, in at most eight
+// units.
 template <typename Take>
 constexpr void forEachOneFieldForm(Take take) {
-    struct Designator {
-        char letter;
-        bool time;
-        uint8_t flagWord;
-    };
-    constexpr Designator kDesignators[] = {{'Y', false, 1},  {'M', false, 3}, {'D', false, 5}, {'H', false, 7},
-                                           {'S', false, 11}, {'H', true, 7},  {'M', true, 9},  {'S', true, 11}};
+    Designator designators[std::size(kFieldDesignators) + std::size(kUntimedAloneDesignators)] = {};
+    unsigned designatorCount = 0;
+    for (const Designator& designator : kFieldDesignators) designators[designatorCount++] = designator;
+    for (const Designator& designator : kUntimedAloneDesignators) designators[designatorCount++] = designator;
     for (const unsigned negative : {0u, 1u}) {
-        for (const Designator& designator : kDesignators) {
+        for (const Designator& designator : designators) {
             const unsigned prefix = negative + 1 + (designator.time ? 1 : 0);
             for (unsigned count = 1; prefix + count + 1 <= kShortUnits; ++count) {
                 char text[kShortUnits] = {};
@@ -359,10 +370,9 @@ constexpr std::array<OneFieldRead, kOneFieldFormCount> kOneFieldFormList = [] {
     return list;
 }();
 
-// Slots enough that a multiplier that parts the forms is found in a few
-// dozen tries (a compiler bounds the work of a constant's evaluation).
-constexpr unsigned kFormSlotBits = kSlotBits;
-
+// The forms take slots of kSlotBits, enough that a multiplier that parts
+// them is found in a few dozen tries (a compiler bounds the work of a
+// constant's evaluation).
 constexpr uint64_t kFormMultiplier = partingMultiplier([](auto take) {
     for (const OneFieldRead& read : kOneFieldFormList) {
         if (!take(read.form)) return;
@@ -371,8 +381,8 @@ constexpr uint64_t kFormMultiplier = partingMultiplier([](auto take) {
 
 // Slots that no form takes hold the form ~0, that of no text (every byte
 // of a form is below 0x80).
-constexpr std::array<OneFieldRead, 1u << kFormSlotBits> kOneFieldForms = [] {
-    std::array<OneFieldRead, 1u << kFormSlotBits> forms{};
+constexpr std::array<OneFieldRead, 1u << kSlotBits> kOneFieldForms = [] {
+    std::array<OneFieldRead, 1u << kSlotBits> forms{};
     for (OneFieldRead& read : forms) read.form = ~uint64_t{0};
     for (const OneFieldRead& read : kOneFieldFormList) forms[slotOf(read.form, kFormMultiplier)] = read;
     return forms;
@@ -421,14 +431,7 @@ struct TwoFieldRead {
 
 template <typename Take>
 constexpr void forEachTwoFieldForm(Take take) {
-    struct Designator {
-        char letter;
-        bool time;
-        uint8_t flagWord;
-    };
-    constexpr Designator kDesignators[] = {{'Y', false, 1}, {'M', false, 3}, {'D', false, 5},
-                                           {'H', true, 7},  {'M', true, 9},  {'S', true, 11}};
-    constexpr unsigned kCount = sizeof kDesignators / sizeof kDesignators[0];
+    constexpr unsigned kCount = sizeof kFieldDesignators / sizeof kFieldDesignators[0];
     // Shorter texts first: they take the slots a longer one would share.
     for (unsigned length = 5; length <= kShortUnits; ++length) {
         for (const unsigned negative : {0u, 1u}) {
@@ -449,14 +452,14 @@ constexpr void forEachTwoFieldForm(Take take) {
                                 unsigned at = 0;
                                 if (negative != 0) text[at++] = '-';
                                 text[at++] = 'P';
-                                const bool firstTime = !alone && kDesignators[first].time;
+                                const bool firstTime = !alone && kFieldDesignators[first].time;
                                 if (firstTime || alone) text[at++] = 'T';
                                 unsigned firstStop = 0;
                                 if (!alone) {
                                     for (unsigned digit = 0; digit < firstDigits; ++digit) text[at++] = '0';
                                     firstStop = at;
-                                    text[at++] = kDesignators[first].letter;
-                                    if (!firstTime && kDesignators[second].time) text[at++] = 'T';
+                                    text[at++] = kFieldDesignators[first].letter;
+                                    if (!firstTime && kFieldDesignators[second].time) text[at++] = 'T';
                                 }
                                 const unsigned secondFrom = at;
                                 unsigned pointAt = 0;
@@ -467,7 +470,7 @@ constexpr void forEachTwoFieldForm(Take take) {
                                     }
                                     text[at++] = '0';
                                 }
-                                text[at++] = kDesignators[second].letter;
+                                text[at++] = kFieldDesignators[second].letter;
                                 if (at != length) continue;
                                 // Places in the word: unit i of the text is
                                 // byte 8 - length + i; shifted past the
@@ -478,8 +481,8 @@ constexpr void forEachTwoFieldForm(Take take) {
                                 read.firstShift = static_cast<uint8_t>(alone ? 0 : 64 - 8 * (base + firstStop));
                                 read.secondStart = static_cast<uint8_t>(base + secondFrom + 1);
                                 read.point = static_cast<uint8_t>(pointed ? base + pointAt + 1 : 0);
-                                read.secondFlagWord = kDesignators[second].flagWord;
-                                read.firstFlagWord = alone ? read.secondFlagWord : kDesignators[first].flagWord;
+                                read.secondFlagWord = kFieldDesignators[second].flagWord;
+                                read.firstFlagWord = alone ? read.secondFlagWord : kFieldDesignators[first].flagWord;
                                 read.negative = static_cast<uint8_t>(negative);
                                 read.fractionDigits = static_cast<uint8_t>(secondDigits - whole);
                                 take(read);
